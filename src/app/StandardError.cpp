@@ -1,0 +1,28 @@
+#include "StandardError.h"
+
+#include "Dialogs.h"
+#include "StagewrightError.h"
+
+#include <new>
+
+QString StandardErrorText(const QString& message) {
+    if (message.isEmpty() || message.back().unicode() <= u'.')
+        return message;
+    return message + QLatin1Char('.');
+}
+
+void ShowStandardError(QWidget* owner, const QString& message) {
+    Dialogs::Instance().ErrorBox(owner, StandardErrorText(message));
+}
+
+void RunCommandImpl(QWidget* owner, void (*body)(void*), void* context) {
+    try {
+        body(context);
+    } catch (const StagewrightError& e) {
+        ShowStandardError(owner, e.Message());
+    } catch (const std::bad_alloc&) {
+        ShowStandardError(owner, QStringLiteral("Out of memory"));
+    } catch (const std::exception& e) {
+        ShowStandardError(owner, QString::fromLocal8Bit(e.what()));
+    }
+}

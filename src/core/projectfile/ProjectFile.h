@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Project.h"
+
+#include <QDateTime>
+#include <QIODevice>
+#include <QString>
+
+// Told how far a read has got: Begin once with the file size, Position before each chunk head,
+// End however the read ends (exceptions included).
+class ProgressObserver {
+public:
+    virtual ~ProgressObserver() = default;
+    virtual void Begin(qint64 size) = 0;
+    virtual void Position(qint64 position) = 0;
+    virtual void End() = 0;
+};
+
+// Why a read failed and at which byte offset (of the header or chunk that failed).
+struct ReadError {
+    QString reason;
+    qint64 offset = -1;
+};
+
+// Reads a project into an empty project. False when the file is refused; the project then holds
+// what had been applied and the caller clears it. Errors while decoding a picture are thrown
+// (StagewrightError) after the observer's End.
+bool ReadProject(QIODevice& device, Project& project, ProgressObserver* progress = nullptr,
+                 ReadError* error = nullptr);
+
+// Writes the project; sets project.FileKey to the new key first. False at the first short write.
+bool WriteProject(QIODevice& device, Project& project);
+// The same with a given moment of saving (UTC), for reproducible output.
+bool WriteProject(QIODevice& device, Project& project, const QDateTime& nowUtc);

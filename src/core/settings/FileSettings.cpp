@@ -1,0 +1,45 @@
+#include "settings/FileSettings.h"
+
+#include "stage/JpegPicture.h"
+
+FileSettings::FileSettings()
+    : aboutImage_(kInitialImageWidth, kInitialImageHeight, QImage::Format_RGB32) {
+    aboutImage_.fill(Qt::white);
+}
+
+void FileSettings::SetRule(int index) { rules_ = (index >= 0 && index <= 2) ? index : 0; }
+
+void FileSettings::SetPassword(const QByteArray& password) {
+    password_ = password.left(kMaxPasswordBytes);
+}
+
+uint32_t FileSettings::AppearFlags() const {
+    uint32_t flags = 0;
+    if (appearTiming_ == 0)
+        flags |= kShowOnLoadFlag;
+    if (appearPlace_ == 1)
+        flags |= kRightOfMainFlag;
+    return flags;
+}
+
+void FileSettings::SetAppearFlags(uint32_t flags) {
+    appearTiming_ = (flags & kShowOnLoadFlag) ? 0 : 1;
+    appearPlace_ = (flags & kRightOfMainFlag) ? 1 : 0;
+}
+
+bool FileSettings::LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes);
+    JpegSize2D dims;
+    if (count <= 0 || !JpegPicture::ReadHeader(data, size_t(count), dims))
+        return false;
+    QImage picture = JpegPicture::Decode(data, size_t(count));
+    aboutJpeg_ = QByteArray(bytes, qsizetype(count));
+    aboutImage_ = std::move(picture);
+    SetAppearFlags(flags);
+    return true;
+}
+
+void FileSettings::ClearAboutPicture() {
+    aboutImage_.fill(Qt::white);
+    aboutJpeg_.clear();
+}

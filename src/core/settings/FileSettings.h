@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <cstdint>
+
+// The file-wide settings of a project. Texts are CP932 bytes (CR LF line ends where multi-line).
+class FileSettings {
+public:
+    static constexpr uint32_t kShowOnLoadFlag = 0x00010000;
+    static constexpr uint32_t kRightOfMainFlag = 0x00000001;
+    static constexpr int kMaxPasswordBytes = 8;
+    static constexpr int kInitialImageWidth = 345;
+    static constexpr int kInitialImageHeight = 249;
+
+    FileSettings();
+
+    int Rules() const { return rules_; }
+    bool Adult() const { return adult_; }
+    const QByteArray& AboutText() const { return aboutText_; }
+    const QByteArray& URL() const { return url_; }
+    const QByteArray& Password() const { return password_; }
+    const QByteArray& AboutJpeg() const { return aboutJpeg_; }
+    int AppearTiming() const { return appearTiming_; }
+    int AppearPlace() const { return appearPlace_; }
+
+    // Index outside 0..2 becomes 0.
+    void SetRule(int index);
+    void SetAdult(bool adult) { adult_ = adult; }
+    void SetAboutText(const QByteArray& text) { aboutText_ = text; }
+    void SetUrl(const QByteArray& url) { url_ = url; }
+    // Keeps at most kMaxPasswordBytes bytes.
+    void SetPassword(const QByteArray& password);
+    void SetAppearTiming(int index) { appearTiming_ = index == 1 ? 1 : 0; }
+    void SetAppearPlace(int index) { appearPlace_ = index == 1 ? 1 : 0; }
+
+    uint32_t AppearFlags() const;
+    void SetAppearFlags(uint32_t flags);
+
+    // False when the bytes carry no readable JPEG header (nothing changes). Throws
+    // StagewrightError for corrupt pixel data or a picture too large (nothing changes either).
+    bool LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags);
+    // Drops the JPEG bytes; the shown picture turns white and keeps its size.
+    void ClearAboutPicture();
+
+    // What the window shows: the decoded picture, or white at the initial or last size.
+    const QImage& AboutImage() const { return aboutImage_; }
+    // Size of the loaded about picture (0 when none).
+    int AboutWidth() const { return aboutJpeg_.isEmpty() ? 0 : aboutImage_.width(); }
+    int AboutHeight() const { return aboutJpeg_.isEmpty() ? 0 : aboutImage_.height(); }
+
+private:
+    int rules_ = 0;
+    bool adult_ = false;
+    QByteArray aboutText_;
+    QByteArray url_;
+    QByteArray password_;
+    QByteArray aboutJpeg_;
+    QImage aboutImage_;
+    int appearTiming_ = 0;
+    int appearPlace_ = 0;
+};

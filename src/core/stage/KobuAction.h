@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Rect.h"
+
+#include <QByteArray>
+
+enum HitZone : int {
+    Outside = -1,
+    Inside = 0,
+    TopLeft = 1,
+    TopRight = 2,
+    BottomLeft = 3,
+    BottomRight = 4,
+    TopEdge = 5,
+    BottomEdge = 6,
+    LeftEdge = 7,
+    RightEdge = 8,
+};
+
+// An action text: CP932 bytes with CR LF line ends, tied to a rectangle on the picture.
+class KobuAction {
+public:
+    KobuAction() = default;
+    KobuAction(const Rect& rect, const QByteArray& text) : text_(text), rect_(rect) {}
+    KobuAction(const KobuAction&) = delete;
+    KobuAction& operator=(const KobuAction&) = delete;
+
+    const Rect& GetRect() const { return rect_; }
+    const QByteArray& GetText() const { return text_; }
+    void SetRect(const Rect& rect) { rect_ = rect; }
+    void SetText(const QByteArray& text) { text_ = text; }
+
+    HitZone HitTest(int32_t x, int32_t y) const;
+
+private:
+    QByteArray text_;
+    Rect rect_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Rect.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+// One bit per picture pixel in the stored layout: rows of Stride() bytes (pixel bytes rounded up
+// to a multiple of 4), bottom row first, most significant bit leftmost, 1 = mosaic.
+class MosaicMask {
+public:
+    static int32_t StrideFor(int32_t width) { return ((width + 7) / 8 + 3) / 4 * 4; }
+
+    // Null mask (no picture): zero size.
+    MosaicMask() = default;
+    MosaicMask(int32_t width, int32_t height);
+
+    bool IsNull() const { return width_ == 0 || height_ == 0; }
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    int32_t Stride() const { return stride_; }
+    int32_t Size() const { return int32_t(bits_.size()); } // MaskSize
+    const uint8_t* Bits() const { return reinterpret_cast<const uint8_t*>(bits_.constData()); }
+    uint8_t* Bits() { return reinterpret_cast<uint8_t*>(bits_.data()); }
+    const QByteArray& Bytes() const { return bits_; }
+
+    // Picture coordinates, origin top-left; outside the picture reads 0 and writes nothing.
+    bool Bit(int32_t x, int32_t y) const;
+    void SetBit(int32_t x, int32_t y, bool on);
+    void Clear();
+
+    // Fills the circle inscribed in box (right and bottom exclusive) with value; clipped.
+    void PaintDisc(const Rect& box, bool value);
+
+    // Smallest rectangle holding every 1 bit; (0, 0, 0, 0) when there is none.
+    Rect Bounds() const;
+
+    // The block of rect in the stored layout: rows of StrideFor(w) bytes, bottom row first.
+    QByteArray CopyBlock(const Rect& rect) const;
+
+    // Replaces the pixels of rect with the block's (1s and 0s alike); only what lies inside the
+    // picture and inside the given bytes is used. False when rect has no area.
+    bool ApplyBlock(const uint8_t* bytes, int64_t size, const Rect& rect);
+
+    bool operator==(const MosaicMask&) const = default;
+
+private:
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    int32_t stride_ = 0;
+    QByteArray bits_;
+};

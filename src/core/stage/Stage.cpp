@@ -1,0 +1,76 @@
+#include "stage/Stage.h"
+
+#include "stage/JpegPicture.h"
+
+#include <cstring>
+
+Stage::Stage() : thumbNail_(kThumbSize, kThumbSize, QImage::Format_RGB32) {
+    thumbNail_.fill(Qt::white);
+}
+
+bool Stage::LoadPicture(const char* bytes, int64_t count) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes);
+    JpegSize2D dims;
+    if (count <= 0 || !JpegPicture::ReadHeader(data, size_t(count), dims))
+        return false;
+    // Everything is built aside first so that a throw leaves the stage as it was.
+    QImage picture = JpegPicture::Decode(data, size_t(count));
+    QImage thumb = MakeThumbnail(picture);
+    MosaicMask mask(picture.width(), picture.height());
+    QByteArray copy(bytes, qsizetype(count));
+
+    imageBuffer_ = std::move(picture);
+    thumbNail_ = std::move(thumb);
+    mask_ = std::move(mask);
+    jpegData_ = std::move(copy);
+    pictureRect_ = {0, 0, imageBuffer_.width(), imageBuffer_.height()};
+    return true;
+}
+
+QImage Stage::MakeThumbnail(const QImage& picture) {
+    QImage thumb(kThumbSize, kThumbSize, QImage::Format_RGB32);
+    thumb.fill(Qt::white);
+    const int w = picture.width();
+    const int h = picture.height();
+    if (w <= 0 || h <= 0)
+        return thumb;
+    int r, b;
+    if (h > w) {
+        b = kThumbSize;
+        r = int(int64_t(w) * kThumbSize / h);
+    } else {
+        r = kThumbSize;
+        b = int(int64_t(h) * kThumbSize / w);
+    }
+    // Plain nearest-pixel stretch, no smoothing.
+    for (int dy = 0; dy < b; ++dy) {
+        const int sy = int(int64_t(dy) * h / b);
+        const auto* src = reinterpret_cast<const QRgb*>(picture.constScanLine(sy));
+        auto* dst = reinterpret_cast<QRgb*>(thumb.scanLine(dy));
+        for (int dx = 0; dx < r; ++dx)
+            dst[dx] = src[int64_t(dx) * w / r];
+    }
+    return thumb;
+}
+
+bool Stage::ApplyMosaicBlock(const uint8_t* bytes, int64_t size, const Rect& rect) {
+    if (mask_.IsNull())
+        return false;
+    return mask_.ApplyBlock(bytes, size, rect);
+}
+
+void Stage::AddLoadedAction(const QByteArray& text, const Rect& rect) {
+    actionTexts_.push_back(std::make_unique<KobuAction>(rect, text));
+}
+
+bool Stage::RestackAction(int from, int to) {
+    const int count = int(actionTexts_.size());
+    if (from < 0 || from > count - 1 || to < 0 || to > count - 1)
+        return false;
+    if (from != to) {
+        auto moved = std::move(actionTexts_[size_t(from)]);
+        actionTexts_.erase(actionTexts_.begin() + from);
+        actionTexts_.insert(actionTexts_.begin() + to, std::move(moved));
+    }
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Rect.h"
+#include "stage/KobuAction.h"
+#include "stage/MosaicMask.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One stage's data: its JPEG picture (kept byte for byte), the decoded raster, the thumbnail,
+// the mosaic mask, the action texts (position 0 frontmost) and the stage text.
+class Stage {
+public:
+    static constexpr int kThumbSize = 80;
+
+    Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    // False when the bytes carry no readable JPEG header; the stage is then unchanged.
+    // Throws StagewrightError for corrupt pixel data or a picture too large to hold; the stage is
+    // then unchanged as well. On success the mask is cleared to the picture's size.
+    bool LoadPicture(const char* bytes, int64_t count);
+
+    const Rect& GetPictureRect() const { return pictureRect_; }
+    const QByteArray& JpegData() const { return jpegData_; }
+    uint32_t JpegSize() const { return uint32_t(jpegData_.size()); }
+    const QImage& ImageBuffer() const { return imageBuffer_; }
+    const QImage& ThumbNail() const { return thumbNail_; }
+
+    MosaicMask& Mask() { return mask_; }
+    const MosaicMask& Mask() const { return mask_; }
+    Rect MosaicBounds() const { return mask_.Bounds(); }
+    // False when no picture is loaded yet or the rectangle has no area.
+    bool ApplyMosaicBlock(const uint8_t* bytes, int64_t size, const Rect& rect);
+
+    // CP932 bytes with CR LF line ends.
+    const QByteArray& StageText() const { return stageText_; }
+    void SetStageText(const QByteArray& text) { stageText_ = text; }
+
+    std::vector<std::unique_ptr<KobuAction>>& ActionTexts() { return actionTexts_; }
+    const std::vector<std::unique_ptr<KobuAction>>& ActionTexts() const { return actionTexts_; }
+    void AddLoadedAction(const QByteArray& text, const Rect& rect);
+    bool RestackAction(int from, int to);
+
+    // White 80 by 80 with the picture stretched into the top-left corner, longer side 80.
+    static QImage MakeThumbnail(const QImage& picture);
+
+private:
+    Rect pictureRect_;
+    QByteArray jpegData_;
+    QImage imageBuffer_;
+    QImage thumbNail_;
+    MosaicMask mask_;
+    QByteArray stageText_;
+    std::vector<std::unique_ptr<KobuAction>> actionTexts_;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+// Records every modal exchange and answers from queues the test fills.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString kind; // "message", "error", "open", "save", "modal", "popup"
+        QWidget* owner = nullptr;
+        QString text;
+        QString caption;
+        Buttons buttons = Buttons::Ok;
+        QString filter;
+        QString proposedName;
+        QString defaultSuffix;
+    };
+
+    std::vector<Shown> shown;
+    std::deque<bool> answers;          // for Message; OK when empty
+    std::deque<QString> files;         // for OpenFile and SaveFile; cancel when empty
+    std::deque<std::function<int(QDialog&)>> modal; // for ExecModal; accept when empty
+    std::deque<std::function<QAction*(QMenu&)>> popups; // for Popup; nothing chosen when empty
+
+    bool Message(QWidget* owner, const QString& text, const QString& caption,
+                 Buttons buttons) override {
+        shown.push_back({QStringLiteral("message"), owner, text, caption, buttons, {}, {}, {}});
+        if (answers.empty())
+            return true;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void ErrorBox(QWidget* owner, const QString& text) override {
+        shown.push_back({QStringLiteral("error"), owner, text, {}, Buttons::Ok, {}, {}, {}});
+    }
+    QString OpenFile(QWidget* owner, const QString& filter) override {
+        shown.push_back({QStringLiteral("open"), owner, {}, {}, Buttons::Ok, filter, {}, {}});
+        return NextFile();
+    }
+    QString SaveFile(QWidget* owner, const QString& filter, const QString& proposedName,
+                     const QString& defaultSuffix) override {
+        shown.push_back({QStringLiteral("save"), owner, {}, {}, Buttons::Ok, filter, proposedName,
+                         defaultSuffix});
+        return NextFile();
+    }
+    int ExecModal(QDialog& dialog) override {
+        shown.push_back({QStringLiteral("modal"), dialog.parentWidget(), {}, dialog.windowTitle(),
+                         Buttons::Ok, {}, {}, {}});
+        if (modal.empty())
+            return QDialog::Accepted;
+        auto f = std::move(modal.front());
+        modal.pop_front();
+        return f(dialog);
+    }
+    QAction* Popup(QMenu& menu, const QPoint&) override {
+        shown.push_back({QStringLiteral("popup"), menu.parentWidget(), {}, menu.title(),
+                         Buttons::Ok, {}, {}, {}});
+        if (popups.empty())
+            return nullptr;
+        auto f = std::move(popups.front());
+        popups.pop_front();
+        return f(menu);
+    }
+
+private:
+    QString NextFile() {
+        if (files.empty())
+            return {};
+        QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+};

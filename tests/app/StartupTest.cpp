@@ -1,0 +1,18 @@
+#include "StandardError.h"
+#include "TForm1.h"
+
+#include <gtest/gtest.h>
+
+TEST(StandardError, AppendsADotUnlessTheLastCharacterIsDotOrLower) {
+    EXPECT_EQ(StandardErrorText(QStringLiteral("abc")), QStringLiteral("abc."));
+    EXPECT_EQ(StandardErrorText(QStringLiteral("abc.")), QStringLiteral("abc."));
+    EXPECT_EQ(StandardErrorText(QStringLiteral("abc ")), QStringLiteral("abc "));
+    EXPECT_EQ(StandardErrorText(QStringLiteral("abc-")), QStringLiteral("abc-"));
+    EXPECT_EQ(StandardErrorText(QStringLiteral("開けません")), QStringLiteral("開けません."));
+    EXPECT_EQ(StandardErrorText(QString()), QString());
+}
+
+TEST(Startup, MainWindowStartsUntitled) {
+    TForm1 form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("untitled"));
+}

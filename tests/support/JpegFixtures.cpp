@@ -1,0 +1,67 @@
+#include "JpegFixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace Fixtures {
+
+QByteArray EncodeJpeg(const QImage& source, JpegKind kind, int quality) {
+    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = JDIMENSION(image.width());
+    cinfo.image_height = JDIMENSION(image.height());
+    const bool grey = kind == JpegKind::Greyscale;
+    cinfo.input_components = grey ? 1 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    if (kind == JpegKind::Progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> greyRow(size_t(image.width()));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uchar* line = image.constScanLine(int(cinfo.next_scanline));
+        JSAMPROW row;
+        if (grey) {
+            for (int x = 0; x < image.width(); ++x)
+                greyRow[size_t(x)] = uchar((line[3 * x] * 299 + line[3 * x + 1] * 587 +
+                                            line[3 * x + 2] * 114) / 1000);
+            row = greyRow.data();
+        } else {
+            row = const_cast<uchar*>(line);
+        }
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    std::free(out);
+    return bytes;
+}
+
+QByteArray MakeJpeg(int width, int height, QColor colour, JpegKind kind, int quality) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return EncodeJpeg(image, kind, quality);
+}
+
+QImage PatternImage(int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            px[x] = qRgb((x + seed * 37) & 0xff, (y * 2 + seed) & 0xff, ((x ^ y) + seed * 11) & 0xff);
+    }
+    return image;
+}
+
+} // namespace Fixtures

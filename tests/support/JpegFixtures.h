@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+
+namespace Fixtures {
+
+enum class JpegKind { Baseline, Progressive, Greyscale };
+
+// Encodes a picture of the given size with libjpeg. Without an image, the picture is filled with
+// colour; quality 100 keeps flat colours exact enough for pixel checks.
+QByteArray MakeJpeg(int width, int height, QColor colour = QColor(10, 200, 30),
+                    JpegKind kind = JpegKind::Baseline, int quality = 95);
+QByteArray EncodeJpeg(const QImage& image, JpegKind kind = JpegKind::Baseline, int quality = 95);
+
+// A picture with some structure (gradients), for benchmarks and realistic sizes.
+QImage PatternImage(int width, int height, int seed = 0);
+
+} // namespace Fixtures

@@ -29,22 +29,30 @@ public:
     void SetBit(int32_t x, int32_t y, bool on);
     void Clear();
 
-    // Fills the circle inscribed in box (right and bottom exclusive) with value; clipped.
+    // Fills the circle (ellipse for a non-square box) inscribed in box, right and bottom
+    // exclusive, with value: every pixel whose centre lies inside it. Clipped to the picture.
     void PaintDisc(const Rect& box, bool value);
 
-    // Smallest rectangle holding every 1 bit; (0, 0, 0, 0) when there is none.
+    // Smallest rectangle holding every 1 bit; (0, 0, 0, 0) when there is none. One pass over the
+    // bytes, eight at a time; single bits only in the two edge byte columns.
     Rect Bounds() const;
 
     // The block of rect in the stored layout: rows of StrideFor(w) bytes, bottom row first.
+    // Pixels of rect outside the picture come out 0.
     QByteArray CopyBlock(const Rect& rect) const;
 
     // Replaces the pixels of rect with the block's (1s and 0s alike); only what lies inside the
-    // picture and inside the given bytes is used. False when rect has no area.
+    // picture and inside the given bytes is used; block bytes beyond size count as 0. Allocates
+    // nothing. False when rect has no area (empty or inverted) or the mask is null.
     bool ApplyBlock(const uint8_t* bytes, int64_t size, const Rect& rect);
 
     bool operator==(const MosaicMask&) const = default;
 
 private:
+    void FillSpan(int32_t y, int32_t x0, int32_t x1, bool value);
+    // Whether stored row m holds a pixel bit; its first and last non-zero pixel byte columns.
+    bool RowHasBits(int64_t m, int32_t* first, int32_t* last) const;
+
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t stride_ = 0;

@@ -4,9 +4,20 @@
 
 #include <cstring>
 
-Stage::Stage() : thumbNail_(kThumbSize, kThumbSize, QImage::Format_RGB32) {
-    thumbNail_.fill(Qt::white);
+namespace {
+// Every stage without a picture shares one white thumbnail, so that a file announcing 65535
+// stages costs no raster per stage.
+const QImage& WhiteThumbnail() {
+    static const QImage white = [] {
+        QImage image(Stage::kThumbSize, Stage::kThumbSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }();
+    return white;
 }
+} // namespace
+
+Stage::Stage() : thumbNail_(WhiteThumbnail()) {}
 
 bool Stage::LoadPicture(const char* bytes, int64_t count) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Project.h"
+
+#include <QIODevice>
+#include <QString>
+#include <cstdint>
+
+// Chunk types of a .zmk file (a 32-bit type, then a 32-bit length counting itself and the payload).
+namespace ChunkType {
+inline constexpr uint32_t StagePicture = 0xFF00;
+inline constexpr uint32_t Mosaic = 0xFF01;
+inline constexpr uint32_t AboutPicture = 0xFF10;
+inline constexpr uint32_t AboutText = 0xFF11;
+inline constexpr uint32_t StageText = 0xFF20;
+inline constexpr uint32_t ActionText = 0xFF21;
+inline constexpr uint32_t Url = 0xFF30;
+inline constexpr uint32_t Password = 0xFFA1;
+inline constexpr uint32_t EndMarker = 0xFFFFFFFF;
+} // namespace ChunkType
+
+// The password chunk's length field says 12 but the chunk has 12 bytes after it, not 8.
+inline constexpr qint64 kPasswordPayload = 12;
+
+// What a chunk reader works on. The container has already checked that the chunk's payload
+// (length - 4 bytes; 12 for the password) lies inside the file, so a reader may allocate it.
+struct ChunkInput {
+    QIODevice& device;
+    Project& project;
+    uint32_t length;
+    QString reason; // set when a reader refuses the chunk
+};
+
+// Readers: the device stands just after the chunk head; each reads exactly its payload and
+// returns false (with a reason) to refuse the file. Picture decoding errors are thrown.
+bool ReadStagePictureChunk(ChunkInput& in);
+bool ReadStageTextChunk(ChunkInput& in);
+bool ReadActionTextChunk(ChunkInput& in);
+bool ReadAboutPictureChunk(ChunkInput& in);
+bool ReadAboutTextChunk(ChunkInput& in);
+bool ReadUrlChunk(ChunkInput& in);
+bool ReadPasswordChunk(ChunkInput& in);
+bool ReadMosaicChunk(ChunkInput& in);
+
+// Writers: each writes zero or more whole chunks; false when the device takes fewer bytes than
+// given or the chunk cannot be made. position is the stage's 0-based place in the project.
+bool WriteStagePictureChunk(const Stage& stage, QIODevice& device, int position);
+bool WriteStageTextChunk(const Stage& stage, QIODevice& device, int position);
+bool WriteActionTextChunks(const Stage& stage, QIODevice& device, int position);
+bool WriteMosaicChunk(const Stage& stage, QIODevice& device, int position);
+bool WriteAboutPictureChunk(const FileSettings& settings, QIODevice& device);
+bool WriteAboutTextChunk(const FileSettings& settings, QIODevice& device);
+bool WriteUrlChunk(const FileSettings& settings, QIODevice& device);
+bool WritePasswordChunk(const FileSettings& settings, QIODevice& device,
+                        const std::array<uint8_t, 2>& fileKey);
+
+// XORs the 8-byte password block with the key: even offsets with byte 0, odd with byte 1.
+void ScramblePassword(uint8_t* block, const std::array<uint8_t, 2>& fileKey);
+
+namespace ChunkIo {
+// Whole reads and writes only; a device that delivers or takes less has failed.
+bool Read(QIODevice& device, void* dst, qint64 size);
+bool Write(QIODevice& device, const void* src, qint64 size);
+// The stage a 1-based stage number names, or null.
+Stage* StageNumbered(Project& project, int64_t number);
+} // namespace ChunkIo

@@ -1,0 +1,193 @@
+#include "projectfile/ByteOrder.h"
+#include "projectfile/Chunks.h"
+#include "projectfile/ProjectFile.h"
+
+#include "StagewrightError.h"
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr qint64 kMacBinarySize = 128;
+constexpr qint64 kHeaderSize = 32;
+constexpr int kMinVersion = 300;
+
+// Ends the observer's report however the chunk loop ends.
+class ProgressGuard {
+public:
+    ProgressGuard(ProgressObserver* observer, qint64 size) : observer_(observer) {
+        if (observer_)
+            observer_->Begin(size);
+    }
+    ~ProgressGuard() {
+        if (observer_)
+            observer_->End();
+    }
+    ProgressGuard(const ProgressGuard&) = delete;
+    ProgressGuard& operator=(const ProgressGuard&) = delete;
+    void Position(qint64 position) {
+        if (observer_)
+            observer_->Position(position);
+    }
+
+private:
+    ProgressObserver* observer_;
+};
+
+class Reader {
+public:
+    Reader(QIODevice& device, Project& project, ProgressObserver* progress, ReadError* error)
+        : device_(device), project_(project), progress_(progress), error_(error) {}
+
+    bool Run();
+
+private:
+    bool Fail(qint64 offset, const QString& reason) {
+        if (error_)
+            *error_ = {reason, offset};
+        return false;
+    }
+    bool ReadHeaders();
+    bool ReadChunks();
+    bool ReadChunk(qint64 start, uint32_t type, uint32_t length);
+    qint64 Remaining() const { return size_ - device_.pos(); }
+
+    QIODevice& device_;
+    Project& project_;
+    ProgressObserver* progress_;
+    ReadError* error_;
+    qint64 size_ = 0;
+};
+
+bool Reader::Run() {
+    if (!device_.isOpen() || !device_.isReadable())
+        return Fail(0, QStringLiteral("The device is not open for reading"));
+    if (device_.isSequential())
+        return Fail(0, QStringLiteral("The device cannot seek"));
+    size_ = device_.size();
+    return ReadHeaders() && ReadChunks();
+}
+
+bool Reader::ReadHeaders() {
+    uint8_t prefix[kMacBinarySize] = {};
+    if (!device_.seek(0) || device_.read(reinterpret_cast<char*>(prefix), kMacBinarySize) != kMacBinarySize)
+        return Fail(0, QStringLiteral("The file is shorter than 128 bytes"));
+    qint64 at = kMacBinarySize;
+    // A MacBinary prefix names the creator "ZMKM" at bytes 69 to 72; otherwise the file starts
+    // with its header.
+    if (std::memcmp(prefix + 69, "ZMKM", 4) != 0) {
+        at = 0;
+        if (!device_.seek(0))
+            return Fail(0, QStringLiteral("The device cannot seek"));
+    }
+
+    uint8_t fileHeader[kHeaderSize];
+    if (!ChunkIo::Read(device_, fileHeader, kHeaderSize))
+        return Fail(at, QStringLiteral("The file header is cut short"));
+    const int version = GetBE16(fileHeader);
+    if (version < kMinVersion)
+        return Fail(at, QStringLiteral("Version %1 is older than %2").arg(version).arg(kMinVersion));
+    project_.Settings.SetAdult(GetBE16(fileHeader + 14) != 0);
+    project_.FileKey = {fileHeader[28], fileHeader[29]};
+    const int ruleCode = GetBE16(fileHeader + 8);
+    project_.Settings.SetRule(ruleCode == 101 ? 1 : ruleCode == 103 ? 2 : 0);
+
+    at += kHeaderSize;
+    uint8_t identHeader[kHeaderSize];
+    if (!ChunkIo::Read(device_, identHeader, kHeaderSize))
+        return Fail(at, QStringLiteral("The second file header is cut short"));
+    if (std::memcmp(identHeader, "ZMKD", 4) != 0)
+        return Fail(at, QStringLiteral("The file does not carry the mark \"ZMKD\""));
+
+    // At most 65535 empty stages: cheap, as an empty stage holds no picture or mask yet.
+    const int count = GetBE16(fileHeader + 2);
+    project_.Stages.reserve(project_.Stages.size() + size_t(count));
+    for (int i = 0; i < count; ++i)
+        project_.Stages.push_back(std::make_unique<Stage>());
+
+    // The picture size block is ignored, and so is how much of it arrived.
+    uint8_t pictureSize[8];
+    device_.read(reinterpret_cast<char*>(pictureSize), std::min<qint64>(8, std::max<qint64>(Remaining(), 0)));
+    return true;
+}
+
+bool Reader::ReadChunks() {
+    ProgressGuard progress(progress_, size_);
+    qint64 start = 0;
+    try {
+        for (;;) {
+            start = device_.pos();
+            progress.Position(start);
+            uint8_t head[8] = {};
+            const qint64 got = device_.read(reinterpret_cast<char*>(head), 8);
+            if (got < 2)
+                return Fail(start, QStringLiteral("The file ends without an end marker"));
+            const uint32_t type = uint32_t(GetBE32(head));
+            if (got >= 4 && type == ChunkType::EndMarker)
+                return true;
+            if (got < 8)
+                return Fail(start, QStringLiteral("The chunk head is cut short"));
+            if (!ReadChunk(start, type, uint32_t(GetBE32(head + 4))))
+                return false;
+        }
+    } catch (const StagewrightError& e) {
+        Fail(start, e.Message());
+        throw;
+    } catch (const std::bad_alloc&) {
+        return Fail(start, QStringLiteral("Out of memory (chunk at offset %1)").arg(start));
+    }
+}
+
+bool Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length) {
+    const auto chunkError = [&](const QString& reason) {
+        return Fail(start, reason + QStringLiteral(" (chunk at offset %1)").arg(start));
+    };
+    bool (*reader)(ChunkInput&) = nullptr;
+    switch (type) {
+    case ChunkType::StagePicture: reader = ReadStagePictureChunk; break;
+    case ChunkType::Mosaic: reader = ReadMosaicChunk; break;
+    case ChunkType::AboutPicture: reader = ReadAboutPictureChunk; break;
+    case ChunkType::AboutText: reader = ReadAboutTextChunk; break;
+    case ChunkType::StageText: reader = ReadStageTextChunk; break;
+    case ChunkType::ActionText: reader = ReadActionTextChunk; break;
+    case ChunkType::Url: reader = ReadUrlChunk; break;
+    case ChunkType::Password: reader = ReadPasswordChunk; break;
+    default: break;
+    }
+
+    // Every length is held against the bytes the file still has before anything is allocated.
+    qint64 payload = 0;
+    if (type == ChunkType::Password) {
+        payload = kPasswordPayload;
+    } else {
+        if (length < 4)
+            return chunkError(QStringLiteral("Chunk type 0x%1 has the length %2, below 4")
+                                  .arg(type, 0, 16)
+                                  .arg(length));
+        payload = qint64(length) - 4;
+    }
+    if (payload > Remaining())
+        return chunkError(QStringLiteral("Chunk type 0x%1 runs past the end of the file")
+                              .arg(type, 0, 16));
+
+    if (!reader) {
+        // A chunk of another type is passed over without reading it.
+        if (!device_.seek(device_.pos() + payload))
+            return chunkError(QStringLiteral("The device cannot seek"));
+        return true;
+    }
+    ChunkInput in{device_, project_, length, {}};
+    if (!reader(in))
+        return chunkError(in.reason);
+    return true;
+}
+
+} // namespace
+
+bool ReadProject(QIODevice& device, Project& project, ProgressObserver* progress, ReadError* error) {
+    if (error)
+        *error = {};
+    Reader reader(device, project, progress, error);
+    return reader.Run();
+}

@@ -1,0 +1,111 @@
+#include "projectfile/ByteOrder.h"
+#include "projectfile/Chunks.h"
+#include "projectfile/ProjectFile.h"
+
+#include <QBuffer>
+
+#include <new>
+
+namespace {
+
+constexpr int kVersion = 300;
+// Stage numbers and the stage count are 16-bit fields.
+constexpr size_t kMaxStages = 65535;
+
+uint32_t RuleCode(int rule) { return rule == 1 ? 101 : rule == 2 ? 103 : 107; }
+
+// A memory buffer learns the final size up front, so it grows once instead of step by step.
+void Reserve(QIODevice& device, const Project& project) {
+    auto* buffer = qobject_cast<QBuffer*>(&device);
+    if (!buffer)
+        return;
+    qint64 total = 32 + 32 + 8 + 20 + 4;
+    const FileSettings& s = project.Settings;
+    total += s.AboutJpeg().size() + 24 + s.AboutText().size() + 16 + s.URL().size() + 13;
+    for (const auto& stage : project.Stages) {
+        total += stage->JpegData().size() + 16 + stage->StageText().size() + 12;
+        for (const auto& action : stage->ActionTexts())
+            total += action->GetText().size() + 20;
+        // The mosaic block is at most the whole mask.
+        total += stage->Mask().Size() + 24;
+    }
+    try {
+        buffer->buffer().reserve(qsizetype(buffer->pos() + total));
+    } catch (const std::bad_alloc&) {
+        // Only a hint; the writes grow the buffer as they go.
+    }
+}
+
+bool WriteHeaders(QIODevice& device, Project& project, const QDateTime& now) {
+    const QDate date = now.date();
+    const int msec = now.time().msec();
+
+    uint8_t fileHeader[32] = {};
+    PutBE16(fileHeader, kVersion);
+    PutBE16(fileHeader + 2, uint32_t(project.Stages.size()));
+    PutBE16(fileHeader + 4, uint32_t(date.year()));
+    PutBE16(fileHeader + 8, RuleCode(project.Settings.Rules()));
+    PutBE16(fileHeader + 12, uint32_t(date.month()));
+    PutBE16(fileHeader + 14, project.Settings.Adult() ? 1 : 0);
+    PutBE16(fileHeader + 20, uint32_t(date.day()));
+    // The key is the project's from here on, even when the write fails later.
+    PutBE16(project.FileKey.data(), uint32_t(msec));
+    fileHeader[28] = project.FileKey[0];
+    fileHeader[29] = project.FileKey[1];
+    uint32_t sum = 0;
+    for (int i = 0; i < 30; ++i)
+        sum += fileHeader[i];
+    PutBE16(fileHeader + 30, sum & 0xFFFF);
+    if (!ChunkIo::Write(device, fileHeader, 32))
+        return false;
+
+    uint8_t identHeader[32] = {'Z', 'M', 'K', 'D', 'P', 'C', 'A', 'T'};
+    PutBE32(identHeader + 8, uint32_t(now.toSecsSinceEpoch()));
+    if (!ChunkIo::Write(device, identHeader, 32))
+        return false;
+
+    const Rect& picture = project.Stages.front()->GetPictureRect();
+    uint8_t pictureSize[8];
+    PutBE16(pictureSize, uint32_t(picture.top));
+    PutBE16(pictureSize + 2, uint32_t(picture.left));
+    PutBE16(pictureSize + 4, uint32_t(picture.bottom));
+    PutBE16(pictureSize + 6, uint32_t(picture.right));
+    return ChunkIo::Write(device, pictureSize, 8);
+}
+
+} // namespace
+
+bool WriteProject(QIODevice& device, Project& project) {
+    return WriteProject(device, project, QDateTime::currentDateTimeUtc());
+}
+
+bool WriteProject(QIODevice& device, Project& project, const QDateTime& nowUtc) {
+    // Without a stage there is no picture size; beyond 65535 the stage numbers no longer fit.
+    if (project.Stages.empty() || project.Stages.size() > kMaxStages)
+        return false;
+    if (!device.isOpen() || !device.isWritable() || !device.seek(0))
+        return false;
+    Reserve(device, project);
+    const QDateTime now = nowUtc.toUTC();
+    if (!WriteHeaders(device, project, now))
+        return false;
+
+    const FileSettings& settings = project.Settings;
+    if (!WritePasswordChunk(settings, device, project.FileKey) ||
+        !WriteAboutPictureChunk(settings, device) || !WriteAboutTextChunk(settings, device) ||
+        !WriteUrlChunk(settings, device))
+        return false;
+
+    for (size_t i = 0; i < project.Stages.size(); ++i) {
+        const Stage& stage = *project.Stages[i];
+        const int position = int(i);
+        if (!WriteStagePictureChunk(stage, device, position) ||
+            !WriteStageTextChunk(stage, device, position) ||
+            !WriteMosaicChunk(stage, device, position) ||
+            !WriteActionTextChunks(stage, device, position))
+            return false;
+    }
+
+    const uint8_t endMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    return ChunkIo::Write(device, endMarker, 4);
+}

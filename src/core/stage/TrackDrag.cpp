@@ -1,6 +1,116 @@
 #include "stage/TrackDrag.h"
 
-// TODO(action text editing work): clamps, flips and handover.
-DragStep TrackDrag(const Rect& current, int dragKind, int, int, int, int, int, int) {
-    return {current, dragKind, current.Inflated(2)};
+#include "stage/KobuAction.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The handle under the pointer after a corner drag flipped vertically and/or horizontally.
+int CornerAfterFlip(int kind, bool vertical, bool horizontal) {
+    const bool top = kind == TopLeft || kind == TopRight;
+    const bool left = kind == TopLeft || kind == BottomLeft;
+    const bool nowTop = top != vertical;
+    const bool nowLeft = left != horizontal;
+    if (nowTop)
+        return nowLeft ? TopLeft : TopRight;
+    return nowLeft ? BottomLeft : BottomRight;
+}
+
+} // namespace
+
+DragStep TrackDrag(const Rect& current, int dragKind, int lastX, int lastY, int x, int y,
+                   int width, int height) {
+    const int32_t L = current.left, T = current.top, R = current.right, B = current.bottom;
+    int64_t dx = int64_t(x) - lastX;
+    int64_t dy = int64_t(y) - lastY;
+    auto clampLow = [](int64_t& d, int32_t edge) {
+        if (edge + d < 0)
+            d = -int64_t(edge);
+    };
+    auto clampHigh = [](int64_t& d, int32_t edge, int32_t limit) {
+        if (edge + d > limit)
+            d = int64_t(limit) - edge;
+    };
+
+    Rect n = current;
+    int kind = dragKind;
+    switch (dragKind) {
+    case Inside:
+        clampLow(dx, L);
+        clampHigh(dx, R, width);
+        clampLow(dy, T);
+        clampHigh(dy, B, height);
+        n = {int32_t(L + dx), int32_t(T + dy), int32_t(R + dx), int32_t(B + dy)};
+        break;
+    case TopLeft:
+        clampLow(dx, L);
+        clampLow(dy, T);
+        n.left = int32_t(L + dx);
+        n.top = int32_t(T + dy);
+        break;
+    case TopRight:
+        clampHigh(dx, R, width);
+        clampLow(dy, T);
+        n.right = int32_t(R + dx);
+        n.top = int32_t(T + dy);
+        break;
+    case BottomLeft:
+        clampLow(dx, L);
+        clampHigh(dy, B, height);
+        n.left = int32_t(L + dx);
+        n.bottom = int32_t(B + dy);
+        break;
+    case BottomRight:
+        clampHigh(dx, R, width);
+        clampHigh(dy, B, height);
+        n.right = int32_t(R + dx);
+        n.bottom = int32_t(B + dy);
+        break;
+    case TopEdge:
+        clampLow(dy, T);
+        n.top = int32_t(T + dy);
+        break;
+    case BottomEdge:
+        clampHigh(dy, B, height);
+        n.bottom = int32_t(B + dy);
+        break;
+    case LeftEdge:
+        clampLow(dx, L);
+        n.left = int32_t(L + dx);
+        break;
+    case RightEdge:
+        clampHigh(dx, R, width);
+        n.right = int32_t(R + dx);
+        break;
+    default:
+        break;
+    }
+
+    if (dragKind >= TopLeft && dragKind <= BottomRight) {
+        const bool vertical = n.top > n.bottom;
+        if (vertical)
+            std::swap(n.top, n.bottom);
+        const bool horizontal = n.left > n.right;
+        if (horizontal)
+            std::swap(n.left, n.right);
+        kind = CornerAfterFlip(dragKind, vertical, horizontal);
+    } else if ((dragKind == TopEdge || dragKind == BottomEdge) && n.top > n.bottom) {
+        std::swap(n.top, n.bottom);
+        kind = dragKind == TopEdge ? BottomEdge : TopEdge;
+    } else if ((dragKind == LeftEdge || dragKind == RightEdge) && n.left > n.right) {
+        std::swap(n.left, n.right);
+        kind = dragKind == LeftEdge ? RightEdge : LeftEdge;
+    }
+
+    return {n, kind, current.United(n).Inflated(2)};
+}
+
+Rect SettleInside(const Rect& rect, int width, int height) {
+    // Cut rather than shift: the edge that overshot is the one the pointer dragged, and the next
+    // drag step would have clamped it to the picture edge in the same way.
+    auto clamp = [](int32_t v, int limit) { return std::clamp<int32_t>(v, 0, std::max(limit, 0)); };
+    return {clamp(rect.left, width), clamp(rect.top, height), clamp(rect.right, width),
+            clamp(rect.bottom, height)};
 }

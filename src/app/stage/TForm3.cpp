@@ -1,20 +1,56 @@
 #include "stage/TForm3.h"
 
+#include "Dialogs.h"
+#include "stage/Cp932TextEdit.h"
+#include "stage/StageImage.h"
 #include "stage/Stage.h"
+#include "stage/TForm4.h"
+#include "stage/TrackDrag.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
-#include <QPixmap>
+#include <QMenu>
+#include <QPainter>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr QRgb kInvert = 0x00FFFFFF;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+
+Rect Normalised(const Rect& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
+}
+
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+} // namespace
 
 TForm3::TForm3(Stage& stage, QWidget* owner) : QWidget(owner, Qt::Window), stage_(stage) {
     resize(679, 455);
-    auto* layout = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    auto* image = new QLabel;
-    image->setPixmap(QPixmap::fromImage(stage.ImageBuffer()));
-    scroll->setWidget(image);
-    layout->addWidget(scroll);
+    BuildLayout();
+    BuildPopup();
+
+    frameFont_ = QFont();
+    const QFontMetrics metrics(frameFont_);
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+    numberWidth_ = 5 * digit;
+    numberHeight_ = metrics.height();
+
+    EnsureRasters();
 }
 
 TForm3::~TForm3() = default;
@@ -22,3 +58,494 @@ TForm3::~TForm3() = default;
 void TForm3::SetStageNumber(int number) {
     setWindowTitle(QStringLiteral("Stage %1").arg(number));
 }
+
+void TForm3::BuildLayout() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    panel1_ = new QFrame(this);
+    panel1_->setObjectName(QStringLiteral("Panel1"));
+    panel1_->setFrameShape(QFrame::Panel);
+    panel1_->setFrameShadow(QFrame::Raised);
+    panel1_->setFixedHeight(145);
+    layout->addWidget(panel1_);
+
+    modeSelector_ = new QGroupBox(QStringLiteral("編集モード"), panel1_);
+    modeSelector_->setObjectName(QStringLiteral("ModeSelector"));
+    modeSelector_->setGeometry(8, 8, 169, 65);
+    auto* modeLayout = new QVBoxLayout(modeSelector_);
+    modeLayout->setContentsMargins(6, 2, 2, 2);
+    modeLayout->setSpacing(0);
+    modeButtons_ = new QButtonGroup(this);
+    const QString items[] = {QStringLiteral("アクションテキストの追加"),
+                             QStringLiteral("アクションテキストの編集"),
+                             QStringLiteral("モザイクの編集")};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QRadioButton(items[i], modeSelector_);
+        modeLayout->addWidget(button);
+        modeButtons_->addButton(button, i);
+    }
+    modeButtons_->button(0)->setChecked(true);
+    connect(modeButtons_, &QButtonGroup::idClicked, this, &TForm3::OnModeSelect);
+
+    mosCheckBox_ = new QCheckBox(QStringLiteral("モザイクだけ表示"), panel1_);
+    mosCheckBox_->setObjectName(QStringLiteral("MosCheckBox"));
+    mosCheckBox_->setGeometry(16, 80, 161, 17);
+    connect(mosCheckBox_, &QCheckBox::clicked, this, &TForm3::OnCkeckMos);
+
+    penLabel_ = new QLabel(QStringLiteral("モザイクペンの太さ:"), panel1_);
+    penLabel_->setObjectName(QStringLiteral("PenLabel"));
+    penLabel_->move(16, 104);
+    penLabel_->setMinimumWidth(160);
+    penLabel_->adjustSize();
+
+    penSize_ = new QSlider(Qt::Horizontal, panel1_);
+    penSize_->setObjectName(QStringLiteral("PenSize"));
+    penSize_->setGeometry(8, 120, 169, 17);
+    penSize_->setRange(1, 50);
+    penSize_->setValue(10);
+    penSize_->setTickInterval(1);
+    penSize_->setSingleStep(1);
+    penSize_->setTickPosition(QSlider::TicksBelow);
+    connect(penSize_, &QSlider::valueChanged, this, &TForm3::OnChangePenSize);
+
+    label1_ = new QLabel(QStringLiteral("このステージで表示するテキスト"), panel1_);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    label1_->move(184, 5);
+    label1_->adjustSize();
+
+    stageText_ = new Cp932TextEdit(panel1_);
+    stageText_->setObjectName(QStringLiteral("StageText"));
+    stageText_->setGeometry(185, 24, 353, 105);
+    stageText_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    stageText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    stageText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    stageText_->SetCp932Text(stage_.StageText());
+    connect(stageText_, &QPlainTextEdit::textChanged, this,
+            [this] { stage_.SetStageText(stageText_->Cp932Text()); });
+
+    scrollBox1_ = new QScrollArea(this);
+    scrollBox1_->setObjectName(QStringLiteral("ScrollBox1"));
+    scrollBox1_->setWidgetResizable(false);
+    scrollBox1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    stageImage_ = new ::StageImage;
+    stageImage_->setObjectName(QStringLiteral("StageImage"));
+    scrollBox1_->setWidget(stageImage_);
+    layout->addWidget(scrollBox1_, 1);
+
+    stageImage_->onMouseDown = [this](Qt::MouseButton b, int x, int y) { OnMouseDown(b, x, y); };
+    stageImage_->onMouseMove = [this](int x, int y) { OnMouseMove(x, y); };
+    stageImage_->onMouseUp = [this](Qt::MouseButton b, int x, int y) { OnMouseUp(b, x, y); };
+}
+
+void TForm3::BuildPopup() {
+    editPopup_ = new QMenu(this);
+    editPopup_->setObjectName(QStringLiteral("EditPopup"));
+    auto add = [this](const char* name, const QString& caption) {
+        QAction* action = editPopup_->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    auto separator = [this](const char* name) {
+        QAction* action = editPopup_->addSeparator();
+        action->setObjectName(QLatin1String(name));
+    };
+    editTxt_ = add("EditTxt", QStringLiteral("テキストの編集"));
+    separator("N2");
+    moveBefore_ = add("MoveBefore", QStringLiteral("一つ前に移動"));
+    moveFront_ = add("MoveFront", QStringLiteral("最前面に移動"));
+    separator("N1");
+    moveAfter_ = add("MoveAfter", QStringLiteral("一つ後ろに移動"));
+    moveBack_ = add("MoveBack", QStringLiteral("最背面に移動"));
+    separator("N3");
+    deleteAction_ = add("DeleteAction", QStringLiteral("削除"));
+}
+
+void TForm3::EnsureRasters() {
+    const QImage& source = stage_.ImageBuffer();
+    if (source.isNull()) {
+        // No picture yet: the layout's size, plain white.
+        if (offScreen_.isNull()) {
+            picture_ = QImage(513, 281, QImage::Format_RGB32);
+            picture_.fill(Qt::white);
+        }
+    } else if (source.cacheKey() != picture_.cacheKey() || picture_.isNull()) {
+        picture_ = source.format() == QImage::Format_RGB32
+                       ? source
+                       : source.convertToFormat(QImage::Format_RGB32);
+    }
+    if (offScreen_.size() != picture_.size()) {
+        offScreen_ = QImage(picture_.size(), QImage::Format_RGB32);
+        offScreen_.fill(Qt::white);
+        stageImage_->SetPictureSize(picture_.width(), picture_.height());
+    }
+}
+
+Rect TForm3::WholePicture() const { return {0, 0, offScreen_.width(), offScreen_.height()}; }
+
+void TForm3::RedrawRect(const Rect& rect) {
+    const Rect clip = rect.Intersected(WholePicture());
+    if (clip.IsEmpty())
+        return;
+    const size_t bytes = size_t(clip.Width()) * sizeof(QRgb);
+    uchar* off = offScreen_.bits();
+    const qsizetype offStride = offScreen_.bytesPerLine();
+    const uchar* pic = picture_.constBits();
+    const qsizetype picStride = picture_.bytesPerLine();
+    for (int y = clip.top; y < clip.bottom; ++y)
+        std::memcpy(off + y * offStride + clip.left * 4, pic + y * picStride + clip.left * 4, bytes);
+
+    if (editMode_ == 2)
+        DrawMosaicOverlay(clip);
+    else
+        DrawActionFrames(clip);
+
+    QImage& shown = stageImage_->Raster();
+    uchar* dst = shown.bits();
+    const qsizetype dstStride = shown.bytesPerLine();
+    for (int y = clip.top; y < clip.bottom; ++y)
+        std::memcpy(dst + y * dstStride + clip.left * 4, off + y * offStride + clip.left * 4, bytes);
+    stageImage_->update(ToQRect(clip));
+}
+
+Rect TForm3::NumberBox(const Rect& frame, int index) const {
+    // Wide enough for five digits whatever the number, so that a renumbering that shortens a
+    // label still wipes the old one when the action text's area is redrawn.
+    const int digits = int(QString::number(index).size());
+    const int width = std::max(numberWidth_, numberWidth_ / 5 * digits);
+    const int x = frame.left + 5;
+    const int y = frame.top + 5;
+    return {x - 1, y - 1, x + width + 2, y + numberHeight_ + 1};
+}
+
+Rect TForm3::ActionArea(int index) const {
+    const auto& actions = stage_.ActionTexts();
+    if (index < 0 || index >= int(actions.size()))
+        return {};
+    const Rect& r = actions[size_t(index)]->GetRect();
+    return Normalised(r).Inflated(2).United(NumberBox(r, index));
+}
+
+void TForm3::InvertOutline(const Rect& frame, const Rect& clip) {
+    uchar* base = offScreen_.bits();
+    const qsizetype stride = offScreen_.bytesPerLine();
+    auto invertSpan = [&](QRgb* row, int from, int to) {
+        from = std::max(from, clip.left);
+        to = std::min(to, clip.right);
+        for (int x = from; x < to; ++x)
+            row[x] ^= kInvert;
+    };
+    const int l = frame.left, t = frame.top, r = frame.right, b = frame.bottom;
+    const int y0 = std::max(t - 1, clip.top);
+    const int y1 = std::min(b + 2, clip.bottom);
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(base + y * stride);
+        if (y <= t + 1 || y >= b - 1) {
+            invertSpan(row, l - 1, r + 2);
+        } else if (l + 2 >= r - 1) {
+            invertSpan(row, l - 1, r + 2); // the side bands meet
+        } else {
+            invertSpan(row, l - 1, l + 2);
+            invertSpan(row, r - 1, r + 2);
+        }
+    }
+}
+
+void TForm3::DrawActionFrames(const Rect& clip) {
+    std::unique_ptr<QPainter> painter;
+    const auto& actions = stage_.ActionTexts();
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const Rect& r = actions[i]->GetRect();
+        const Rect frame = Normalised(r);
+        // The whole drawn frame decides, not the rectangle alone: a redraw that touches only the
+        // outer line of an outline or a label must draw it again.
+        const Rect band{frame.left - 1, frame.top - 1, frame.right + 2, frame.bottom + 2};
+        const Rect number = NumberBox(r, int(i));
+        const bool bandHit = !band.Intersected(clip).IsEmpty();
+        const bool numberHit = !number.Intersected(clip).IsEmpty();
+        if (bandHit)
+            InvertOutline(frame, clip);
+        if (numberHit) {
+            if (!painter) {
+                painter = std::make_unique<QPainter>(&offScreen_);
+                painter->setClipRect(ToQRect(clip));
+                painter->setFont(frameFont_);
+                painter->setPen(Qt::black);
+                painter->setBrush(Qt::NoBrush);
+            }
+            painter->drawText(QRect(r.left + 5, r.top + 5, numberWidth_ * 4, numberHeight_ * 2),
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                              QString::number(i));
+        }
+    }
+}
+
+void TForm3::DrawMosaicOverlay(const Rect& clip) {
+    const MosaicMask& mask = stage_.Mask();
+    uchar* base = offScreen_.bits();
+    const qsizetype stride = offScreen_.bytesPerLine();
+    const bool haveMask = !mask.IsNull() && mask.Width() == offScreen_.width() &&
+                          mask.Height() == offScreen_.height();
+    const int c0 = clip.left >> 3;
+    const int c1 = (clip.right - 1) >> 3;
+    for (int y = clip.top; y < clip.bottom; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(base + y * stride);
+        const uint8_t* bits =
+            haveMask ? mask.Bits() + qsizetype(mask.Height() - 1 - y) * mask.Stride() : nullptr;
+        if (!mosaicOnly_) {
+            if (!bits)
+                continue;
+            for (int c = c0; c <= c1; ++c) {
+                const uint8_t byte = bits[c];
+                if (!byte)
+                    continue;
+                const int from = std::max(c * 8, clip.left);
+                const int to = std::min(c * 8 + 8, clip.right);
+                for (int x = from; x < to; ++x)
+                    if (byte & (0x80u >> (x & 7)))
+                        row[x] ^= kInvert;
+            }
+        } else {
+            for (int c = c0; c <= c1; ++c) {
+                const uint8_t byte = bits ? bits[c] : 0;
+                const int from = std::max(c * 8, clip.left);
+                const int to = std::min(c * 8 + 8, clip.right);
+                if (byte == 0 || byte == 0xFF) {
+                    std::fill(row + from, row + to, byte ? kWhite : kBlack);
+                    continue;
+                }
+                for (int x = from; x < to; ++x)
+                    row[x] = (byte & (0x80u >> (x & 7))) ? kWhite : kBlack;
+            }
+        }
+    }
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    EnsureRasters();
+    RedrawRect(WholePicture());
+}
+
+void TForm3::OnModeSelect(int index) {
+    if (index == editMode_)
+        return;
+    const bool overlayChanges = index == 2 || editMode_ == 2;
+    editMode_ = index;
+    if (overlayChanges)
+        RedrawRect(WholePicture());
+}
+
+void TForm3::OnCkeckMos() {
+    const bool ticked = mosCheckBox_->isChecked();
+    if (ticked == mosaicOnly_)
+        return;
+    mosaicOnly_ = ticked;
+    if (editMode_ == 2)
+        RedrawRect(WholePicture());
+}
+
+void TForm3::OnChangePenSize() {
+    penLabel_->setText(QStringLiteral("モザイクペンの太さ:") + QString::number(penSize_->value()));
+    penLabel_->adjustSize();
+}
+
+void TForm3::PaintMosaicDisc(int x, int y) {
+    const int r = penSize_->value();
+    stage_.Mask().PaintDisc({x - r, y - r, x + r, y + r}, heldButton_ == 0);
+    RedrawRect({x - r, y - r, x + r + 1, y + r + 1});
+}
+
+void TForm3::RefreshAllActions() {
+    for (int i = 0; i < int(stage_.ActionTexts().size()); ++i)
+        RedrawRect(ActionArea(i));
+}
+
+void TForm3::OnMouseDown(Qt::MouseButton button, int x, int y) {
+    if (buttonHeld_ || (button != Qt::LeftButton && button != Qt::RightButton))
+        return;
+    heldButton_ = button == Qt::LeftButton ? 0 : 1;
+    auto& actions = stage_.ActionTexts();
+    switch (editMode_) {
+    case 0: {
+        if (heldButton_ == 1)
+            return;
+        buttonHeld_ = true;
+        lastX_ = x;
+        lastY_ = y;
+        dragKind_ = BottomRight;
+        currentAction_ = 0;
+        dragged_ = false;
+        auto action = std::make_unique<KobuAction>();
+        action->SetRect({x, y, x, y});
+        actions.insert(actions.begin(), std::move(action));
+        RefreshAllActions();
+        return;
+    }
+    case 1: {
+        int picked = -1;
+        int zone = Outside;
+        for (size_t i = 0; i < actions.size(); ++i) {
+            zone = actions[i]->HitTest(x, y);
+            if (zone != Outside) {
+                picked = int(i);
+                break;
+            }
+        }
+        if (picked < 0) {
+            buttonHeld_ = false;
+            return;
+        }
+        currentAction_ = picked;
+        if (heldButton_ == 1) {
+            buttonHeld_ = false;
+            QAction* chosen =
+                Dialogs::Instance().Popup(*editPopup_, stageImage_->mapToGlobal(QPoint(x, y)));
+            if (chosen == editTxt_)
+                EditTxtClick();
+            else if (chosen == moveBefore_)
+                MoveBeforeClick();
+            else if (chosen == moveFront_)
+                MoveFrontClick();
+            else if (chosen == moveAfter_)
+                MoveAfterClick();
+            else if (chosen == moveBack_)
+                MoveBackClick();
+            else if (chosen == deleteAction_)
+                DeleteActionClick();
+            return;
+        }
+        buttonHeld_ = true;
+        lastX_ = x;
+        lastY_ = y;
+        dragKind_ = zone;
+        dragged_ = false;
+        return;
+    }
+    case 2:
+        buttonHeld_ = true;
+        PaintMosaicDisc(x, y);
+        return;
+    default:
+        return;
+    }
+}
+
+void TForm3::OnMouseMove(int x, int y) {
+    switch (editMode_) {
+    case 0:
+    case 1:
+        if (buttonHeld_) {
+            auto& actions = stage_.ActionTexts();
+            // A press taken in the mosaic mode may end in this one; it has no action text.
+            if (currentAction_ < 0 || currentAction_ >= int(actions.size()))
+                return;
+            KobuAction& action = *actions[size_t(currentAction_)];
+            const Rect before = action.GetRect();
+            const Rect oldArea = ActionArea(currentAction_);
+            const DragStep step = TrackDrag(before, dragKind_, lastX_, lastY_, x, y,
+                                            offScreen_.width(), offScreen_.height());
+            action.SetRect(step.rect);
+            dragKind_ = step.dragKind;
+            if (!(step.rect == before))
+                dragged_ = true;
+            RedrawRect(oldArea.United(ActionArea(currentAction_)));
+            lastX_ = x;
+            lastY_ = y;
+        } else if (editMode_ == 1) {
+            Qt::CursorShape shape = Qt::ArrowCursor;
+            for (const auto& action : stage_.ActionTexts()) {
+                const int zone = action->HitTest(x, y);
+                if (zone == TopLeft || zone == BottomRight)
+                    shape = Qt::SizeFDiagCursor;
+                else if (zone == TopRight || zone == BottomLeft)
+                    shape = Qt::SizeBDiagCursor;
+                else if (zone == TopEdge || zone == BottomEdge)
+                    shape = Qt::SizeVerCursor;
+                else if (zone == LeftEdge || zone == RightEdge)
+                    shape = Qt::SizeHorCursor;
+                else
+                    continue;
+                break;
+            }
+            stageImage_->SetPointerShape(shape);
+        }
+        return;
+    case 2:
+        if (buttonHeld_)
+            PaintMosaicDisc(x, y);
+        return;
+    default:
+        return;
+    }
+}
+
+void TForm3::EndDrag() {
+    // A step that flipped a corner past the picture edge leaves the far edge outside until the
+    // next step; the file cannot hold such coordinates, so the release brings them back in.
+    auto& actions = stage_.ActionTexts();
+    if (!dragged_ || currentAction_ < 0 || currentAction_ >= int(actions.size()))
+        return;
+    dragged_ = false;
+    KobuAction& action = *actions[size_t(currentAction_)];
+    const Rect settled = SettleInside(action.GetRect(), offScreen_.width(), offScreen_.height());
+    if (settled == action.GetRect())
+        return;
+    const Rect oldArea = ActionArea(currentAction_);
+    action.SetRect(settled);
+    RedrawRect(oldArea.United(ActionArea(currentAction_)));
+}
+
+void TForm3::OnMouseUp(Qt::MouseButton button, int, int) {
+    const int released = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : -1;
+    if (!buttonHeld_ || released != heldButton_)
+        return;
+    buttonHeld_ = false;
+    switch (editMode_) {
+    case 0:
+        EndDrag();
+        EditTxtClick();
+        return;
+    case 1:
+        EndDrag();
+        return;
+    default:
+        return;
+    }
+}
+
+void TForm3::EditTxtClick() {
+    auto& actions = stage_.ActionTexts();
+    if (currentAction_ < 0 || currentAction_ >= int(actions.size()))
+        return;
+    KobuAction* action = actions[size_t(currentAction_)].get();
+    TForm4 dialog(this);
+    dialog.TextArea()->SetCp932Text(action->GetText());
+    Dialogs::Instance().ExecModal(dialog);
+    // However the dialog was closed, its text is taken.
+    action->SetText(dialog.TextArea()->Cp932Text());
+}
+
+void TForm3::DeleteActionClick() {
+    auto& actions = stage_.ActionTexts();
+    if (currentAction_ < 0 || currentAction_ >= int(actions.size()))
+        return;
+    const Rect area = ActionArea(currentAction_);
+    std::unique_ptr<KobuAction> removed = std::move(actions[size_t(currentAction_)]);
+    actions.erase(actions.begin() + currentAction_);
+    currentAction_ = -1;
+    RedrawRect(area);
+    removed.reset();
+    RefreshAllActions();
+}
+
+void TForm3::Restack(int to) {
+    if (stage_.RestackAction(currentAction_, to))
+        RefreshAllActions();
+}
+
+void TForm3::MoveBeforeClick() { Restack(currentAction_ - 1); }
+void TForm3::MoveFrontClick() { Restack(0); }
+void TForm3::MoveAfterClick() { Restack(currentAction_ + 1); }
+void TForm3::MoveBackClick() { Restack(int(stage_.ActionTexts().size()) - 1); }

@@ -1,0 +1,82 @@
+#include "stage/Cp932TextEdit.h"
+
+#include "Dialogs.h"
+#include "text/Cp932.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+
+Cp932TextEdit::Cp932TextEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+
+void Cp932TextEdit::SetCp932Text(const QByteArray& crlfBytes) {
+    original_ = crlfBytes;
+    setPlainText(Cp932::ToEditorText(crlfBytes));
+    baseline_ = toPlainText();
+}
+
+QByteArray Cp932TextEdit::Cp932Text() const {
+    const QString text = toPlainText();
+    if (text == baseline_)
+        return original_;
+    // Only bytes that never decoded (shown as U+FFFD) can fail here: input refuses the rest.
+    // Once the user edits such a text they become "?".
+    QString editable = text;
+    editable.replace(QChar(QChar::ReplacementCharacter), QLatin1Char('?'));
+    if (auto bytes = Cp932::FromEditorText(editable))
+        return *bytes;
+    QByteArray bytes;
+    for (qsizetype i = 0; i < editable.size(); ++i) {
+        const auto one = Cp932::FromEditorText(editable.mid(i, 1));
+        bytes += one ? *one : QByteArray("?");
+    }
+    return bytes;
+}
+
+bool Cp932TextEdit::Refuse(const QString& text) {
+    if (text.isEmpty() || Cp932::FromQString(text))
+        return false;
+    QString bad = Cp932::FirstUnencodable(text);
+    if (bad.isEmpty())
+        bad = text;
+    Dialogs::Instance().Message(
+        window(),
+        QStringLiteral("「%1」(U+%2) は Shift-JIS で保存できない文字なので入力できません。")
+            .arg(bad, QString::number(bad.toUcs4().value(0), 16).toUpper().rightJustified(4, QLatin1Char('0'))),
+        QStringLiteral("Stagewright"));
+    return true;
+}
+
+void Cp932TextEdit::keyPressEvent(QKeyEvent* event) {
+    // Line ends and control keys carry no character worth checking.
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint();
+    if (printable && Refuse(text)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void Cp932TextEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (Refuse(event->commitString())) {
+        QInputMethodEvent cleared(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&cleared);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void Cp932TextEdit::insertFromMimeData(const QMimeData* source) {
+    if (source && source->hasText()) {
+        QString text = source->text();
+        // Pasted line ends of any kind become the box's own.
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (Refuse(text))
+            return;
+        insertPlainText(text);
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+// The visible picture of a stage window: shows its raster at 1:1 from the top-left corner and
+// reports mouse positions in picture coordinates (its own widget coordinates, whatever the
+// scroll position of the area holding it). Its raster changes only by copies from the window's
+// off-screen composition, after which the window asks for a repaint of that area alone.
+class StageImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit StageImage(QWidget* parent = nullptr);
+
+    // Resizes the raster and the widget; the content is undefined until the next copy.
+    void SetPictureSize(int width, int height);
+    QImage& Raster() { return raster_; }
+    const QImage& Raster() const { return raster_; }
+
+    // Changes the pointer shape only when it differs from the one shown.
+    void SetPointerShape(Qt::CursorShape shape);
+    Qt::CursorShape PointerShape() const { return shape_; }
+
+    std::function<void(Qt::MouseButton, int, int)> onMouseDown;
+    std::function<void(int, int)> onMouseMove;
+    std::function<void(Qt::MouseButton, int, int)> onMouseUp;
+
+    // How often the pointer shape was set; a hover that keeps the shape must not set it again.
+    int PointerChanges() const { return pointerChanges_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage raster_;
+    Qt::CursorShape shape_ = Qt::ArrowCursor;
+    int pointerChanges_ = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+class Cp932TextEdit;
+class QPushButton;
+
+// The action text dialog: one text area and OK. A new one is made for every edit; whatever way
+// it is closed, the caller takes the whole text back.
+class TForm4 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm4(QWidget* owner);
+
+    Cp932TextEdit* TextArea() const { return textArea_; }
+    QPushButton* OKButton() const { return okButton_; }
+
+    void OKButtonClick();
+
+private:
+    Cp932TextEdit* textArea_;
+    QPushButton* okButton_;
+};

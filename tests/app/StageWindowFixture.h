@@ -1,0 +1,86 @@
+#pragma once
+
+#include "JpegFixtures.h"
+#include "ScriptedDialogs.h"
+#include "stage/Stage.h"
+#include "stage/StageImage.h"
+#include "stage/TForm3.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Types each character as a key press carrying it, as a keyboard layout or input method would
+// (QTest::keyClicks knows only ASCII).
+inline void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// A shown stage window over a freshly loaded picture, with scripted dialogs.
+class StageWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        previous_ = Dialogs::Install(std::move(scripted));
+        owner_ = std::make_unique<QWidget>();
+    }
+
+    void TearDown() override {
+        owner_.reset(); // the stage window goes with its owner, before its stage
+        stage.reset();
+        Dialogs::Install(std::move(previous_));
+    }
+
+    TForm3& Open(int width, int height, QColor colour = Qt::white) {
+        stage = std::make_unique<Stage>();
+        const QByteArray jpeg = Fixtures::MakeJpeg(width, height, colour,
+                                                   Fixtures::JpegKind::Baseline, 100);
+        EXPECT_TRUE(stage->LoadPicture(jpeg.constData(), jpeg.size()));
+        return Show();
+    }
+
+    TForm3& Show() {
+        form = new TForm3(*stage, owner_.get());
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        return *form;
+    }
+
+    StageImage* View() const { return form->GetStageImage(); }
+    QRgb Shown(int x, int y) const { return View()->Raster().pixel(x, y) & 0xFFFFFF; }
+    QRgb Picture(int x, int y) const { return stage->ImageBuffer().pixel(x, y) & 0xFFFFFF; }
+
+    void Press(Qt::MouseButton b, int x, int y) { QTest::mousePress(View(), b, {}, QPoint(x, y)); }
+    void Move(int x, int y) { QTest::mouseMove(View(), QPoint(x, y)); }
+    void Release(Qt::MouseButton b, int x, int y) {
+        QTest::mouseRelease(View(), b, {}, QPoint(x, y));
+    }
+
+    // Whether the shown view equals the picture outside the given rectangle.
+    bool PlainOutside(const Rect& r) const {
+        const QImage& shown = View()->Raster();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                if (!inside && Shown(x, y) != Picture(x, y))
+                    return false;
+            }
+        return true;
+    }
+
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<Stage> stage;
+    TForm3* form = nullptr;
+
+private:
+    std::unique_ptr<Dialogs> previous_;
+    std::unique_ptr<QWidget> owner_;
+};

@@ -379,7 +379,7 @@ TEST_F(MosaicPainting, EachMoveRedrawsItsBoxGrownByOneToTheRightAndBottom) {
 }
 
 TEST_F(MosaicPainting, DiscsAreClippedAtThePictureEdgesAlsoWithThePointerOutside) {
-    Press(Qt::LeftButton, 0, 0);
+    Press(Qt::LeftButton, 0, 1); // (0, 0) would mean "the widget's centre" to QTest
     EXPECT_TRUE(stage->Mask().Bit(0, 0));
     EXPECT_TRUE(stage->Mask().Bit(5, 5));
     Move(-8, 75); // outside to the left, disc reaches into the picture
@@ -390,6 +390,55 @@ TEST_F(MosaicPainting, DiscsAreClippedAtThePictureEdgesAlsoWithThePointerOutside
     Release(Qt::LeftButton, 105, 85);
     EXPECT_FALSE(form->ButtonHeld());
     EXPECT_EQ(Shown(99, 79), 0u);
+}
+
+} // namespace
+
+#include "projectfile/ProjectFile.h"
+
+#include <QBuffer>
+
+namespace {
+
+TEST_F(StageWindow, PaintedMaskIsSavedAndReadBackBitForBit) {
+    Project project;
+    for (int i = 0; i < 2; ++i) {
+        auto s = std::make_unique<Stage>();
+        const QByteArray jpeg = Fixtures::MakeJpeg(123, 77);
+        ASSERT_TRUE(s->LoadPicture(jpeg.constData(), jpeg.size()));
+        project.Stages.push_back(std::move(s));
+    }
+    Stage& painted = *project.Stages[1];
+    form = new TForm3(painted, nullptr);
+    std::unique_ptr<TForm3> owned(form);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QTest::mouseClick(form->findChild<QGroupBox*>(QStringLiteral("ModeSelector"))
+                          ->findChildren<QRadioButton*>()
+                          .at(2),
+                      Qt::LeftButton);
+    form->findChild<QSlider*>(QStringLiteral("PenSize"))->setValue(7);
+    Press(Qt::LeftButton, 10, 10);
+    Move(30, 20);
+    Move(121, 70); // at the right edge: clipped
+    Release(Qt::LeftButton, 121, 70);
+    Press(Qt::RightButton, 28, 20); // a bite out of the second disc
+    Release(Qt::RightButton, 28, 20);
+    const MosaicMask before = painted.Mask();
+    ASSERT_FALSE(before.Bounds().IsEmpty());
+
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(WriteProject(file, project));
+    file.seek(0);
+    Project back;
+    ASSERT_TRUE(ReadProject(file, back));
+    ASSERT_EQ(back.Stages.size(), 2u);
+    EXPECT_TRUE(back.Stages[1]->Mask() == before);
+    EXPECT_EQ(back.Stages[1]->Mask().Bytes(), before.Bytes());
+    EXPECT_TRUE(back.Stages[0]->Mask().Bounds().IsEmpty());
+    owned.reset();
+    form = nullptr;
 }
 
 } // namespace

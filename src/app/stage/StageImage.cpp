@@ -17,12 +17,10 @@ StageImage::StageImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true); // the hover rule needs moves without a button
 }
 
-void StageImage::SetPictureSize(int width, int height) {
-    if (raster_.width() != width || raster_.height() != height) {
-        raster_ = QImage(width, height, QImage::Format_RGB32);
-        raster_.fill(Qt::white);
-    }
-    setFixedSize(width, height);
+void StageImage::SetRaster(QImage* raster) {
+    raster_ = raster ? raster : &empty_;
+    setFixedSize(raster_->size());
+    update();
 }
 
 void StageImage::SetPointerShape(Qt::CursorShape shape) {
@@ -36,7 +34,7 @@ void StageImage::SetPointerShape(Qt::CursorShape shape) {
 void StageImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
-    painter.drawImage(area.topLeft(), raster_, area);
+    painter.drawImage(area.topLeft(), *raster_, area);
 }
 
 void StageImage::mousePressEvent(QMouseEvent* event) {

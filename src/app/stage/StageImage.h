@@ -4,19 +4,20 @@
 #include <QWidget>
 #include <functional>
 
-// The visible picture of a stage window: shows its raster at 1:1 from the top-left corner and
+// The visible picture of a stage window: shows a raster at 1:1 from the top-left corner and
 // reports mouse positions in picture coordinates (its own widget coordinates, whatever the
-// scroll position of the area holding it). Its raster changes only by copies from the window's
-// off-screen composition, after which the window asks for a repaint of that area alone.
+// scroll position of the area holding it). The raster is the window's off-screen composition:
+// the window finishes composing a rectangle and then asks for a repaint of that area alone,
+// which copies it to the screen, so a half-composed state is never shown.
 class StageImage : public QWidget {
     Q_OBJECT
 public:
     explicit StageImage(QWidget* parent = nullptr);
 
-    // Resizes the raster and the widget; the content is undefined until the next copy.
-    void SetPictureSize(int width, int height);
-    QImage& Raster() { return raster_; }
-    const QImage& Raster() const { return raster_; }
+    // The raster shown (not owned); the widget takes its size.
+    void SetRaster(QImage* raster);
+    QImage& Raster() { return *raster_; }
+    const QImage& Raster() const { return *raster_; }
 
     // Changes the pointer shape only when it differs from the one shown.
     void SetPointerShape(Qt::CursorShape shape);
@@ -36,7 +37,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QImage raster_;
+    QImage empty_;
+    QImage* raster_ = &empty_;
     Qt::CursorShape shape_ = Qt::ArrowCursor;
     int pointerChanges_ = 0;
 };

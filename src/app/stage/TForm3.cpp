@@ -178,7 +178,7 @@ void TForm3::EnsureRasters() {
     if (offScreen_.size() != picture_.size()) {
         offScreen_ = QImage(picture_.size(), QImage::Format_RGB32);
         offScreen_.fill(Qt::white);
-        stageImage_->SetPictureSize(picture_.width(), picture_.height());
+        stageImage_->SetRaster(&offScreen_);
     }
 }
 
@@ -188,24 +188,17 @@ void TForm3::RedrawRect(const Rect& rect) {
     const Rect clip = rect.Intersected(WholePicture());
     if (clip.IsEmpty())
         return;
-    const size_t bytes = size_t(clip.Width()) * sizeof(QRgb);
-    uchar* off = offScreen_.bits();
-    const qsizetype offStride = offScreen_.bytesPerLine();
-    const uchar* pic = picture_.constBits();
-    const qsizetype picStride = picture_.bytesPerLine();
-    for (int y = clip.top; y < clip.bottom; ++y)
-        std::memcpy(off + y * offStride + clip.left * 4, pic + y * picStride + clip.left * 4, bytes);
-
-    if (editMode_ == 2)
+    if (editMode_ == 2) {
+        // The overlay reads the picture and writes OffScreen in one pass.
         DrawMosaicOverlay(clip);
-    else
+    } else {
+        const size_t bytes = size_t(clip.Width()) * sizeof(QRgb);
+        for (int y = clip.top; y < clip.bottom; ++y)
+            std::memcpy(offScreen_.scanLine(y) + clip.left * 4,
+                        picture_.constScanLine(y) + clip.left * 4, bytes);
         DrawActionFrames(clip);
-
-    QImage& shown = stageImage_->Raster();
-    uchar* dst = shown.bits();
-    const qsizetype dstStride = shown.bytesPerLine();
-    for (int y = clip.top; y < clip.bottom; ++y)
-        std::memcpy(dst + y * dstStride + clip.left * 4, off + y * offStride + clip.left * 4, bytes);
+    }
+    // StageImage shows OffScreen: repainting the area copies it to the screen.
     stageImage_->update(ToQRect(clip));
 }
 
@@ -282,41 +275,56 @@ void TForm3::DrawActionFrames(const Rect& clip) {
 }
 
 void TForm3::DrawMosaicOverlay(const Rect& clip) {
+    // Composes picture and mask straight into OffScreen: the picture's pixel inverted where the
+    // bit is 1, or white/black alone in the mosaic-only view. Runs of empty mask bytes are
+    // plain copies.
     const MosaicMask& mask = stage_.Mask();
-    uchar* base = offScreen_.bits();
-    const qsizetype stride = offScreen_.bytesPerLine();
     const bool haveMask = !mask.IsNull() && mask.Width() == offScreen_.width() &&
                           mask.Height() == offScreen_.height();
-    const int c0 = clip.left >> 3;
-    const int c1 = (clip.right - 1) >> 3;
+    const QRgb on = mosaicOnly_ ? kWhite : kInvert;
     for (int y = clip.top; y < clip.bottom; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(base + y * stride);
+        const auto* src = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
+        auto* off = reinterpret_cast<QRgb*>(offScreen_.scanLine(y));
         const uint8_t* bits =
             haveMask ? mask.Bits() + qsizetype(mask.Height() - 1 - y) * mask.Stride() : nullptr;
-        if (!mosaicOnly_) {
-            if (!bits)
+        if (!bits) {
+            if (mosaicOnly_)
+                std::fill(off + clip.left, off + clip.right, kBlack);
+            else
+                std::memcpy(off + clip.left, src + clip.left, size_t(clip.Width()) * 4);
+            continue;
+        }
+        int x = clip.left;
+        while (x < clip.right) {
+            const int byteEnd = std::min((x | 7) + 1, clip.right);
+            const uint8_t byte = bits[x >> 3];
+            if (byte == 0) {
+                // Extend over the following empty bytes.
+                int end = byteEnd;
+                while (end < clip.right && bits[end >> 3] == 0)
+                    end = std::min(end + 8, clip.right);
+                if (mosaicOnly_)
+                    std::fill(off + x, off + end, kBlack);
+                else
+                    std::memcpy(off + x, src + x, size_t(end - x) * 4);
+                x = end;
                 continue;
-            for (int c = c0; c <= c1; ++c) {
-                const uint8_t byte = bits[c];
-                if (!byte)
-                    continue;
-                const int from = std::max(c * 8, clip.left);
-                const int to = std::min(c * 8 + 8, clip.right);
-                for (int x = from; x < to; ++x)
-                    if (byte & (0x80u >> (x & 7)))
-                        row[x] ^= kInvert;
             }
-        } else {
-            for (int c = c0; c <= c1; ++c) {
-                const uint8_t byte = bits ? bits[c] : 0;
-                const int from = std::max(c * 8, clip.left);
-                const int to = std::min(c * 8 + 8, clip.right);
-                if (byte == 0 || byte == 0xFF) {
-                    std::fill(row + from, row + to, byte ? kWhite : kBlack);
-                    continue;
-                }
-                for (int x = from; x < to; ++x)
-                    row[x] = (byte & (0x80u >> (x & 7))) ? kWhite : kBlack;
+            if (byte == 0xFF) {
+                int end = byteEnd;
+                while (end < clip.right && bits[end >> 3] == 0xFF)
+                    end = std::min(end + 8, clip.right);
+                if (mosaicOnly_)
+                    std::fill(off + x, off + end, kWhite);
+                else
+                    for (; x < end; ++x)
+                        off[x] = src[x] ^ kInvert;
+                x = end;
+                continue;
+            }
+            for (; x < byteEnd; ++x) {
+                const QRgb m = QRgb(0) - ((byte >> (7 - (x & 7))) & 1u);
+                off[x] = mosaicOnly_ ? ((m & kWhite) | (~m & kBlack)) : (src[x] ^ (m & on));
             }
         }
     }

@@ -2,12 +2,16 @@
 
 #include "stage/JpegPicture.h"
 
+#include <new>
+
 FileSettings::FileSettings()
     : aboutImage_(kInitialImageWidth, kInitialImageHeight, QImage::Format_RGB32) {
     aboutImage_.fill(Qt::white);
 }
 
-void FileSettings::SetRule(int index) { rules_ = (index >= 0 && index <= 2) ? index : 0; }
+void FileSettings::SetRule(int index) {
+    rules_ = (index >= 0 && index <= 2) ? index : 0;
+}
 
 void FileSettings::SetPassword(const QByteArray& password) {
     password_ = password.left(kMaxPasswordBytes);
@@ -28,12 +32,21 @@ void FileSettings::SetAppearFlags(uint32_t flags) {
 }
 
 bool FileSettings::LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags) {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes);
-    JpegSize2D dims;
-    if (count <= 0 || !JpegPicture::ReadHeader(data, size_t(count), dims))
+    if (!bytes || count <= 0)
         return false;
-    QImage picture = JpegPicture::Decode(data, size_t(count));
-    aboutJpeg_ = QByteArray(bytes, qsizetype(count));
+    // Built aside first: a failure or a throw leaves the picture, its bytes and the choices as
+    // they were.
+    QByteArray copy;
+    try {
+        copy = QByteArray(bytes, qsizetype(count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    QImage picture;
+    if (!JpegPicture::Decode(reinterpret_cast<const uint8_t*>(copy.constData()), size_t(count),
+                             picture))
+        return false;
+    aboutJpeg_ = std::move(copy);
     aboutImage_ = std::move(picture);
     SetAppearFlags(flags);
     return true;

@@ -2,12 +2,12 @@
 
 #include "StagewrightError.h"
 
-#include <QtEndian>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -23,21 +23,44 @@ void OnError(j_common_ptr cinfo) {
     longjmp(err->jump, 1);
 }
 
-// A picture cut short is corrupt data, not a picture with a grey tail.
+// Pixel data that ends before the picture does (at the end of the bytes, or at a marker such as
+// the end of image of a smaller picture) is corrupt data, not a picture with a grey tail. Other
+// warnings are left to libjpeg, which repairs what it can.
 void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
         OnError(cinfo);
 }
 
-void Setup(jpeg_decompress_struct& cinfo, ErrorManager& err) {
+void OnProgress(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxJpegScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxJpegScans);
+        longjmp(err->jump, 1);
+    }
+}
+
+void Setup(jpeg_decompress_struct& cinfo, ErrorManager& err, jpeg_progress_mgr& progress) {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
     err.message[0] = 0;
+    std::memset(&progress, 0, sizeof progress);
+    progress.progress_monitor = OnProgress;
 }
 
-QString TooLarge(int w, int h) {
-    return QStringLiteral("The picture is too large to hold: %1 x %2 pixels").arg(w).arg(h);
+bool WithinLimits(const JpegSize2D& dims) {
+    return dims.width <= kMaxPictureSide && dims.height <= kMaxPictureSide &&
+           int64_t(dims.width) * dims.height <= kMaxPicturePixels;
+}
+
+[[noreturn]] void ThrowTooLarge(const JpegSize2D& dims) {
+    throw StagewrightError(
+        QStringLiteral("The picture is too large to hold: %1 x %2 pixels (at most %3 pixels)")
+            .arg(dims.width)
+            .arg(dims.height)
+            .arg(kMaxPicturePixels));
 }
 
 } // namespace
@@ -49,11 +72,18 @@ bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out) {
         return false;
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    Setup(cinfo, err);
+    jpeg_progress_mgr progress;
+    Setup(cinfo, err, progress);
     jpeg_create_decompress(&cinfo);
     if (setjmp(err.jump)) {
+        // libjpeg stops at its own size limit after it has read the size: that header is
+        // readable, the picture is only too large.
+        const bool tooBig = err.pub.msg_code == JERR_IMAGE_TOO_BIG && cinfo.image_width > 0 &&
+                            cinfo.image_height > 0;
+        if (tooBig)
+            out = {int(cinfo.image_width), int(cinfo.image_height)};
         jpeg_destroy_decompress(&cinfo);
-        return false;
+        return tooBig;
     }
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     const int rc = jpeg_read_header(&cinfo, TRUE);
@@ -64,28 +94,29 @@ bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out) {
     return ok;
 }
 
-QImage Decode(const uint8_t* data, size_t size) {
+bool Decode(const uint8_t* data, size_t size, QImage& out) {
     JpegSize2D dims;
     if (!ReadHeader(data, size, dims))
-        throw StagewrightError(QStringLiteral("The bytes are not a JPEG picture"));
-    if (dims.width > kMaxPictureSide || dims.height > kMaxPictureSide ||
-        int64_t(dims.width) * dims.height > kMaxPicturePixels)
-        throw StagewrightError(TooLarge(dims.width, dims.height));
+        return false;
+    if (!WithinLimits(dims))
+        ThrowTooLarge(dims);
 
     QImage image(dims.width, dims.height, QImage::Format_RGB32);
     if (image.isNull())
-        throw StagewrightError(TooLarge(dims.width, dims.height));
+        ThrowTooLarge(dims);
 
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    Setup(cinfo, err);
+    jpeg_progress_mgr progress;
+    Setup(cinfo, err, progress);
     jpeg_create_decompress(&cinfo);
-    // Only trivially destructible locals live between here and the longjmp.
+    // Only trivially destructible locals are created between here and the longjmp.
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        throw StagewrightError(QStringLiteral("JPEG data error: %1")
-                                   .arg(QString::fromLocal8Bit(err.message)));
+        throw StagewrightError(
+            QStringLiteral("JPEG data error: %1").arg(QString::fromLocal8Bit(err.message)));
     }
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -93,10 +124,11 @@ QImage Decode(const uint8_t* data, size_t size) {
     if (cmyk) {
         cinfo.out_color_space = JCS_CMYK;
     } else {
+        // Four bytes per pixel in the order QImage::Format_RGB32 keeps them, alpha byte 0xFF.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        cinfo.out_color_space = JCS_EXT_BGRX;
+        cinfo.out_color_space = JCS_EXT_BGRA;
 #else
-        cinfo.out_color_space = JCS_EXT_XRGB;
+        cinfo.out_color_space = JCS_EXT_ARGB;
 #endif
     }
     jpeg_start_decompress(&cinfo);
@@ -125,16 +157,15 @@ QImage Decode(const uint8_t* data, size_t size) {
                 px[x] = qRgb(c * k / 255, m * k / 255, yy * k / 255);
             }
         }
-    } else {
-        // The pad byte is the alpha of Format_RGB32 and must be opaque.
-        for (int y = 0; y < image.height(); ++y) {
-            auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
-            if (image.width() > 0 && qAlpha(px[0]) == 0xff)
-                break; // libjpeg-turbo fills the pad with 0xFF
-            for (int x = 0; x < image.width(); ++x)
-                px[x] |= 0xff000000u;
-        }
     }
+    out = std::move(image);
+    return true;
+}
+
+QImage Decode(const uint8_t* data, size_t size) {
+    QImage image;
+    if (!Decode(data, size, image))
+        throw StagewrightError(QStringLiteral("The bytes are not a JPEG picture"));
     return image;
 }
 

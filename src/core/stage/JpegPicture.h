@@ -4,10 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// Pictures beyond these limits are refused before any raster is allocated. They sit far above
-// any screen picture, and the project file stores sizes in 16 bits anyway.
+// Pictures beyond these limits are refused before any raster is allocated: 64 mebipixels (a
+// 256 MiB raster) is far above any screen picture and keeps a few bytes of hostile header from
+// asking for gigabytes. The project file stores sizes in 16 bits, hence the side limit.
 inline constexpr int kMaxPictureSide = 65535;
 inline constexpr int64_t kMaxPicturePixels = int64_t(64) * 1024 * 1024;
+// A progressive picture needs a handful of scans; thousands of tiny ones only burn time.
+inline constexpr int kMaxJpegScans = 500;
 
 struct JpegSize2D {
     int width = 0;
@@ -16,11 +19,16 @@ struct JpegSize2D {
 
 namespace JpegPicture {
 
-// False when the bytes carry no readable JPEG header.
+// False when the bytes carry no readable JPEG header. A header whose size is beyond the limits is
+// still readable: out then holds the announced size.
 bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out);
 
-// Decodes at full size straight into a Format_RGB32 raster. Throws StagewrightError when the
-// header is unreadable, the picture is too large to hold, or the pixel data is corrupt.
+// Decodes at full size straight into a Format_RGB32 raster. False (out untouched) when the bytes
+// carry no readable JPEG header. Throws StagewrightError when the picture is too large to hold or
+// an error shows while the pixels are decoded (corrupt or truncated data).
+bool Decode(const uint8_t* data, size_t size, QImage& out);
+
+// The same, but bytes without a readable header are thrown as well.
 QImage Decode(const uint8_t* data, size_t size);
 
 } // namespace JpegPicture

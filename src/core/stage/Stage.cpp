@@ -2,7 +2,7 @@
 
 #include "stage/JpegPicture.h"
 
-#include <cstring>
+#include <new>
 
 namespace {
 // Every stage without a picture shares one white thumbnail, so that a file announcing 65535
@@ -20,15 +20,21 @@ const QImage& WhiteThumbnail() {
 Stage::Stage() : thumbNail_(WhiteThumbnail()) {}
 
 bool Stage::LoadPicture(const char* bytes, int64_t count) {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes);
-    JpegSize2D dims;
-    if (count <= 0 || !JpegPicture::ReadHeader(data, size_t(count), dims))
+    if (!bytes || count <= 0)
         return false;
-    // Everything is built aside first so that a throw leaves the stage as it was.
-    QImage picture = JpegPicture::Decode(data, size_t(count));
+    // Everything is built aside first so that a failure or a throw leaves the stage as it was.
+    QByteArray copy;
+    try {
+        copy = QByteArray(bytes, qsizetype(count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    QImage picture;
+    if (!JpegPicture::Decode(reinterpret_cast<const uint8_t*>(copy.constData()), size_t(count),
+                             picture))
+        return false;
     QImage thumb = MakeThumbnail(picture);
     MosaicMask mask(picture.width(), picture.height());
-    QByteArray copy(bytes, qsizetype(count));
 
     imageBuffer_ = std::move(picture);
     thumbNail_ = std::move(thumb);

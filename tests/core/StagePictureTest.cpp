@@ -1,0 +1,327 @@
+#include "StagewrightError.h"
+#include "stage/JpegPicture.h"
+#include "stage/Stage.h"
+
+#include "JpegEdits.h"
+#include "JpegFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+using Fixtures::JpegKind;
+
+bool Load(Stage& stage, const QByteArray& bytes) {
+    return stage.LoadPicture(bytes.constData(), bytes.size());
+}
+
+// What libjpeg itself makes of the bytes, decoded the classic way (24-bit RGB rows).
+QImage ReferenceDecode(const QByteArray& jpeg) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool Near(QRgb a, QColor b, int tolerance = 4) {
+    return std::abs(qRed(a) - b.red()) <= tolerance &&
+           std::abs(qGreen(a) - b.green()) <= tolerance &&
+           std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+QString ThrownMessage(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const StagewrightError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+// A greyscale progressive JPEG that refines every coefficient bit by bit: ten scans for each of
+// the 64 coefficients. Valid, but far more scans than any real picture has.
+QByteArray ManyScanJpeg() {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    std::vector<jpeg_scan_info> scans;
+    for (int k = 0; k < 64; ++k) {
+        for (int al = 9; al >= 0; --al) {
+            jpeg_scan_info s{};
+            s.comps_in_scan = 1;
+            s.component_index[0] = 0;
+            s.Ss = k;
+            s.Se = k;
+            s.Ah = al == 9 ? 0 : al + 1;
+            s.Al = al;
+            scans.push_back(s);
+        }
+    }
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = int(scans.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(16, 128);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    std::free(out);
+    return bytes;
+}
+
+struct SizeCase {
+    int width, height;
+    int stride, maskSize;
+    int thumbRight, thumbBottom; // destination of the picture inside the 80 by 80 thumbnail
+};
+
+class StagePictureSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(StagePictureSize, LoadKeepsBytesAndBuildsRasterThumbnailAndClearMask) {
+    const SizeCase c = GetParam();
+    const QColor colour(200, 40, 60);
+    QByteArray jpeg = Fixtures::MakeJpeg(c.width, c.height, colour, JpegKind::Baseline, 100);
+    const QByteArray original = jpeg;
+    Stage stage;
+    ASSERT_TRUE(Load(stage, jpeg));
+    jpeg.fill('x'); // the stage keeps a copy of its own
+
+    EXPECT_EQ(stage.GetPictureRect(), (Rect{0, 0, c.width, c.height}));
+    EXPECT_EQ(stage.JpegData(), original);
+    EXPECT_EQ(stage.JpegSize(), uint32_t(original.size()));
+
+    const QImage& image = stage.ImageBuffer();
+    ASSERT_EQ(image.size(), QSize(c.width, c.height));
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(image, ReferenceDecode(original));
+    EXPECT_EQ(qAlpha(image.pixel(c.width - 1, c.height - 1)), 255);
+
+    const MosaicMask& mask = stage.Mask();
+    EXPECT_EQ(mask.Width(), c.width);
+    EXPECT_EQ(mask.Height(), c.height);
+    EXPECT_EQ(mask.Stride(), c.stride);
+    EXPECT_EQ(mask.Size(), c.maskSize);
+    EXPECT_EQ(mask.Bytes(), QByteArray(c.maskSize, '\0'));
+
+    const QImage& thumb = stage.ThumbNail();
+    ASSERT_EQ(thumb.size(), QSize(80, 80));
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            const QRgb px = thumb.pixel(x, y);
+            if (x < c.thumbRight && y < c.thumbBottom)
+                ASSERT_TRUE(Near(px, colour)) << x << "," << y;
+            else
+                ASSERT_EQ(px, qRgb(255, 255, 255)) << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, StagePictureSize,
+    testing::Values(SizeCase{1, 1, 4, 4, 80, 80}, SizeCase{33, 2, 8, 16, 80, 4},
+                    SizeCase{640, 480, 80, 38400, 80, 60}, SizeCase{480, 640, 60, 38400, 60, 80},
+                    SizeCase{1000, 1, 128, 128, 80, 0}, SizeCase{1, 1000, 4, 4000, 0, 80},
+                    SizeCase{100, 100, 16, 1600, 80, 80}, SizeCase{32, 7, 4, 28, 80, 17}));
+
+TEST(StagePicture, FreshStageHasNoPictureAndEmptyTexts) {
+    Stage stage;
+    EXPECT_EQ(stage.GetPictureRect(), Rect{});
+    EXPECT_TRUE(stage.JpegData().isEmpty());
+    EXPECT_EQ(stage.JpegSize(), 0u);
+    EXPECT_TRUE(stage.Mask().IsNull());
+    EXPECT_TRUE(stage.StageText().isEmpty());
+    EXPECT_TRUE(stage.ActionTexts().empty());
+}
+
+TEST(StagePicture, ProgressiveAndGreyscaleDecodeLikeLibjpeg) {
+    const QImage pattern = Fixtures::PatternImage(97, 61, 3);
+    for (JpegKind kind : {JpegKind::Baseline, JpegKind::Progressive, JpegKind::Greyscale}) {
+        const QByteArray jpeg = Fixtures::EncodeJpeg(pattern, kind);
+        Stage stage;
+        ASSERT_TRUE(Load(stage, jpeg)) << int(kind);
+        EXPECT_EQ(stage.ImageBuffer(), ReferenceDecode(jpeg)) << int(kind);
+    }
+}
+
+TEST(StagePicture, PictureAndThumbnailKeepOrientationAndChannels) {
+    // Quadrants: red, green / blue, white.
+    QImage source(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            source.setPixel(x, y,
+                            y < 60 ? (x < 80 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                   : (x < 80 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    Stage stage;
+    ASSERT_TRUE(Load(stage, Fixtures::EncodeJpeg(source, JpegKind::Baseline, 100)));
+    const struct {
+        int x, y;
+        QColor colour;
+    } probes[] = {
+        {20, 20, Qt::red}, {140, 20, Qt::green}, {20, 100, Qt::blue}, {140, 100, Qt::white}};
+    for (const auto& p : probes) {
+        EXPECT_TRUE(Near(stage.ImageBuffer().pixel(p.x, p.y), p.colour, 8)) << p.x << "," << p.y;
+        // 160 by 120 becomes 80 by 60 in the thumbnail.
+        EXPECT_TRUE(Near(stage.ThumbNail().pixel(p.x / 2, p.y / 2), p.colour, 8))
+            << p.x << "," << p.y;
+    }
+    EXPECT_EQ(stage.ThumbNail().pixel(40, 70), qRgb(255, 255, 255));
+}
+
+TEST(StagePicture, MaskIsStoredBottomRowFirstWithLeftmostPixelInTheHighBit) {
+    Stage stage;
+    ASSERT_TRUE(Load(stage, Fixtures::MakeJpeg(33, 2)));
+    stage.Mask().SetBit(0, 0, true);  // top row: the second stored row
+    stage.Mask().SetBit(32, 1, true); // bottom row: the first stored row, byte 4
+    QByteArray expected(16, '\0');
+    expected[8] = char(0x80);
+    expected[4] = char(0x80);
+    EXPECT_EQ(stage.Mask().Bytes(), expected);
+}
+
+TEST(StagePicture, SecondLoadReplacesBytesAndClearsTheMask) {
+    Stage stage;
+    ASSERT_TRUE(Load(stage, Fixtures::MakeJpeg(640, 480)));
+    stage.Mask().SetBit(5, 5, true);
+    const QByteArray second = Fixtures::MakeJpeg(33, 2, Qt::blue);
+    ASSERT_TRUE(Load(stage, second));
+    EXPECT_EQ(stage.JpegData(), second);
+    EXPECT_EQ(stage.GetPictureRect(), (Rect{0, 0, 33, 2}));
+    EXPECT_EQ(stage.ImageBuffer().size(), QSize(33, 2));
+    EXPECT_EQ(stage.Mask().Bytes(), QByteArray(16, '\0'));
+}
+
+// Everything a failed load must leave alone.
+struct StageSnapshot {
+    explicit StageSnapshot(const Stage& s)
+        : rect(s.GetPictureRect()), jpeg(s.JpegData()), image(s.ImageBuffer().cacheKey()),
+          thumb(s.ThumbNail().cacheKey()), mask(s.Mask().Bytes()) {}
+    bool operator==(const StageSnapshot&) const = default;
+    Rect rect;
+    QByteArray jpeg;
+    qint64 image, thumb;
+    QByteArray mask;
+};
+
+// A stage with a picture and some mosaic, to see that nothing of it changes.
+std::unique_ptr<Stage> LoadedStage() {
+    auto stage = std::make_unique<Stage>();
+    EXPECT_TRUE(Load(*stage, Fixtures::MakeJpeg(64, 48)));
+    stage->Mask().SetBit(3, 4, true);
+    return stage;
+}
+
+struct BadBytes {
+    const char* name;
+    QByteArray bytes;
+};
+
+TEST(StagePicture, BytesWithoutAReadableHeaderGiveFalseAndChangeNothing) {
+    const QByteArray jpeg = Fixtures::MakeJpeg(40, 30);
+    const BadBytes cases[] = {
+        {"empty", QByteArray()},
+        {"text", QByteArray("This is a text file.\r\nNot a picture.\r\n")},
+        {"png signature", QByteArray::fromHex("89504E470D0A1A0A0000000D49484452")},
+        {"start of image only", QByteArray::fromHex("FFD8")},
+        {"header cut short", jpeg.left(20)},
+        {"zero width", Fixtures::WithAnnouncedSize(jpeg, 0, 30)},
+        {"zero height", Fixtures::WithAnnouncedSize(jpeg, 40, 0)},
+    };
+    for (const auto& c : cases) {
+        auto stage = LoadedStage();
+        const StageSnapshot before(*stage);
+        EXPECT_FALSE(Load(*stage, c.bytes)) << c.name;
+        EXPECT_TRUE(StageSnapshot(*stage) == before) << c.name;
+    }
+    auto stage = LoadedStage();
+    const StageSnapshot before(*stage);
+    EXPECT_FALSE(stage->LoadPicture(nullptr, 0));
+    EXPECT_FALSE(stage->LoadPicture(jpeg.constData(), 0));
+    EXPECT_FALSE(stage->LoadPicture(jpeg.constData(), -5));
+    EXPECT_TRUE(StageSnapshot(*stage) == before);
+}
+
+TEST(StagePicture, ErrorsInPixelDataOrSizeAreThrownAndChangeNothing) {
+    const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(200, 150));
+    const qsizetype scan = Fixtures::ScanDataOffset(jpeg);
+    ASSERT_GT(scan, 0);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString expected; // part of the message
+    } cases[] = {
+        {"truncated in the scan data", jpeg.left(scan + (jpeg.size() - scan) / 2),
+         QStringLiteral("JPEG data error")},
+        {"header only", jpeg.left(scan), QStringLiteral("JPEG data error")},
+        {"beyond libjpeg's own limit", Fixtures::WithAnnouncedSize(jpeg, 65535, 65535),
+         QStringLiteral("too large")},
+        {"beyond the pixel limit", Fixtures::WithAnnouncedSize(jpeg, 20000, 20000),
+         QStringLiteral("too large")},
+        {"too many scans", ManyScanJpeg(), QStringLiteral("scans")},
+    };
+    for (const auto& c : cases) {
+        auto stage = LoadedStage();
+        const StageSnapshot before(*stage);
+        const QString message = ThrownMessage([&] { Load(*stage, c.bytes); });
+        EXPECT_TRUE(message.contains(c.expected)) << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(StageSnapshot(*stage) == before) << c.name;
+    }
+}
+
+TEST(JpegPicture, ReadHeaderReportsTheAnnouncedSizeEvenBeyondTheLimits) {
+    const QByteArray jpeg = Fixtures::MakeJpeg(40, 30);
+    const struct {
+        int width, height;
+    } sizes[] = {{40, 30}, {1, 65535}, {65535, 65535}, {20000, 20000}};
+    for (const auto& s : sizes) {
+        JpegSize2D dims;
+        const QByteArray bytes = Fixtures::WithAnnouncedSize(jpeg, s.width, s.height);
+        ASSERT_TRUE(JpegPicture::ReadHeader(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                            size_t(bytes.size()), dims))
+            << s.width << "x" << s.height;
+        EXPECT_EQ(dims.width, s.width);
+        EXPECT_EQ(dims.height, s.height);
+    }
+}
+
+TEST(JpegPicture, APictureAtThePixelLimitIsNotRefusedForItsSize) {
+    // 8192 by 8192 is exactly the limit: the size passes, and the missing pixel data is what fails.
+    const QByteArray bytes = Fixtures::WithAnnouncedSize(Fixtures::MakeJpeg(16, 16), 8192, 8192);
+    const QString message = ThrownMessage([&] {
+        QImage image;
+        JpegPicture::Decode(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                            size_t(bytes.size()), image);
+    });
+    EXPECT_TRUE(message.contains(QStringLiteral("JPEG data error"))) << message.toStdString();
+}
+
+} // namespace

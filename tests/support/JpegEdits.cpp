@@ -1,0 +1,48 @@
+#include "JpegEdits.h"
+
+namespace Fixtures {
+
+namespace {
+
+// Offset of the first marker segment with one of the given codes, -1 when none. Walks the
+// segments of the header; stops at the start of scan.
+qsizetype FindSegment(const QByteArray& jpeg, std::initializer_list<uint8_t> codes) {
+    const auto* p = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    qsizetype i = 2; // after SOI
+    while (i + 4 <= jpeg.size()) {
+        if (p[i] != 0xFF)
+            return -1;
+        const uint8_t code = p[i + 1];
+        for (uint8_t c : codes)
+            if (c == code)
+                return i;
+        if (code == 0xDA)
+            return -1;
+        i += 2 + (p[i + 2] << 8 | p[i + 3]);
+    }
+    return -1;
+}
+
+} // namespace
+
+QByteArray WithAnnouncedSize(const QByteArray& jpeg, int width, int height) {
+    const qsizetype sof = FindSegment(jpeg, {0xC0, 0xC1, 0xC2});
+    if (sof < 0 || sof + 9 > jpeg.size())
+        return {};
+    QByteArray out = jpeg;
+    out[sof + 5] = char(height >> 8);
+    out[sof + 6] = char(height);
+    out[sof + 7] = char(width >> 8);
+    out[sof + 8] = char(width);
+    return out;
+}
+
+qsizetype ScanDataOffset(const QByteArray& jpeg) {
+    const qsizetype sos = FindSegment(jpeg, {0xDA});
+    if (sos < 0)
+        return -1;
+    const auto* p = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    return sos + 2 + (p[sos + 2] << 8 | p[sos + 3]);
+}
+
+} // namespace Fixtures

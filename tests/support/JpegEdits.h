@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace Fixtures {
+
+// The same JPEG with the size in its frame header (SOF0, SOF1 or SOF2) replaced: the way to get a
+// header that announces a picture of any size without encoding one. Empty when there is no frame
+// header.
+QByteArray WithAnnouncedSize(const QByteArray& jpeg, int width, int height);
+
+// Offset of the first byte after the start-of-scan header, where the entropy-coded data begins;
+// -1 when there is none.
+qsizetype ScanDataOffset(const QByteArray& jpeg);
+
+} // namespace Fixtures

@@ -1,0 +1,29 @@
+#include "Cp932LineEdit.h"
+
+#include "Cp932Refusal.h"
+#include "text/Cp932.h"
+
+Cp932LineEdit::Cp932LineEdit(QWidget* parent, int maxBytes)
+    : QLineEdit(parent), maxBytes_(maxBytes) {
+    connect(this, &QLineEdit::textEdited, this, &Cp932LineEdit::OnTextEdited);
+}
+
+void Cp932LineEdit::SetBytes(const QByteArray& bytes) {
+    accepted_ = Cp932::ToQString(bytes);
+    setText(accepted_);
+}
+
+void Cp932LineEdit::OnTextEdited(const QString& text) {
+    const auto bytes = Cp932::FromQString(text);
+    if (bytes && (maxBytes_ <= 0 || bytes->size() <= maxBytes_)) {
+        accepted_ = text;
+        emit BytesEdited(*bytes);
+        return;
+    }
+    // Put the accepted text back, with the cursor where the refused input began.
+    const int cursor = std::max(0, int(cursorPosition() - (text.size() - accepted_.size())));
+    setText(accepted_);
+    setCursorPosition(std::min(cursor, int(accepted_.size())));
+    if (!bytes)
+        ShowCp932Refusal(this, Cp932::FirstUnencodable(text));
+}

@@ -1,0 +1,95 @@
+#include "StageListBox.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+namespace {
+const QString kDragFormat = QStringLiteral("application/x-stagewright-stage-list");
+}
+
+StageListBox::StageListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+int StageListBox::SelectedPosition() const {
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void StageListBox::SelectPosition(int position) {
+    if (position >= 0 && position < count()) {
+        setCurrentRow(position, QItemSelectionModel::ClearAndSelect);
+    } else {
+        clearSelection();
+        setCurrentIndex(QModelIndex());
+    }
+}
+
+QMimeData* StageListBox::CreateDragData() const {
+    auto* data = new QMimeData;
+    data->setData(kDragFormat, QByteArray::number(quintptr(this)));
+    return data;
+}
+
+bool StageListBox::IsOwnDrag(const QMimeData* data) const {
+    return data && data->hasFormat(kDragFormat) &&
+           data->data(kDragFormat) == QByteArray::number(quintptr(this));
+}
+
+void StageListBox::mousePressEvent(QMouseEvent* event) {
+    // A press below the last item keeps the selection, so that a double click there still
+    // edits the stage that was selected.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+void StageListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (indexAt(event->position().toPoint()).isValid())
+        QListWidget::mouseDoubleClickEvent(event);
+    else
+        event->accept();
+    emit DoubleClicked();
+}
+
+void StageListBox::startDrag(Qt::DropActions) {
+    // The list moves its stages itself on the drop; the view must not remove anything after it.
+    QDrag drag(this);
+    drag.setMimeData(CreateDragData());
+    drag.exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+void StageListBox::dragEnterEvent(QDragEnterEvent* event) {
+    if (IsOwnDrag(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void StageListBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (IsOwnDrag(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void StageListBox::dropEvent(QDropEvent* event) {
+    if (!IsOwnDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit Dropped(event->position().toPoint());
+}

@@ -1,0 +1,81 @@
+#include "TForm5.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QProgressBar>
+#include <QScreen>
+#include <climits>
+
+namespace {
+int ShiftFor(qint64 size) {
+    int shift = 0;
+    while ((size >> shift) > INT_MAX)
+        ++shift;
+    return shift;
+}
+} // namespace
+
+TForm5::TForm5(QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint) {
+    setWindowTitle(QStringLiteral("ファイルを読み込んでいます"));
+    setFixedSize(255, 42);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setGeometry(8, 8, 241, 25);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(false);
+    // Feedback only: the user cannot act on it while a file is read.
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+TForm5::~TForm5() = default;
+
+int TForm5::BarMaximum(qint64 size) {
+    return size <= 0 ? 0 : int(size >> ShiftFor(size));
+}
+
+int TForm5::BarValue(qint64 position, qint64 size) {
+    if (size <= 0 || position <= 0)
+        return 0;
+    if (position >= size)
+        return BarMaximum(size);
+    return int(position >> ShiftFor(size));
+}
+
+void TForm5::Begin(qint64 size) {
+    size_ = size;
+    ProgressBar->setRange(0, BarMaximum(size));
+    ProgressBar->setValue(0);
+    if (const QScreen* screen = (parentWidget() ? parentWidget()->screen() : this->screen())) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    PaintNow();
+}
+
+void TForm5::Position(qint64 position) {
+    const int value = BarValue(position, size_);
+    if (value == ProgressBar->value())
+        return;
+    ProgressBar->setValue(value);
+    PaintNow();
+}
+
+void TForm5::End() {
+    hide();
+}
+
+void TForm5::PaintNow() {
+    // The read runs inside a command on this thread; let the window be exposed and drawn, but
+    // deliver no user input until the command is over.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProgressBar->repaint();
+}
+
+void TForm5::closeEvent(QCloseEvent* event) {
+    // It disappears when the read ends, not before.
+    event->ignore();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "projectfile/ProjectFile.h"
+
+#include <QWidget>
+
+class QProgressBar;
+
+// The loading progress window. The reader drives it through ProgressObserver; it takes no input.
+class TForm5 : public QWidget, public ProgressObserver {
+    Q_OBJECT
+public:
+    explicit TForm5(QWidget* owner);
+    ~TForm5() override;
+
+    QProgressBar* ProgressBar = nullptr;
+
+    void Begin(qint64 size) override;
+    void Position(qint64 position) override;
+    // Safe to call more than once; the owner calls it again after every read.
+    void End() override;
+
+    // The bar's range is an int: byte counts beyond it are scaled down by a power of two.
+    static int BarMaximum(qint64 size);
+    static int BarValue(qint64 position, qint64 size);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void PaintNow();
+
+    qint64 size_ = 0;
+};

@@ -1,0 +1,21 @@
+#include "WholeFile.h"
+
+#include <QFile>
+#include <new>
+
+WholeFile::Result WholeFile::Read(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result::CannotOpen;
+    const qint64 size = file.size();
+    QByteArray buffer;
+    try {
+        buffer.resize(qsizetype(size));
+    } catch (const std::bad_alloc&) {
+        return Result::NoMemory;
+    }
+    if (file.read(buffer.data(), size) != size)
+        return Result::ShortRead;
+    bytes = std::move(buffer);
+    return Result::Ok;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "JpegFixtures.h"
+#include "ScriptedDialogs.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Installs scripted dialogs for one test and gives it a scratch directory.
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        previous_ = Dialogs::Install(std::move(scripted));
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { Dialogs::Install(std::move(previous_)); }
+
+    QString WriteFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QString Jpeg(const QString& name, int width, int height, QColor colour = QColor(10, 200, 30)) {
+        return WriteFile(name, Fixtures::MakeJpeg(width, height, colour));
+    }
+    // A JPEG cut inside its picture data: the header reads, the pixels do not.
+    QString CorruptJpeg(const QString& name) {
+        const QByteArray whole = Fixtures::EncodeJpeg(Fixtures::PatternImage(256, 256));
+        return WriteFile(name, whole.left(whole.size() * 3 / 4));
+    }
+    static QByteArray ReadAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    ScriptedDialogs* dialogs = nullptr;
+    QTemporaryDir dir;
+
+private:
+    std::unique_ptr<Dialogs> previous_;
+};

@@ -1,7 +1,20 @@
 #include "Cp932LineEdit.h"
 
-#include "Cp932Refusal.h"
+#include "Dialogs.h"
 #include "text/Cp932.h"
+
+namespace {
+void TellRefused(QWidget* owner, const QString& character) {
+    const QString code = QString::number(character.isEmpty() ? 0u : character.toUcs4().value(0), 16)
+                             .toUpper()
+                             .rightJustified(4, QLatin1Char('0'));
+    Dialogs::Instance().Message(
+        owner->window(),
+        QStringLiteral("「%1」(U+%2) は Shift-JIS で保存できない文字なので入力できません。")
+            .arg(character, code),
+        QStringLiteral("Stagewright"));
+}
+} // namespace
 
 Cp932LineEdit::Cp932LineEdit(QWidget* parent, int maxBytes)
     : QLineEdit(parent), maxBytes_(maxBytes) {
@@ -13,7 +26,15 @@ void Cp932LineEdit::SetBytes(const QByteArray& bytes) {
     setText(accepted_);
 }
 
-void Cp932LineEdit::OnTextEdited(const QString& text) {
+void Cp932LineEdit::OnTextEdited(const QString& edited) {
+    // Bytes that never decoded show as U+FFFD; once the user edits the text they become "?".
+    QString text = edited;
+    if (text.contains(QChar(QChar::ReplacementCharacter))) {
+        const int cursor = cursorPosition();
+        text.replace(QChar(QChar::ReplacementCharacter), QLatin1Char('?'));
+        setText(text);
+        setCursorPosition(cursor);
+    }
     const auto bytes = Cp932::FromQString(text);
     if (bytes && (maxBytes_ <= 0 || bytes->size() <= maxBytes_)) {
         accepted_ = text;
@@ -25,5 +46,5 @@ void Cp932LineEdit::OnTextEdited(const QString& text) {
     setText(accepted_);
     setCursorPosition(std::min(cursor, int(accepted_.size())));
     if (!bytes)
-        ShowCp932Refusal(this, Cp932::FirstUnencodable(text));
+        TellRefused(this, Cp932::FirstUnencodable(text));
 }

@@ -1,11 +1,11 @@
 #include "settings/TForm2.h"
 
 #include "Cp932LineEdit.h"
-#include "Cp932TextEdit.h"
 #include "Dialogs.h"
 #include "StandardError.h"
 #include "WholeFile.h"
 #include "settings/FileSettings.h"
+#include "stage/Cp932TextEdit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -58,8 +58,11 @@ TForm2::TForm2(FileSettings& settings, QWidget* owner)
 
     AboutText = new Cp932TextEdit(this);
     AboutText->setGeometry(8, 168, 169, 137);
-    connect(AboutText, &Cp932TextEdit::BytesEdited, this,
-            [this](const QByteArray& bytes) { settings_.SetAboutText(bytes); });
+    AboutText->setTabChangesFocus(true);
+    connect(AboutText, &QPlainTextEdit::textChanged, this, [this] {
+        if (!showing_)
+            settings_.SetAboutText(AboutText->Cp932Text());
+    });
 
     Label2 = new QLabel(QStringLiteral("URL"), this);
     Label2->setGeometry(8, 312, 22, 12);
@@ -149,14 +152,16 @@ void TForm2::PickPlace(int index) {
 }
 
 void TForm2::ShowSettings() {
+    showing_ = true;
     RuleItems[size_t(settings_.Rules())]->setChecked(true);
     Adult->setChecked(settings_.Adult());
-    AboutText->SetBytes(settings_.AboutText());
+    AboutText->SetCp932Text(settings_.AboutText());
     URL->SetBytes(settings_.URL());
     Password->SetBytes(settings_.Password());
     TimingItems[size_t(settings_.AppearTiming())]->setChecked(true);
     PlaceItems[size_t(settings_.AppearPlace())]->setChecked(true);
     ShowAboutImage();
+    showing_ = false;
 }
 
 void TForm2::ShowAboutImage() {

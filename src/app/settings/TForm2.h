@@ -66,4 +66,5 @@ private:
 
     FileSettings& settings_;
     bool outerSizeSet_ = false;
+    bool showing_ = false; // the controls are being set from the record
 };

@@ -385,6 +385,7 @@ void TForm3::OnMouseDown(Qt::MouseButton button, int x, int y) {
         dragKind_ = BottomRight;
         currentAction_ = 0;
         dragged_ = false;
+        actionPress_ = true;
         auto action = std::make_unique<KobuAction>();
         action->SetRect({x, y, x, y});
         actions.insert(actions.begin(), std::move(action));
@@ -429,10 +430,12 @@ void TForm3::OnMouseDown(Qt::MouseButton button, int x, int y) {
         lastY_ = y;
         dragKind_ = zone;
         dragged_ = false;
+        actionPress_ = true;
         return;
     }
     case 2:
         buttonHeld_ = true;
+        actionPress_ = false;
         PaintMosaicDisc(x, y);
         return;
     default:
@@ -446,8 +449,9 @@ void TForm3::OnMouseMove(int x, int y) {
     case 1:
         if (buttonHeld_) {
             auto& actions = stage_.ActionTexts();
-            // A press taken in the mosaic mode may end in this one; it has no action text.
-            if (currentAction_ < 0 || currentAction_ >= int(actions.size()))
+            // A stroke begun in the mosaic mode may go on in this one: it picked no action text,
+            // and CurrentAction may name one from an earlier press.
+            if (!actionPress_ || currentAction_ < 0 || currentAction_ >= int(actions.size()))
                 return;
             KobuAction& action = *actions[size_t(currentAction_)];
             const Rect before = action.GetRect();
@@ -512,6 +516,8 @@ void TForm3::OnMouseUp(Qt::MouseButton button, int, int) {
     buttonHeld_ = false;
     switch (editMode_) {
     case 0:
+        if (!actionPress_)
+            return;
         EndDrag();
         EditTxtClick();
         return;

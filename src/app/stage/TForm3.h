@@ -118,5 +118,6 @@ private:
     int lastY_ = 0;
     int dragKind_ = 0;
     bool dragged_ = false; // the current press changed its action text's rectangle
+    bool actionPress_ = false; // the held press began in an action text mode
     bool mosaicOnly_ = false;
 };

@@ -1,0 +1,446 @@
+#include "StageWindowFixture.h"
+#include "projectfile/ProjectFile.h"
+#include "stage/Cp932TextEdit.h"
+#include "stage/TForm4.h"
+#include "text/Cp932.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QGroupBox>
+#include <QRadioButton>
+
+namespace {
+
+constexpr QRgb kSentinel = 0xFF00FF;
+
+QByteArray Sjis(const QString& text) { return Cp932::FromEditorText(text).value(); }
+
+class ActionEdit : public StageWindowFixture {
+protected:
+    void ChooseMode(int index) {
+        QTest::mouseClick(form->findChild<QGroupBox*>(QStringLiteral("ModeSelector"))
+                              ->findChildren<QRadioButton*>()
+                              .at(index),
+                          Qt::LeftButton);
+    }
+
+    // The next text dialog gets this typed into it and is closed with result.
+    void ScriptDialog(const QString& typed, int result = QDialog::Accepted) {
+        dialogs->modal.push_back([typed, result](QDialog& dialog) {
+            auto* form4 = qobject_cast<TForm4*>(&dialog);
+            EXPECT_TRUE(form4);
+            if (form4) {
+                form4->TextArea()->moveCursor(QTextCursor::End);
+                TypeText(form4->TextArea(), typed);
+            }
+            return result;
+        });
+    }
+
+    void AddByDrag(int x0, int y0, int x1, int y1, const QString& text) {
+        ScriptDialog(text);
+        Press(Qt::LeftButton, x0, y0);
+        Move((x0 + x1) / 2, (y0 + y1) / 2);
+        Move(x1, y1);
+        Release(Qt::LeftButton, x1, y1);
+    }
+
+    // Chooses the popup item with this object name at the next right press.
+    void ScriptPopup(const char* item) {
+        const QString name = QLatin1String(item);
+        dialogs->popups.push_back([name](QMenu& menu) -> QAction* {
+            for (QAction* a : menu.actions())
+                if (a->objectName() == name)
+                    return a;
+            ADD_FAILURE() << "no item " << name.toStdString();
+            return nullptr;
+        });
+    }
+
+    Rect RectAt(int i) const { return stage->ActionTexts()[size_t(i)]->GetRect(); }
+    QByteArray TextAt(int i) const { return stage->ActionTexts()[size_t(i)]->GetText(); }
+    int Count() const { return int(stage->ActionTexts().size()); }
+    int Modals() const {
+        int n = 0;
+        for (const auto& s : dialogs->shown)
+            n += s.kind == QStringLiteral("modal");
+        return n;
+    }
+
+    // What the partial refreshes left on screen must equal a composition of the whole view.
+    void ExpectViewMatchesFullComposition() {
+        const QImage shown = View()->Raster().copy();
+        form->RedrawRect({0, 0, shown.width(), shown.height()});
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ASSERT_EQ(shown.pixel(x, y), View()->Raster().pixel(x, y))
+                    << "stale pixel at " << x << ", " << y;
+    }
+};
+
+TEST_F(ActionEdit, AddingByDraggingMakesAFrontActionTextAndAsksForItsText) {
+    Open(320, 240);
+    AddByDrag(40, 30, 140, 90, QStringLiteral("はじめ"));
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(RectAt(0), (Rect{40, 30, 140, 90}));
+    EXPECT_EQ(TextAt(0), Sjis(QStringLiteral("はじめ")));
+    EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("modal"));
+    EXPECT_EQ(dialogs->shown.back().caption, QStringLiteral("アクションテキスト"));
+    EXPECT_EQ(dialogs->shown.back().owner, form);
+    EXPECT_FALSE(form->ButtonHeld());
+
+    // Dragged up-left past the press point: the handle turns into the top-left one.
+    AddByDrag(200, 200, 150, 120, QStringLiteral("二つ目\n二行目"));
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(RectAt(0), (Rect{150, 120, 200, 200}));
+    EXPECT_EQ(TextAt(0), Sjis(QStringLiteral("二つ目\n二行目")));
+    EXPECT_EQ(TextAt(0), QByteArray("\x93\xf1\x82\xc2\x96\xda\r\n\x93\xf1\x8d\x73\x96\xda"));
+    EXPECT_EQ(RectAt(1), (Rect{40, 30, 140, 90}));
+    ExpectViewMatchesFullComposition();
+}
+
+TEST_F(ActionEdit, AddModeDragFollowsTheWorkedExample) {
+    Open(320, 240);
+    ScriptDialog({});
+    Press(Qt::LeftButton, 100, 100);
+    EXPECT_EQ(RectAt(0), (Rect{100, 100, 100, 100}));
+    EXPECT_EQ(form->DragKind(), BottomRight);
+    Move(60, 80);
+    EXPECT_EQ(RectAt(0), (Rect{60, 80, 100, 100}));
+    EXPECT_EQ(form->DragKind(), TopLeft);
+    Move(120, 90);
+    EXPECT_EQ(RectAt(0), (Rect{100, 90, 120, 100}));
+    EXPECT_EQ(form->DragKind(), TopRight);
+    Release(Qt::LeftButton, 120, 90);
+    ExpectViewMatchesFullComposition();
+}
+
+TEST_F(ActionEdit, APlainClickAddsAZeroSizeActionTextThatIsKeptWhateverTheDialogSays) {
+    Open(200, 150);
+    stage->AddLoadedAction("old", {10, 10, 60, 60});
+    ScriptDialog({}, QDialog::Rejected);
+    QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(30, 30)); // on the other one: no pick
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(RectAt(0), (Rect{30, 30, 30, 30}));
+    EXPECT_EQ(TextAt(0), QByteArray());
+    EXPECT_EQ(RectAt(1), (Rect{10, 10, 60, 60}));
+    EXPECT_EQ(Modals(), 1);
+    EXPECT_EQ(form->CurrentAction(), 0);
+    ExpectViewMatchesFullComposition();
+}
+
+TEST_F(ActionEdit, RightAndMiddleClicksDoNothingWhereNothingIsPicked) {
+    Open(200, 150);
+    stage->AddLoadedAction("a", {10, 10, 60, 60});
+    QTest::mouseClick(View(), Qt::RightButton, {}, QPoint(30, 30)); // add mode
+    QTest::mouseClick(View(), Qt::MiddleButton, {}, QPoint(100, 100));
+    ChooseMode(1);
+    QTest::mouseClick(View(), Qt::RightButton, {}, QPoint(150, 120)); // empty picture
+    QTest::mouseClick(View(), Qt::MiddleButton, {}, QPoint(30, 30));
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(RectAt(0), (Rect{10, 10, 60, 60}));
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_EQ(form->CurrentAction(), -1);
+}
+
+TEST_F(ActionEdit, EditPressPicksTheFrontActionTextOverAHandleBehindIt) {
+    Open(400, 300);
+    stage->AddLoadedAction("front", {150, 50, 300, 250});
+    stage->AddLoadedAction("back", {100, 100, 200, 200});
+    form->RedrawRect({0, 0, 400, 300});
+    ChooseMode(1);
+
+    // The back one's right edge at x = 200 lies inside the front one: hover shows its arrow...
+    Move(200, 150);
+    EXPECT_EQ(View()->PointerShape(), Qt::SizeHorCursor);
+    // ...but a press picks the front one and moves it.
+    Press(Qt::LeftButton, 200, 150);
+    EXPECT_EQ(form->CurrentAction(), 0);
+    EXPECT_EQ(form->DragKind(), Inside);
+    Move(210, 160);
+    Release(Qt::LeftButton, 210, 160);
+    EXPECT_EQ(RectAt(0), (Rect{160, 60, 310, 260}));
+    EXPECT_EQ(RectAt(1), (Rect{100, 100, 200, 200}));
+    EXPECT_TRUE(dialogs->shown.empty()); // edit mode opens no dialog
+    ExpectViewMatchesFullComposition();
+}
+
+TEST_F(ActionEdit, HoverSetsThePointerShapeOnlyWhenItChanges) {
+    Open(300, 200);
+    stage->AddLoadedAction({}, {50, 50, 150, 150});
+    ChooseMode(1);
+    struct Hover {
+        QPoint at;
+        Qt::CursorShape shape;
+    };
+    const Hover hovers[] = {
+        {{50, 50}, Qt::SizeFDiagCursor},  {{150, 150}, Qt::SizeFDiagCursor},
+        {{150, 50}, Qt::SizeBDiagCursor}, {{50, 150}, Qt::SizeBDiagCursor},
+        {{100, 50}, Qt::SizeVerCursor},   {{100, 151}, Qt::SizeVerCursor},
+        {{49, 100}, Qt::SizeHorCursor},   {{151, 100}, Qt::SizeHorCursor},
+        {{100, 100}, Qt::ArrowCursor},    {{250, 20}, Qt::ArrowCursor},
+    };
+    for (const Hover& h : hovers) {
+        Move(h.at.x(), h.at.y());
+        EXPECT_EQ(View()->PointerShape(), h.shape) << h.at.x() << ", " << h.at.y();
+    }
+    const int changes = View()->PointerChanges();
+    Move(101, 100);
+    Move(102, 101);
+    Move(251, 21);
+    EXPECT_EQ(View()->PointerChanges(), changes);
+    Move(100, 49);
+    Move(101, 51);
+    EXPECT_EQ(View()->PointerChanges(), changes + 1);
+
+    // No other mode touches the pointer.
+    ChooseMode(0);
+    Move(100, 100);
+    EXPECT_EQ(View()->PointerShape(), Qt::SizeVerCursor);
+}
+
+TEST_F(ActionEdit, DraggingHandlesAndEdgesResizesAndTheViewFollows) {
+    Open(300, 300);
+    stage->AddLoadedAction({}, {100, 100, 200, 200});
+    form->RedrawRect({0, 0, 300, 300});
+    ChooseMode(1);
+    // The top-right handle jumps past the left and bottom edges in one step.
+    Press(Qt::LeftButton, 200, 100);
+    EXPECT_EQ(form->DragKind(), TopRight);
+    Move(50, 250);
+    EXPECT_EQ(RectAt(0), (Rect{50, 200, 100, 250}));
+    EXPECT_EQ(form->DragKind(), BottomLeft);
+    Move(40, 260);
+    EXPECT_EQ(RectAt(0), (Rect{40, 200, 100, 260}));
+    Release(Qt::LeftButton, 40, 260);
+    ExpectViewMatchesFullComposition();
+
+    // Moving against the edge loses the movement; coming back moves at once.
+    Press(Qt::LeftButton, 70, 230);
+    Move(20, 230);
+    EXPECT_EQ(RectAt(0), (Rect{0, 200, 60, 260}));
+    Move(30, 230);
+    EXPECT_EQ(RectAt(0), (Rect{10, 200, 70, 260}));
+    Release(Qt::LeftButton, 30, 230);
+    ExpectViewMatchesFullComposition();
+}
+
+TEST_F(ActionEdit, AReleaseAfterAnOvershootBringsTheRectangleBackInside) {
+    Open(100, 100);
+    stage->AddLoadedAction({}, {10, 10, 50, 50});
+    ChooseMode(1);
+    Press(Qt::LeftButton, 10, 10);
+    Move(150, 10); // beyond the picture, past the right edge
+    EXPECT_EQ(RectAt(0), (Rect{50, 10, 150, 50}));
+    EXPECT_EQ(form->DragKind(), TopRight);
+    Release(Qt::LeftButton, 150, 10);
+    EXPECT_EQ(RectAt(0), (Rect{50, 10, 100, 50}));
+    ExpectViewMatchesFullComposition();
+
+    // Also in add mode, and when the pointer left the picture on the top-left side.
+    ChooseMode(0);
+    ScriptDialog({});
+    Press(Qt::LeftButton, 20, 80);
+    Move(-40, -30);
+    Release(Qt::LeftButton, -40, -30);
+    EXPECT_EQ(RectAt(0), (Rect{0, 0, 20, 80}));
+}
+
+TEST_F(ActionEdit, AModeChangeTakesEffectInTheMiddleOfAPress) {
+    Open(200, 150);
+    ScriptDialog({});
+    Press(Qt::LeftButton, 20, 20);
+    form->OnModeSelect(1);
+    Move(60, 50); // still a drag step
+    EXPECT_EQ(RectAt(0), (Rect{20, 20, 60, 50}));
+    Release(Qt::LeftButton, 60, 50); // an edit-mode release: no dialog
+    EXPECT_EQ(Modals(), 0);
+    EXPECT_FALSE(form->ButtonHeld());
+
+    // A mosaic stroke that ends in add mode drags no action text and asks for no text.
+    form->OnModeSelect(2);
+    Press(Qt::LeftButton, 150, 120);
+    form->OnModeSelect(0);
+    Move(160, 125);
+    Release(Qt::LeftButton, 160, 125);
+    EXPECT_FALSE(form->ButtonHeld());
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(RectAt(0), (Rect{20, 20, 60, 50}));
+    EXPECT_EQ(Modals(), 0);
+    EXPECT_TRUE(stage->Mask().Bit(150, 120));
+}
+
+TEST_F(ActionEdit, PopupHasItsNineItemsAndOpensAtThePointer) {
+    Open(200, 150);
+    stage->AddLoadedAction({}, {10, 10, 100, 100});
+    ChooseMode(1);
+    QStringList seen;
+    dialogs->popups.push_back([&seen](QMenu& menu) -> QAction* {
+        for (QAction* a : menu.actions())
+            seen << (a->isSeparator() ? QStringLiteral("-") : a->text()) + QLatin1Char('=') +
+                        a->objectName() + (a->isEnabled() && a->isVisible() ? QString()
+                                                                             : QStringLiteral("!"));
+        return nullptr;
+    });
+    Press(Qt::RightButton, 50, 50);
+    Release(Qt::RightButton, 50, 50);
+    EXPECT_EQ(seen, (QStringList{
+                        QStringLiteral("テキストの編集=EditTxt"), QStringLiteral("-=N2"),
+                        QStringLiteral("一つ前に移動=MoveBefore"),
+                        QStringLiteral("最前面に移動=MoveFront"), QStringLiteral("-=N1"),
+                        QStringLiteral("一つ後ろに移動=MoveAfter"),
+                        QStringLiteral("最背面に移動=MoveBack"), QStringLiteral("-=N3"),
+                        QStringLiteral("削除=DeleteAction")}));
+    EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("popup"));
+    EXPECT_EQ(form->CurrentAction(), 0);
+    EXPECT_FALSE(form->ButtonHeld());
+}
+
+class Restacking : public ActionEdit {
+protected:
+    void SetUp() override {
+        ActionEdit::SetUp();
+        Open(400, 120);
+        for (int i = 0; i < 4; ++i)
+            stage->AddLoadedAction(QByteArray(1, char('A' + i)),
+                                   {10 + 95 * i, 10, 90 + 95 * i, 100});
+        form->RedrawRect({0, 0, 400, 120});
+        ChooseMode(1);
+    }
+    QByteArray Order() const {
+        QByteArray order;
+        for (int i = 0; i < Count(); ++i)
+            order += TextAt(i);
+        return order;
+    }
+    void Command(int x, const char* item) {
+        ScriptPopup(item);
+        Press(Qt::RightButton, x, 50);
+        Release(Qt::RightButton, x, 50);
+    }
+};
+
+TEST_F(Restacking, PopupCommandsRestackAndRenumber) {
+    Command(240, "MoveBefore"); // C (position 2) one forward
+    EXPECT_EQ(Order(), "ACBD");
+    EXPECT_EQ(form->CurrentAction(), 2);
+    ExpectViewMatchesFullComposition();
+    Command(240, "MoveFront"); // C, now at position 1
+    EXPECT_EQ(Order(), "CABD");
+    ExpectViewMatchesFullComposition();
+    Command(50, "MoveBack"); // A, at position 1
+    EXPECT_EQ(Order(), "CBDA");
+    EXPECT_EQ(form->CurrentAction(), 1);
+    ExpectViewMatchesFullComposition();
+    Command(335, "MoveAfter"); // D, at position 2
+    EXPECT_EQ(Order(), "CBAD");
+    ExpectViewMatchesFullComposition();
+}
+
+TEST_F(Restacking, MovesPastEitherEndDoNothingAndRefreshNothing) {
+    View()->Raster().fill(kSentinel);
+    Command(50, "MoveBefore"); // A is frontmost
+    Command(335, "MoveAfter"); // D is backmost
+    Command(335, "MoveBack");
+    EXPECT_EQ(Order(), "ABCD");
+    // MoveBack on the last one is a valid restack (3 to 3): it refreshes, so only the first two
+    // commands are checked for no redraw at a spot inside A.
+    EXPECT_EQ(View()->Raster().pixel(10, 10) & 0xFFFFFF, 0u); // A's frame, redrawn by MoveBack
+    View()->Raster().fill(kSentinel);
+    Command(50, "MoveBefore");
+    EXPECT_EQ(View()->Raster().pixel(0, 0) & 0xFFFFFF, kSentinel);
+    EXPECT_EQ(View()->Raster().pixel(50, 50) & 0xFFFFFF, kSentinel);
+    Command(50, "MoveFront"); // 0 to 0: nothing moves, every area is refreshed
+    EXPECT_EQ(Order(), "ABCD");
+    EXPECT_EQ(View()->Raster().pixel(50, 50) & 0xFFFFFF, Picture(50, 50));
+    EXPECT_EQ(View()->Raster().pixel(335, 50) & 0xFFFFFF, Picture(335, 50));
+}
+
+TEST_F(Restacking, DeleteRemovesTheFrameAndRenumbersTheRest) {
+    Command(145, "DeleteAction"); // B at position 1
+    EXPECT_EQ(Order(), "ACD");
+    EXPECT_EQ(form->CurrentAction(), -1);
+    ExpectViewMatchesFullComposition();
+    EXPECT_EQ(Shown(104, 50), Picture(104, 50)); // B's left side is gone
+    // Commands that need a pick stay harmless without one.
+    form->MoveBackClick();
+    form->DeleteActionClick();
+    form->EditTxtClick();
+    EXPECT_EQ(Order(), "ACD");
+}
+
+TEST_F(Restacking, EditTextGoesThroughANewDialogEachTime) {
+    const QByteArray undecodable("C\x81", 2); // a lead byte without its trail byte
+    stage->ActionTexts()[2]->SetText(undecodable);
+    QList<QString> shownTexts;
+    QList<QDialog*> dialogsSeen;
+    auto record = [&](QDialog& d) {
+        dialogsSeen << &d;
+        shownTexts << qobject_cast<TForm4*>(&d)->TextArea()->toPlainText();
+        return int(QDialog::Accepted);
+    };
+    dialogs->modal.push_back(record);
+    Command(240, "EditTxt"); // unchanged: the very bytes come back
+    EXPECT_EQ(TextAt(2), undecodable);
+    dialogs->modal.push_back(record);
+    Command(240, "EditTxt");
+    EXPECT_EQ(TextAt(2), undecodable);
+    ScriptDialog(QStringLiteral("x"), QDialog::Rejected); // closed without OK: taken all the same
+    Command(50, "EditTxt");
+    EXPECT_EQ(TextAt(0), "Ax");
+    ASSERT_EQ(shownTexts.size(), 2);
+    EXPECT_EQ(shownTexts[0], shownTexts[1]);
+    EXPECT_TRUE(form->findChildren<TForm4*>().isEmpty()); // none kept
+    EXPECT_EQ(Order(), QByteArray("AxB") + undecodable + "D");
+}
+
+TEST_F(ActionEdit, SavedAndReopenedActionTextsKeepRectanglesTextsAndOrder) {
+    Project project;
+    for (int i = 0; i < 2; ++i) {
+        auto s = std::make_unique<Stage>();
+        const QByteArray jpeg = Fixtures::MakeJpeg(320, 240);
+        ASSERT_TRUE(s->LoadPicture(jpeg.constData(), jpeg.size()));
+        project.Stages.push_back(std::move(s));
+    }
+    Stage& edited = *project.Stages[0];
+    std::unique_ptr<TForm3> owned(new TForm3(edited, nullptr));
+    form = owned.get();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+
+    AddByDrag(10, 10, 100, 80, QStringLiteral("グー"));
+    AddByDrag(120, 20, 200, 120, QStringLiteral("チョキ\nです"));
+    AddByDrag(210, 130, 310, 230, QStringLiteral("パー"));
+    ChooseMode(1);
+    Press(Qt::LeftButton, 150, 60); // move "チョキ" right and down
+    Move(165, 70);
+    Release(Qt::LeftButton, 165, 70);
+    Press(Qt::LeftButton, 310, 230); // resize "パー" past the bottom-right corner
+    Move(400, 300);
+    Release(Qt::LeftButton, 400, 300);
+
+    std::vector<std::pair<Rect, QByteArray>> expected;
+    for (const auto& a : edited.ActionTexts())
+        expected.emplace_back(a->GetRect(), a->GetText());
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(expected[0].first, (Rect{210, 130, 320, 240}));
+    EXPECT_EQ(expected[1].first, (Rect{135, 30, 215, 130}));
+    EXPECT_EQ(expected[1].second, Sjis(QStringLiteral("チョキ\nです")));
+
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(WriteProject(file, project));
+    file.seek(0);
+    Project back;
+    ASSERT_TRUE(ReadProject(file, back));
+    const auto& read = back.Stages[0]->ActionTexts();
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i]->GetRect(), expected[i].first) << i;
+        EXPECT_EQ(read[i]->GetText(), expected[i].second) << i;
+    }
+    owned.reset();
+    form = nullptr;
+}
+
+} // namespace

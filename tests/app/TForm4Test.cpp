@@ -1,0 +1,134 @@
+#include "ScriptedDialogs.h"
+#include "StageWindowFixture.h"
+#include "stage/Cp932TextEdit.h"
+#include "stage/TForm4.h"
+#include "text/Cp932.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TextDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        previous_ = Dialogs::Install(std::move(scripted));
+    }
+    void TearDown() override { Dialogs::Install(std::move(previous_)); }
+
+    ScriptedDialogs* dialogs = nullptr;
+    QWidget owner;
+
+private:
+    std::unique_ptr<Dialogs> previous_;
+};
+
+TEST_F(TextDialog, LayoutMatchesTheDesign) {
+    TForm4 dialog(&owner);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("アクションテキスト"));
+    EXPECT_EQ(dialog.parentWidget(), &owner);
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinMaxButtonsHint));
+    EXPECT_EQ(dialog.minimumSize(), QSize(419, 151));
+    EXPECT_EQ(dialog.maximumSize(), QSize(419, 151));
+
+    Cp932TextEdit* text = dialog.TextArea();
+    EXPECT_EQ(text->objectName(), QStringLiteral("TextArea"));
+    EXPECT_EQ(text->geometry(), QRect(0, 0, 417, 105));
+    EXPECT_EQ(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(text->toPlainText().isEmpty());
+
+    QPushButton* ok = dialog.OKButton();
+    EXPECT_EQ(ok->objectName(), QStringLiteral("OKButton"));
+    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_EQ(ok->geometry(), QRect(328, 120, 89, 25));
+    EXPECT_FALSE(ok->isDefault());
+    EXPECT_FALSE(ok->autoDefault());
+}
+
+TEST_F(TextDialog, ReturnEntersALineEndAndOkCloses) {
+    TForm4 dialog(&owner);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.TextArea()->setFocus();
+    QTest::keyClicks(dialog.TextArea(), QStringLiteral("ab"));
+    QTest::keyClick(dialog.TextArea(), Qt::Key_Return);
+    QTest::keyClick(dialog.TextArea(), Qt::Key_Enter);
+    QTest::keyClicks(dialog.TextArea(), QStringLiteral("c"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray("ab\r\n\r\nc"));
+    QTest::mouseClick(dialog.OKButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A pass without a change gives back the bytes it was given, whatever they hold.
+TEST_F(TextDialog, AnUnchangedTextKeepsItsExactBytes) {
+    const QByteArray cases[] = {
+        QByteArray(),
+        QByteArray("one line"),
+        QByteArray("two\r\nlines\r\n"),
+        QByteArray("\r\n\r\n"),
+        QByteArray("lone\nline feed and lone\rreturn"),
+        QByteArray("\x82\xa0\x82\xa2 \x81", 7), // a cut-off double-byte character at the end
+        QByteArray("\xff\xfe trailing\r\n", 12),
+    };
+    for (const QByteArray& bytes : cases) {
+        TForm4 dialog(&owner);
+        dialog.TextArea()->SetCp932Text(bytes);
+        EXPECT_EQ(dialog.TextArea()->Cp932Text(), bytes);
+        // Typed and taken back out again: still the same bytes.
+        dialog.TextArea()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(dialog.TextArea(), QStringLiteral("z"));
+        QTest::keyClick(dialog.TextArea(), Qt::Key_Backspace);
+        EXPECT_EQ(dialog.TextArea()->Cp932Text(), bytes);
+    }
+}
+
+TEST_F(TextDialog, EditedTextsAreCp932WithCrLf) {
+    TForm4 dialog(&owner);
+    dialog.TextArea()->SetCp932Text(Cp932::FromQString(QStringLiteral("グー\r\nチョキ")).value());
+    dialog.TextArea()->moveCursor(QTextCursor::End);
+    QTest::keyClick(dialog.TextArea(), Qt::Key_Return);
+    TypeText(dialog.TextArea(), QStringLiteral("パー①"));
+    EXPECT_EQ(dialog.TextArea()->Cp932Text(),
+              Cp932::FromQString(QStringLiteral("グー\r\nチョキ\r\nパー①")).value());
+    dialog.TextArea()->selectAll();
+    QTest::keyClick(dialog.TextArea(), Qt::Key_Delete);
+    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray());
+}
+
+TEST_F(TextDialog, CharactersCp932CannotHoldAreRefusedWithAMessage) {
+    TForm4 dialog(&owner);
+    dialog.TextArea()->SetCp932Text("ok");
+    dialog.TextArea()->moveCursor(QTextCursor::End);
+    TypeText(dialog.TextArea(), QStringLiteral("€"));
+    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray("ok"));
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("message"));
+    EXPECT_EQ(dialogs->shown[0].caption, QStringLiteral("Stagewright"));
+    EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("€")));
+    EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("U+20AC")));
+
+    // Pasted text: refused as a whole, nothing half-inserted.
+    QGuiApplication::clipboard()->setText(QStringLiteral("あ😀い"));
+    QTest::keyClick(dialog.TextArea(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray("ok"));
+    EXPECT_EQ(dialogs->shown.size(), 2u);
+    QGuiApplication::clipboard()->setText(QStringLiteral("あ\r\nい"));
+    QTest::keyClick(dialog.TextArea(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dialog.TextArea()->Cp932Text(),
+              Cp932::FromQString(QStringLiteral("okあ\r\nい")).value());
+}
+
+} // namespace

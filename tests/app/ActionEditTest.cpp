@@ -151,7 +151,9 @@ TEST_F(ActionEdit, EditPressPicksTheFrontActionTextOverAHandleBehindIt) {
     ChooseMode(1);
 
     // The back one's right edge at x = 200 lies inside the front one: hover shows its arrow...
-    Move(200, 150);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(200, 150), View()->mapToGlobal(QPointF(200, 150)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &hover);
     EXPECT_EQ(View()->PointerShape(), Qt::SizeHorCursor);
     // ...but a press picks the front one and moves it.
     Press(Qt::LeftButton, 200, 150);
@@ -180,22 +182,28 @@ TEST_F(ActionEdit, HoverSetsThePointerShapeOnlyWhenItChanges) {
         {{49, 100}, Qt::SizeHorCursor},   {{151, 100}, Qt::SizeHorCursor},
         {{100, 100}, Qt::ArrowCursor},    {{250, 20}, Qt::ArrowCursor},
     };
+    // Moves without a button go straight to the view: QTest would warp the real pointer.
+    auto hover = [this](int x, int y) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), View()->mapToGlobal(QPointF(x, y)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(View(), &move);
+    };
     for (const Hover& h : hovers) {
-        Move(h.at.x(), h.at.y());
+        hover(h.at.x(), h.at.y());
         EXPECT_EQ(View()->PointerShape(), h.shape) << h.at.x() << ", " << h.at.y();
     }
     const int changes = View()->PointerChanges();
-    Move(101, 100);
-    Move(102, 101);
-    Move(251, 21);
+    hover(101, 100);
+    hover(102, 101);
+    hover(251, 21);
     EXPECT_EQ(View()->PointerChanges(), changes);
-    Move(100, 49);
-    Move(101, 51);
+    hover(100, 49);
+    hover(101, 51);
     EXPECT_EQ(View()->PointerChanges(), changes + 1);
 
     // No other mode touches the pointer.
     ChooseMode(0);
-    Move(100, 100);
+    hover(100, 100);
     EXPECT_EQ(View()->PointerShape(), Qt::SizeVerCursor);
 }
 
@@ -337,23 +345,22 @@ TEST_F(Restacking, PopupCommandsRestackAndRenumber) {
     ExpectViewMatchesFullComposition();
 }
 
-TEST_F(Restacking, MovesPastEitherEndDoNothingAndRefreshNothing) {
+TEST_F(Restacking, MovesPastEitherEndChangeAndRefreshNothing) {
     View()->Raster().fill(kSentinel);
     Command(50, "MoveBefore"); // A is frontmost
     Command(335, "MoveAfter"); // D is backmost
+    EXPECT_EQ(Order(), "ABCD");
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 400; ++x)
+            ASSERT_EQ(Shown(x, y), kSentinel) << x << ", " << y;
+
+    // Onto its own place: nothing moves, yet every area is refreshed.
     Command(335, "MoveBack");
+    Command(50, "MoveFront");
     EXPECT_EQ(Order(), "ABCD");
-    // MoveBack on the last one is a valid restack (3 to 3): it refreshes, so only the first two
-    // commands are checked for no redraw at a spot inside A.
-    EXPECT_EQ(View()->Raster().pixel(10, 10) & 0xFFFFFF, 0u); // A's frame, redrawn by MoveBack
-    View()->Raster().fill(kSentinel);
-    Command(50, "MoveBefore");
-    EXPECT_EQ(View()->Raster().pixel(0, 0) & 0xFFFFFF, kSentinel);
-    EXPECT_EQ(View()->Raster().pixel(50, 50) & 0xFFFFFF, kSentinel);
-    Command(50, "MoveFront"); // 0 to 0: nothing moves, every area is refreshed
-    EXPECT_EQ(Order(), "ABCD");
-    EXPECT_EQ(View()->Raster().pixel(50, 50) & 0xFFFFFF, Picture(50, 50));
-    EXPECT_EQ(View()->Raster().pixel(335, 50) & 0xFFFFFF, Picture(335, 50));
+    EXPECT_EQ(Shown(50, 50), Picture(50, 50));
+    EXPECT_EQ(Shown(10, 10), 0u); // A's frame over white
+    EXPECT_EQ(Shown(335, 50), Picture(335, 50));
 }
 
 TEST_F(Restacking, DeleteRemovesTheFrameAndRenumbersTheRest) {

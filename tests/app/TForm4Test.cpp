@@ -120,11 +120,16 @@ TEST_F(TextDialog, CharactersCp932CannotHoldAreRefusedWithAMessage) {
     EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("€")));
     EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("U+20AC")));
 
+    // Invisible characters are no exception.
+    TypeText(dialog.TextArea(), QString(QChar(0x200B)));
+    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray("ok"));
+    ASSERT_EQ(dialogs->shown.size(), 2u);
+
     // Pasted text: refused as a whole, nothing half-inserted.
     QGuiApplication::clipboard()->setText(QStringLiteral("あ😀い"));
     QTest::keyClick(dialog.TextArea(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray("ok"));
-    EXPECT_EQ(dialogs->shown.size(), 2u);
+    EXPECT_EQ(dialogs->shown.size(), 3u);
     QGuiApplication::clipboard()->setText(QStringLiteral("あ\r\nい"));
     QTest::keyClick(dialog.TextArea(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(dialog.TextArea()->Cp932Text(),

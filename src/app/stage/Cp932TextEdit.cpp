@@ -42,16 +42,20 @@ bool Cp932TextEdit::Refuse(const QString& text) {
     Dialogs::Instance().Message(
         window(),
         QStringLiteral("「%1」(U+%2) は Shift-JIS で保存できない文字なので入力できません。")
-            .arg(bad, QString::number(bad.toUcs4().value(0), 16).toUpper().rightJustified(4, QLatin1Char('0'))),
+            .arg(bad, QString::number(bad.toUcs4().value(0), 16)
+                          .toUpper()
+                          .rightJustified(4, QLatin1Char('0'))),
         QStringLiteral("Stagewright"));
     return true;
 }
 
 void Cp932TextEdit::keyPressEvent(QKeyEvent* event) {
-    // Line ends and control keys carry no character worth checking.
+    // Keys that carry a control character (Return, Backspace, Tab...) are the box's own
+    // business; everything else that would insert text is checked, invisible characters too.
     const QString text = event->text();
-    const bool printable = !text.isEmpty() && text.at(0).isPrint();
-    if (printable && Refuse(text)) {
+    const bool control =
+        text.size() == 1 && (text.at(0).unicode() < 0x20 || text.at(0).unicode() == 0x7F);
+    if (!control && Refuse(text)) {
         event->accept();
         return;
     }

@@ -2,8 +2,8 @@
 
 #include "Dialogs.h"
 #include "stage/Cp932TextEdit.h"
-#include "stage/StageImage.h"
 #include "stage/Stage.h"
+#include "stage/StageImage.h"
 #include "stage/TForm4.h"
 #include "stage/TrackDrag.h"
 
@@ -33,7 +33,9 @@ Rect Normalised(const Rect& r) {
             std::max(r.top, r.bottom)};
 }
 
-QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+QRect ToQRect(const Rect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
 
 } // namespace
 
@@ -182,7 +184,9 @@ void TForm3::EnsureRasters() {
     }
 }
 
-Rect TForm3::WholePicture() const { return {0, 0, offScreen_.width(), offScreen_.height()}; }
+Rect TForm3::WholePicture() const {
+    return {0, 0, offScreen_.width(), offScreen_.height()};
+}
 
 void TForm3::RedrawRect(const Rect& rect) {
     const Rect clip = rect.Intersected(WholePicture());
@@ -268,8 +272,7 @@ void TForm3::DrawActionFrames(const Rect& clip) {
                 painter->setBrush(Qt::NoBrush);
             }
             painter->drawText(QRect(r.left + 5, r.top + 5, numberWidth_ * 4, numberHeight_ * 2),
-                              Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                              QString::number(i));
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::number(i));
         }
     }
 }
@@ -559,7 +562,15 @@ void TForm3::Restack(int to) {
         RefreshAllActions();
 }
 
-void TForm3::MoveBeforeClick() { Restack(currentAction_ - 1); }
-void TForm3::MoveFrontClick() { Restack(0); }
-void TForm3::MoveAfterClick() { Restack(currentAction_ + 1); }
-void TForm3::MoveBackClick() { Restack(int(stage_.ActionTexts().size()) - 1); }
+void TForm3::MoveBeforeClick() {
+    Restack(currentAction_ - 1);
+}
+void TForm3::MoveFrontClick() {
+    Restack(0);
+}
+void TForm3::MoveAfterClick() {
+    Restack(currentAction_ + 1);
+}
+void TForm3::MoveBackClick() {
+    Restack(int(stage_.ActionTexts().size()) - 1);
+}

@@ -107,7 +107,7 @@ private:
     QImage offScreen_;
     QImage picture_; // the stage's picture as RGB32
     QFont frameFont_;
-    int numberWidth_ = 0;  // room for a position number of up to five digits
+    int numberWidth_ = 0; // room for a position number of up to five digits
     int numberHeight_ = 0;
 
     bool buttonHeld_ = false;
@@ -117,7 +117,7 @@ private:
     int lastX_ = 0;
     int lastY_ = 0;
     int dragKind_ = 0;
-    bool dragged_ = false; // the current press changed its action text's rectangle
+    bool dragged_ = false;     // the current press changed its action text's rectangle
     bool actionPress_ = false; // the held press began in an action text mode
     bool mosaicOnly_ = false;
 };

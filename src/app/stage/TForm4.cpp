@@ -31,4 +31,6 @@ TForm4::TForm4(QWidget* owner)
     textArea_->setFocus();
 }
 
-void TForm4::OKButtonClick() { accept(); }
+void TForm4::OKButtonClick() {
+    accept();
+}

@@ -20,8 +20,8 @@ int CornerAfterFlip(int kind, bool vertical, bool horizontal) {
 
 } // namespace
 
-DragStep TrackDrag(const Rect& current, int dragKind, int lastX, int lastY, int x, int y,
-                   int width, int height) {
+DragStep TrackDrag(const Rect& current, int dragKind, int lastX, int lastY, int x, int y, int width,
+                   int height) {
     const int32_t L = current.left, T = current.top, R = current.right, B = current.bottom;
     int64_t dx = int64_t(x) - lastX;
     int64_t dy = int64_t(y) - lastY;

@@ -279,55 +279,51 @@ void TForm3::DrawActionFrames(const Rect& clip) {
 
 void TForm3::DrawMosaicOverlay(const Rect& clip) {
     // Composes picture and mask straight into OffScreen: the picture's pixel inverted where the
-    // bit is 1, or white/black alone in the mosaic-only view. Runs of empty mask bytes are
-    // plain copies.
+    // bit is 1, or white/black alone in the mosaic-only view. Each row is laid down whole first
+    // (a plain copy, or black) and then changed where the mask has bits; empty stretches of the
+    // mask are skipped eight bytes at a time.
     const MosaicMask& mask = stage_.Mask();
     const bool haveMask = !mask.IsNull() && mask.Width() == offScreen_.width() &&
                           mask.Height() == offScreen_.height();
-    const QRgb on = mosaicOnly_ ? kWhite : kInvert;
+    const int c0 = clip.left >> 3;
+    const int c1 = (clip.right - 1) >> 3; // inclusive
     for (int y = clip.top; y < clip.bottom; ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
         auto* off = reinterpret_cast<QRgb*>(offScreen_.scanLine(y));
-        const uint8_t* bits =
-            haveMask ? mask.Bits() + qsizetype(mask.Height() - 1 - y) * mask.Stride() : nullptr;
-        if (!bits) {
-            if (mosaicOnly_)
-                std::fill(off + clip.left, off + clip.right, kBlack);
-            else
-                std::memcpy(off + clip.left, src + clip.left, size_t(clip.Width()) * 4);
+        if (mosaicOnly_)
+            std::fill(off + clip.left, off + clip.right, kBlack);
+        else
+            std::memcpy(off + clip.left, src + clip.left, size_t(clip.Width()) * sizeof(QRgb));
+        if (!haveMask)
             continue;
-        }
-        int x = clip.left;
-        while (x < clip.right) {
-            const int byteEnd = std::min((x | 7) + 1, clip.right);
-            const uint8_t byte = bits[x >> 3];
-            if (byte == 0) {
-                // Extend over the following empty bytes.
-                int end = byteEnd;
-                while (end < clip.right && bits[end >> 3] == 0)
-                    end = std::min(end + 8, clip.right);
+        const uint8_t* bits = mask.Bits() + qsizetype(mask.Height() - 1 - y) * mask.Stride();
+        for (int c = c0; c <= c1; ++c) {
+            if (c + 8 <= c1 + 1) {
+                uint64_t word;
+                std::memcpy(&word, bits + c, sizeof word);
+                if (word == 0) {
+                    c += 7;
+                    continue;
+                }
+            }
+            const uint8_t byte = bits[c];
+            if (byte == 0)
+                continue;
+            const int from = std::max(c * 8, clip.left);
+            const int to = std::min(c * 8 + 8, clip.right);
+            QRgb* p = off + c * 8;
+            if (byte == 0xFF && to - from == 8) {
                 if (mosaicOnly_)
-                    std::fill(off + x, off + end, kBlack);
+                    std::fill(p, p + 8, kWhite);
                 else
-                    std::memcpy(off + x, src + x, size_t(end - x) * 4);
-                x = end;
+                    for (int i = 0; i < 8; ++i)
+                        p[i] ^= kInvert;
                 continue;
             }
-            if (byte == 0xFF) {
-                int end = byteEnd;
-                while (end < clip.right && bits[end >> 3] == 0xFF)
-                    end = std::min(end + 8, clip.right);
-                if (mosaicOnly_)
-                    std::fill(off + x, off + end, kWhite);
-                else
-                    for (; x < end; ++x)
-                        off[x] = src[x] ^ kInvert;
-                x = end;
-                continue;
-            }
-            for (; x < byteEnd; ++x) {
-                const QRgb m = QRgb(0) - ((byte >> (7 - (x & 7))) & 1u);
-                off[x] = mosaicOnly_ ? ((m & kWhite) | (~m & kBlack)) : (src[x] ^ (m & on));
+            for (int x = from; x < to; ++x) {
+                if (!(byte & (0x80u >> (x & 7))))
+                    continue;
+                off[x] = mosaicOnly_ ? kWhite : (off[x] ^ kInvert);
             }
         }
     }

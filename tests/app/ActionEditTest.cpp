@@ -280,6 +280,18 @@ TEST_F(ActionEdit, AModeChangeTakesEffectInTheMiddleOfAPress) {
 
 TEST_F(ActionEdit, PopupHasItsNineItemsAndOpensAtThePointer) {
     Open(200, 150);
+    // Also where it opens: a recording stand-in for the duration of this test.
+    struct Recording : ScriptedDialogs {
+        QPoint at;
+        QAction* Popup(QMenu& menu, const QPoint& globalPos) override {
+            at = globalPos;
+            return ScriptedDialogs::Popup(menu, globalPos);
+        }
+    };
+    auto recording = std::make_unique<Recording>();
+    Recording* recorder = recording.get();
+    auto fixtureDialogs = Dialogs::Install(std::move(recording));
+    dialogs = recorder;
     stage->AddLoadedAction({}, {10, 10, 100, 100});
     ChooseMode(1);
     QStringList seen;
@@ -300,8 +312,11 @@ TEST_F(ActionEdit, PopupHasItsNineItemsAndOpensAtThePointer) {
                         QStringLiteral("最背面に移動=MoveBack"), QStringLiteral("-=N3"),
                         QStringLiteral("削除=DeleteAction")}));
     EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("popup"));
+    EXPECT_EQ(recorder->at, View()->mapToGlobal(QPoint(50, 50)));
     EXPECT_EQ(form->CurrentAction(), 0);
     EXPECT_FALSE(form->ButtonHeld());
+    dialogs = static_cast<ScriptedDialogs*>(fixtureDialogs.get());
+    Dialogs::Install(std::move(fixtureDialogs));
 }
 
 class Restacking : public ActionEdit {

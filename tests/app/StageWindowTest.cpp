@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 
 namespace {
@@ -76,6 +77,22 @@ TEST_F(StageWindow, LayoutMatchesTheDesign) {
     EXPECT_EQ(scroll->geometry(), QRect(0, 145, 679, 455 - 145));
     EXPECT_EQ(View()->size(), QSize(320, 240));
     EXPECT_EQ(View()->pos(), QPoint(0, 0));
+}
+
+TEST_F(StageWindow, PointerPositionsArePictureCoordinatesWhateverTheScrollPosition) {
+    Open(1200, 900);
+    auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+    scroll->horizontalScrollBar()->setValue(300);
+    scroll->verticalScrollBar()->setValue(200);
+    ASSERT_EQ(scroll->horizontalScrollBar()->value(), 300);
+    ChooseMode(2);
+    Pen()->setValue(1);
+    // Pressed through the top-level window, as the window system delivers it.
+    const QPoint inWindow = View()->mapTo(form, QPoint(400, 300));
+    QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+    EXPECT_TRUE(stage->Mask().Bit(400, 300));
+    EXPECT_EQ(stage->Mask().Bounds(), (Rect{399, 299, 401, 301}));
 }
 
 TEST_F(StageWindow, PenLabelShowsTheSizeAfterTheFirstChange) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -36,6 +37,11 @@ protected:
     QString CorruptJpeg(const QString& name) {
         const QByteArray whole = Fixtures::EncodeJpeg(Fixtures::PatternImage(256, 256));
         return WriteFile(name, whole.left(whole.size() * 3 / 4));
+    }
+    // Types text key by key; unlike QTest::keyClicks it takes any character, Japanese included.
+    static void Type(QWidget* widget, const QString& text) {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
     static QByteArray ReadAll(const QString& path) {
         QFile file(path);

@@ -1,0 +1,417 @@
+#include "AppFixture.h"
+#include "Cp932LineEdit.h"
+#include "SafeSave.h"
+#include "StageListBox.h"
+#include "TForm1.h"
+#include "TForm5.h"
+#include "ZmkBuilder.h"
+#include "projectfile/ProjectFile.h"
+#include "settings/TForm2.h"
+#include "stage/Cp932TextEdit.h"
+#include "stage/TForm3.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <climits>
+#include <csignal>
+#include <stdexcept>
+#include <sys/resource.h>
+
+namespace {
+
+const QString kFilter = QStringLiteral("Zanmoku File(*.zmk)|*.ZMK;*.zmk");
+
+class OpenSaveTest : public AppFixture {
+protected:
+    void AddStages(TForm1& form, int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(form.AddStageFromFile(
+                Jpeg(QStringLiteral("s%1.jpg").arg(i), 64, 48, QColor(40 * i, 100, 200)), -1));
+    }
+    // Saves through the Save As command into path.
+    void SaveAs(TForm1& form, const QString& path) {
+        dialogs->files.push_back(path);
+        form.SaveAsA1->trigger();
+    }
+    void Open(TForm1& form, const QString& path) {
+        dialogs->files.push_back(path);
+        form.OpenO1->trigger();
+    }
+    // A valid file of two stages with a picture each.
+    QString TwoStageFile(const QString& name) {
+        return WriteFile(name, Fixtures::ZmkBuilder()
+                                   .Headers(2)
+                                   .StagePicture(1, Fixtures::MakeJpeg(64, 48, Qt::red))
+                                   .StagePicture(2, Fixtures::MakeJpeg(64, 48, Qt::blue))
+                                   .End()
+                                   .Bytes());
+    }
+    const ScriptedDialogs::Shown& Last() { return dialogs->shown.back(); }
+};
+
+TEST_F(OpenSaveTest, SavingNeedsTwoStages) {
+    struct Case {
+        const char* name;
+        int stages;
+        bool saveAs;
+    };
+    for (const Case& c : {Case{"save, none", 0, false}, Case{"save, one", 1, false},
+                          Case{"save as, one", 1, true}}) {
+        SCOPED_TRACE(c.name);
+        TForm1 form;
+        AddStages(form, c.stages);
+        dialogs->shown.clear();
+        (c.saveAs ? form.SaveAsA1 : form.SaveS1)->trigger();
+        ASSERT_EQ(dialogs->shown.size(), 1u) << "no dialog opens";
+        EXPECT_EQ(Last().kind, QStringLiteral("message"));
+        EXPECT_EQ(Last().text, QStringLiteral("最低２つ以上のステージが必要です。"));
+        EXPECT_EQ(Last().caption, QStringLiteral("SWright"));
+        EXPECT_EQ(Last().buttons, Dialogs::Buttons::Ok);
+        EXPECT_EQ(Last().owner, &form);
+        EXPECT_EQ(form.CurrentFile(), QStringLiteral("untitled"));
+    }
+}
+
+TEST_F(OpenSaveTest, SaveAsProposesTheCurrentFileAndFollowsTheChosenName) {
+    TForm1 form;
+    AddStages(form, 2);
+    form.SaveS1->trigger(); // untitled: Save goes through Save As; cancelled
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(Last().kind, QStringLiteral("save"));
+    EXPECT_EQ(Last().filter, kFilter);
+    EXPECT_EQ(Last().proposedName, QStringLiteral("untitled"));
+    EXPECT_EQ(Last().defaultSuffix, QStringLiteral("zmk"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("untitled"));
+    EXPECT_EQ(form.CurrentFile(), QStringLiteral("untitled"));
+
+    const QString path = dir.filePath(QStringLiteral("first.zmk"));
+    SaveAs(form, path);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("first.zmk"));
+    EXPECT_EQ(form.CurrentFile(), path);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(dialogs->shown.size(), 2u) << "no overwrite question, no message";
+
+    // Save now writes there without a dialog; the file replaced has the third stage.
+    AddStages(form, 1);
+    form.SaveS1->trigger();
+    EXPECT_EQ(dialogs->shown.size(), 2u);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Project back;
+    ASSERT_TRUE(ReadProject(file, back));
+    EXPECT_EQ(back.Stages.size(), 3u);
+
+    // Save As proposes the current path next time, and replaces an existing file unasked.
+    const QString other = WriteFile(QStringLiteral("other.zmk"), "old contents");
+    SaveAs(form, other);
+    EXPECT_EQ(dialogs->shown[2].proposedName, path);
+    EXPECT_EQ(form.CurrentFile(), other);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("other.zmk"));
+    EXPECT_NE(ReadAll(other), QByteArray("old contents"));
+    EXPECT_EQ(dialogs->shown.size(), 3u);
+}
+
+TEST_F(OpenSaveTest, OpenListsTheStagesAndNamesTheWindowAfterTheFile) {
+    TForm1 form;
+    form.show();
+    const QString path = TwoStageFile(QStringLiteral("two.zmk"));
+
+    // What the progress window does during the read.
+    std::vector<int> values;
+    QObject::connect(form.ProgressWindow()->ProgressBar, &QProgressBar::valueChanged,
+                     [&](int v) { values.push_back(v); });
+    bool shownDuringRead = false;
+    QObject::connect(form.ProgressWindow()->ProgressBar, &QProgressBar::valueChanged,
+                     [&] { shownDuringRead |= form.ProgressWindow()->isVisible(); });
+
+    Open(form, path);
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("open"));
+    EXPECT_EQ(dialogs->shown[0].filter, kFilter);
+    EXPECT_EQ(form.GetProject().Stages.size(), 2u);
+    EXPECT_EQ(form.StageList->count(), 2);
+    EXPECT_EQ(form.StageList->item(1)->text(), QStringLiteral("Stage2"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("two.zmk"));
+    EXPECT_EQ(form.CurrentFile(), path);
+    EXPECT_FALSE(form.ProgressWindow()->isVisible());
+    EXPECT_TRUE(shownDuringRead);
+    ASSERT_FALSE(values.empty());
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_EQ(form.ProgressWindow()->ProgressBar->maximum(), QFileInfo(path).size());
+
+    // The stage windows carry their numbers when shown.
+    form.StageList->SelectPosition(1);
+    form.BtnEdit->click();
+    EXPECT_EQ(form.StageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
+
+    // New keeps naming the file, so Save writes the new project there.
+    form.NewN1->trigger();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("two.zmk"));
+    EXPECT_EQ(form.CurrentFile(), path);
+}
+
+TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
+    struct Case {
+        const char* name;
+        std::function<QString()> file;
+        const char* kind;
+        std::function<QString(const QString&)> text;
+        const char* caption;
+    };
+    const auto unreadable = [](const QString&) {
+        return QStringLiteral("このファイルは読めません。");
+    };
+    const std::vector<Case> cases = {
+        {"missing", [this] { return dir.filePath(QStringLiteral("none.zmk")); }, "error",
+         [](const QString& path) { return QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(path); },
+         nullptr},
+        {"too short", [this] { return WriteFile(QStringLiteral("short.zmk"), "ZMKD"); }, "message",
+         unreadable, "SWright"},
+        {"wrong magic",
+         [this] {
+             return WriteFile(QStringLiteral("magic.zmk"), Fixtures::ZmkBuilder()
+                                                               .FileHeader({})
+                                                               .IdentHeader("ZMKX")
+                                                               .PictureSize()
+                                                               .End()
+                                                               .Bytes());
+         },
+         "message", unreadable, "SWright"},
+        {"refused half way",
+         [this] {
+             return WriteFile(QStringLiteral("half.zmk"),
+                              Fixtures::ZmkBuilder()
+                                  .Headers(2)
+                                  .StagePicture(1, Fixtures::MakeJpeg(64, 48))
+                                  .StageText(7, "no such stage")
+                                  .End()
+                                  .Bytes());
+         },
+         "message", unreadable, "SWright"},
+        {"corrupt stage picture",
+         [this] {
+             const QByteArray whole = Fixtures::EncodeJpeg(Fixtures::PatternImage(256, 256));
+             return WriteFile(QStringLiteral("corrupt.zmk"),
+                              Fixtures::ZmkBuilder()
+                                  .Headers(2)
+                                  .StagePicture(1, Fixtures::MakeJpeg(64, 48))
+                                  .StagePicture(2, whole.left(whole.size() * 3 / 4))
+                                  .End()
+                                  .Bytes());
+         },
+         "error", nullptr, nullptr},
+        {"corrupt about picture",
+         [this] {
+             const QByteArray whole = Fixtures::EncodeJpeg(Fixtures::PatternImage(256, 256));
+             return WriteFile(QStringLiteral("about.zmk"),
+                              Fixtures::ZmkBuilder()
+                                  .Headers(1)
+                                  .AboutText("kept?")
+                                  .AboutPicture(0x10001, whole.left(whole.size() * 3 / 4))
+                                  .End()
+                                  .Bytes());
+         },
+         "error", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm1 form;
+        const QString previous = TwoStageFile(QStringLiteral("previous.zmk"));
+        Open(form, previous);
+        ASSERT_EQ(form.GetProject().Stages.size(), 2u);
+        form.GetProject().Settings.SetRule(2);
+        dialogs->shown.clear();
+
+        const QString path = c.file();
+        Open(form, path);
+        ASSERT_EQ(dialogs->shown.size(), 2u);
+        EXPECT_EQ(Last().kind, QString::fromUtf8(c.kind));
+        EXPECT_EQ(Last().owner, &form);
+        EXPECT_EQ(Last().buttons, Dialogs::Buttons::Ok);
+        if (c.text) {
+            EXPECT_EQ(Last().text, c.text(path));
+        } else {
+            EXPECT_TRUE(Last().text.startsWith(QStringLiteral("JPEG data error")) &&
+                        Last().text.endsWith(QLatin1Char('.')))
+                << Last().text.toStdString();
+        }
+        if (c.caption)
+            EXPECT_EQ(Last().caption, QString::fromUtf8(c.caption));
+
+        EXPECT_TRUE(form.GetProject().Stages.empty());
+        EXPECT_EQ(form.StageList->count(), 0);
+        EXPECT_EQ(form.GetProject().Settings.Rules(), 0);
+        EXPECT_TRUE(form.GetProject().Settings.AboutText().isEmpty());
+        EXPECT_FALSE(form.ProgressWindow()->isVisible());
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("previous.zmk"));
+        EXPECT_EQ(form.CurrentFile(), previous);
+    }
+}
+
+TEST_F(OpenSaveTest, ASaveFileThatCannotBeCreatedIsReportedAfterTheNameChanged) {
+    TForm1 form;
+    AddStages(form, 2);
+    const QString path = dir.filePath(QStringLiteral("no/such/dir/x.zmk"));
+    SaveAs(form, path);
+    ASSERT_EQ(dialogs->shown.size(), 2u);
+    EXPECT_EQ(Last().text, QStringLiteral("保存用ファイルのオープンに失敗しました。"));
+    EXPECT_EQ(Last().caption, QStringLiteral("SWright"));
+    EXPECT_EQ(Last().owner, &form);
+    EXPECT_EQ(form.CurrentFile(), path);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("x.zmk"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(OpenSaveTest, AFailedWriteLeavesThePreviousFileAsItWas) {
+    TForm1 form;
+    AddStages(form, 2);
+    const QString path = dir.filePath(QStringLiteral("kept.zmk"));
+    SaveAs(form, path);
+    const QByteArray before = ReadAll(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    // A stage without picture bytes makes the writer fail after the headers.
+    form.GetProject().Stages.push_back(std::make_unique<Stage>());
+    form.SaveS1->trigger();
+    ASSERT_EQ(dialogs->shown.size(), 2u);
+    EXPECT_EQ(Last().text, QStringLiteral("保存に失敗しました。"));
+    EXPECT_EQ(Last().caption, QStringLiteral("SWright"));
+    EXPECT_EQ(Last().owner, &form);
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.zmk*")}, QDir::Files),
+              QStringList{QStringLiteral("kept.zmk")})
+        << "no temporary file stays behind";
+}
+
+TEST_F(OpenSaveTest, ADiskThatFillsUpPartWayLeavesThePreviousFileAsItWas) {
+    TForm1 form;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(form.AddStageFromFile(
+            WriteFile(QStringLiteral("p%1.jpg").arg(i),
+                      Fixtures::EncodeJpeg(Fixtures::PatternImage(320, 240, i))),
+            -1));
+    const QByteArray old = "the previous project file";
+    const QString path = WriteFile(QStringLiteral("full.zmk"), old);
+    dialogs->files.push_back(path);
+
+    // Files may grow to 4 KiB only: the write fails part way, as on a full disk.
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    form.SaveAsA1->trigger();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(dialogs->shown.size(), 2u);
+    EXPECT_EQ(Last().text, QStringLiteral("保存に失敗しました。"));
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(form.CurrentFile(), path);
+}
+
+TEST(SafeSave, KeepsTheOldFileWhenTheWriterFailsOrThrowsPartWay) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.bin"));
+    auto writeAll = [](const QByteArray& bytes) {
+        return [bytes](QIODevice& d) { return d.write(bytes) == bytes.size(); };
+    };
+    ASSERT_EQ(SafeSave::Write(path, writeAll("first")), SafeSave::Result::Saved);
+
+    const auto halfThenFail = [](QIODevice& d) {
+        d.write(QByteArray(100000, 'x'));
+        return false;
+    };
+    EXPECT_EQ(SafeSave::Write(path, halfThenFail), SafeSave::Result::WriteFailed);
+    const auto halfThenThrow = [](QIODevice& d) -> bool {
+        d.write(QByteArray(100000, 'y'));
+        throw std::runtime_error("decoder");
+    };
+    EXPECT_THROW(SafeSave::Write(path, halfThenThrow), std::runtime_error);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("first"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.bin")});
+
+    EXPECT_EQ(SafeSave::Write(dir.filePath(QStringLiteral("none/f.bin")), writeAll("x")),
+              SafeSave::Result::CannotCreate);
+}
+
+TEST(ProgressBarScale, MapsByteOffsetsOntoTheBarRange) {
+    EXPECT_EQ(TForm5::BarMaximum(1000), 1000);
+    EXPECT_EQ(TForm5::BarValue(500, 1000), 500);
+    EXPECT_EQ(TForm5::BarMaximum(0), 0);
+    const qint64 huge = qint64(6) * 1024 * 1024 * 1024; // 6 GiB
+    const int max = TForm5::BarMaximum(huge);
+    EXPECT_GT(max, INT_MAX / 4);
+    EXPECT_EQ(TForm5::BarValue(huge, huge), max);
+    EXPECT_EQ(TForm5::BarValue(huge / 2, huge), max / 2);
+    EXPECT_EQ(TForm5::BarValue(qint64(INT_MAX) + 10, qint64(INT_MAX) + 10),
+              TForm5::BarMaximum(qint64(INT_MAX) + 10));
+}
+
+// Every setting survives Save As and Open, both appearance choices included.
+TEST_F(OpenSaveTest, SettingsRoundTripThroughSaveAndOpen) {
+    struct Case {
+        int timing;
+        int place;
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 0}}) {
+        SCOPED_TRACE(c.timing);
+        TForm1 form;
+        AddStages(form, 2);
+        TForm2* w = form.SettingsWindow();
+        w->RuleItems[2]->click();
+        w->Adult->click();
+        Type(w->AboutText, QStringLiteral("について"));
+        QTest::keyClick(w->AboutText, Qt::Key_Return);
+        Type(w->AboutText, QStringLiteral("line 2"));
+        Type(w->URL, QStringLiteral("http://example.jp/"));
+        Type(w->Password, QStringLiteral("pass1234"));
+        w->TimingItems[size_t(c.timing)]->click();
+        w->PlaceItems[size_t(c.place)]->click();
+        const QByteArray about = Fixtures::MakeJpeg(120, 90, Qt::magenta);
+        dialogs->files.push_back(WriteFile(QStringLiteral("about.jpg"), about));
+        w->BtnRead->click();
+
+        const QString path = dir.filePath(QStringLiteral("settings.zmk"));
+        SaveAs(form, path);
+        form.NewN1->trigger();
+        Open(form, path);
+        ASSERT_EQ(form.GetProject().Stages.size(), 2u);
+
+        const FileSettings& s = form.GetProject().Settings;
+        EXPECT_EQ(s.Rules(), 2);
+        EXPECT_TRUE(s.Adult());
+        EXPECT_EQ(s.AboutText(), QByteArray("\x82\xc9\x82\xc2\x82\xa2\x82\xc4\r\nline 2"));
+        EXPECT_EQ(s.URL(), QByteArray("http://example.jp/"));
+        EXPECT_EQ(s.Password(), QByteArray("pass1234"));
+        EXPECT_EQ(s.AboutJpeg(), about);
+        EXPECT_EQ(s.AppearTiming(), c.timing);
+        EXPECT_EQ(s.AppearPlace(), c.place);
+
+        // The fresh window shows what was read.
+        w = form.SettingsWindow();
+        EXPECT_TRUE(w->RuleItems[2]->isChecked());
+        EXPECT_TRUE(w->Adult->isChecked());
+        EXPECT_EQ(w->AboutText->toPlainText(), QStringLiteral("について\nline 2"));
+        EXPECT_EQ(w->URL->text(), QStringLiteral("http://example.jp/"));
+        EXPECT_EQ(w->Password->text(), QStringLiteral("pass1234"));
+        EXPECT_TRUE(w->TimingItems[size_t(c.timing)]->isChecked());
+        EXPECT_TRUE(w->PlaceItems[size_t(c.place)]->isChecked());
+        EXPECT_EQ(w->AboutImage->size(), QSize(120, 90));
+    }
+}
+
+} // namespace

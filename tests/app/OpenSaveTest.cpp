@@ -245,8 +245,9 @@ TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
                         Last().text.endsWith(QLatin1Char('.')))
                 << Last().text.toStdString();
         }
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(Last().caption, QString::fromUtf8(c.caption));
+        }
 
         EXPECT_TRUE(form.GetProject().Stages.empty());
         EXPECT_EQ(form.StageList->count(), 0);

@@ -1,0 +1,287 @@
+#include "AppFixture.h"
+#include "Cp932LineEdit.h"
+#include "TForm1.h"
+#include "settings/FileSettings.h"
+#include "settings/TForm2.h"
+#include "stage/Cp932TextEdit.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+class SettingsWindowTest : public AppFixture {
+protected:
+    FileSettings settings;
+};
+
+TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
+    TForm2 w(settings, nullptr);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ファイル設定"));
+    EXPECT_EQ(w.size(), QSize(549, 435));
+    EXPECT_NE(w.minimumSize(), w.maximumSize()) << "resizable";
+
+    struct Row {
+        QWidget* control;
+        const char* caption;
+        QRect geometry;
+    };
+    const Row rows[] = {
+        {w.Rules, "ゲームルール", QRect(8, 8, 169, 81)},
+        {w.Adult, "X指定", QRect(8, 104, 57, 25)},
+        {w.BtnRead, "イメージの読み込み", QRect(72, 96, 105, 17)},
+        {w.BtnClear, "イメージのクリア", QRect(72, 120, 105, 17)},
+        {w.Label1, "このファイルについてで表示するテキスト", QRect(8, 144, 164, 24)},
+        {w.AboutText, nullptr, QRect(8, 168, 169, 137)},
+        {w.Label2, "URL", QRect(8, 312, 22, 12)},
+        {w.URL, nullptr, QRect(8, 328, 169, 20)},
+        {w.Label3, "パスワード", QRect(8, 360, 54, 12)},
+        {w.Password, nullptr, QRect(8, 376, 169, 20)},
+        {w.AppearTiming, "「このファイルについて」の表示タイミング", QRect(184, 16, 233, 49)},
+        {w.AppearPlace, "「このファイルについて」の表示位置", QRect(184, 72, 233, 49)},
+        {w.Label4, "このファイルについてで表示するイメージ", QRect(184, 128, 206, 12)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.geometry.y());
+        EXPECT_EQ(row.control->geometry(), row.geometry);
+        if (!row.caption)
+            continue;
+        const QString caption = QString::fromUtf8(row.caption);
+        if (auto* box = qobject_cast<QGroupBox*>(row.control)) {
+            EXPECT_EQ(box->title(), caption);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(row.control)) {
+            EXPECT_EQ(button->text(), caption);
+        } else if (auto* label = qobject_cast<QLabel*>(row.control)) {
+            EXPECT_EQ(label->text(), caption);
+        }
+    }
+    EXPECT_TRUE(w.Label1->wordWrap());
+    // The view starts 345 by 249 and white, at its place.
+    EXPECT_EQ(w.AboutRoom->pos(), QPoint(184, 152));
+    EXPECT_EQ(w.AboutImage->size(), QSize(345, 249));
+    EXPECT_EQ(w.AboutImage->pixmap().toImage().pixelColor(100, 100), QColor(Qt::white));
+
+    const QStringList ruleItems{QStringLiteral("三回負けたら最初に戻る"),
+                                QStringLiteral("一回負けたら最初に戻る"),
+                                QStringLiteral("一回負けたら一つ戻る")};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(w.RuleItems[i]->text(), ruleItems[qsizetype(i)]);
+    EXPECT_EQ(w.TimingItems[0]->text(), QStringLiteral("ファイル読み込み時に表示する"));
+    EXPECT_EQ(w.TimingItems[1]->text(), QStringLiteral("ファイル読み込み時に表示しない"));
+    EXPECT_EQ(w.PlaceItems[0]->text(), QStringLiteral("画面中央に表示"));
+    EXPECT_EQ(w.PlaceItems[1]->text(), QStringLiteral("メインウィンドウの右隣に表示"));
+
+    // Tab order: Rules, Adult, AboutText, URL, Password, BtnRead, BtnClear, AppearTiming,
+    // AppearPlace (a radio group is entered at its checked item).
+    const QList<QWidget*> order{w.RuleItems[0], w.Adult,          w.AboutText,
+                                w.URL,          w.Password,       w.BtnRead,
+                                w.BtnClear,     w.TimingItems[0], w.PlaceItems[0]};
+    auto nextStop = [&](QWidget* from) {
+        QWidget* next = from;
+        do
+            next = next->nextInFocusChain();
+        while (!order.contains(next) && next != from);
+        return next;
+    };
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        EXPECT_EQ(nextStop(order[i]), order[i + 1]) << i;
+}
+
+TEST_F(SettingsWindowTest, EachControlEditsItsField) {
+    TForm2 w(settings, nullptr);
+    w.show();
+    // Defaults shown.
+    EXPECT_TRUE(w.RuleItems[0]->isChecked());
+    EXPECT_FALSE(w.Adult->isChecked());
+    EXPECT_TRUE(w.TimingItems[0]->isChecked());
+    EXPECT_TRUE(w.PlaceItems[0]->isChecked());
+
+    w.RuleItems[1]->click();
+    EXPECT_EQ(settings.Rules(), 1);
+    w.Adult->click();
+    EXPECT_TRUE(settings.Adult());
+    w.TimingItems[1]->click();
+    EXPECT_EQ(settings.AppearTiming(), 1);
+    w.PlaceItems[1]->click();
+    EXPECT_EQ(settings.AppearPlace(), 1);
+    EXPECT_EQ(settings.AppearFlags(), 0x00000001u);
+
+    Type(w.AboutText, QStringLiteral("あ"));
+    QTest::keyClick(w.AboutText, Qt::Key_Return);
+    Type(w.AboutText, QStringLiteral("b"));
+    EXPECT_EQ(settings.AboutText(), QByteArray("\x82\xa0\r\nb"));
+    Type(w.URL, QStringLiteral("http://ｶﾅ/"));
+    EXPECT_EQ(settings.URL(), QByteArray("http://\xb6\xc5/"));
+    Type(w.Password, QStringLiteral("pw"));
+    EXPECT_EQ(settings.Password(), QByteArray("pw"));
+    EXPECT_EQ(settings.Rules(), 1) << "an edit changes its own field only";
+}
+
+TEST_F(SettingsWindowTest, ThePasswordTakesEightCp932BytesAndIsMasked) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"123456789", "12345678", "12345678"},
+        {"あいうえお", "あいうえ", "\x82\xa0\x82\xa2\x82\xa4\x82\xa6"},
+        {"ab日本語x", "ab日本語", "ab\x93\xfa\x96\x7b\x8c\xea"},
+        {"ｱｲｳｴｵｶｷｸｹ", "ｱｲｳｴｵｶｷｸ", "\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FileSettings fresh;
+        TForm2 w(fresh, nullptr);
+        Type(w.Password, QString::fromUtf8(c.typed));
+        EXPECT_EQ(w.Password->text(), QString::fromUtf8(c.kept));
+        EXPECT_EQ(fresh.Password(), c.bytes);
+        EXPECT_EQ(w.Password->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(dialogs->shown.empty()) << "a full edit takes no more, without a message";
+    }
+}
+
+TEST_F(SettingsWindowTest, CharactersCp932CannotHoldAreRefusedWithAMessage) {
+    TForm2 w(settings, nullptr);
+    Type(w.URL, QStringLiteral("ab"));
+    Type(w.URL, QStringLiteral("한"));
+    EXPECT_EQ(w.URL->text(), QStringLiteral("ab"));
+    EXPECT_EQ(settings.URL(), QByteArray("ab"));
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("「한」")));
+    EXPECT_EQ(dialogs->shown[0].owner, &w);
+    EXPECT_EQ(dialogs->shown[0].buttons, Dialogs::Buttons::Ok);
+
+    Type(w.Password, QStringLiteral("€"));
+    EXPECT_TRUE(w.Password->text().isEmpty());
+    Type(w.AboutText, QStringLiteral("x한"));
+    EXPECT_EQ(settings.AboutText(), QByteArray("x"));
+    EXPECT_EQ(dialogs->shown.size(), 3u);
+}
+
+TEST_F(SettingsWindowTest, TextsTheUserDidNotEditKeepTheirBytes) {
+    // Bytes that do not come back the same through QString: an undecodable pair, and an NEC
+    // duplicate whose character re-encodes as the IBM code.
+    const QByteArray about("a\x85\x40\xed\x40\r\nb");
+    const QByteArray url("u\x85\x40");
+    settings.SetAboutText(about);
+    settings.SetUrl(url);
+    TForm2 w(settings, nullptr);
+    Type(w.Password, QStringLiteral("x"));
+    w.RuleItems[2]->click();
+    EXPECT_EQ(settings.AboutText(), about);
+    EXPECT_EQ(settings.URL(), url);
+
+    // Once edited, what never decoded becomes "?"; the rest is typed on.
+    Type(w.URL, QStringLiteral("z"));
+    EXPECT_EQ(settings.URL(), QByteArray("u?z"));
+    EXPECT_TRUE(dialogs->shown.empty());
+}
+
+TEST_F(SettingsWindowTest, ReadingAPictureShowsItAtItsSizeAndKeepsTheChoices) {
+    TForm2 w(settings, nullptr);
+    w.show();
+    w.TimingItems[1]->click();
+    w.PlaceItems[1]->click();
+
+    w.BtnRead->click(); // cancelled
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("open"));
+    EXPECT_EQ(dialogs->shown[0].filter, QStringLiteral("JPEG-Image File(*.jpg)|*.jpg;*.JPG"));
+    EXPECT_TRUE(settings.AboutJpeg().isEmpty());
+
+    const QByteArray jpeg = Fixtures::MakeJpeg(640, 480, QColor(0, 0, 250));
+    dialogs->files.push_back(WriteFile(QStringLiteral("big.jpg"), jpeg));
+    w.BtnRead->click();
+    EXPECT_EQ(dialogs->shown.size(), 2u);
+    EXPECT_EQ(settings.AboutJpeg(), jpeg);
+    EXPECT_EQ(w.AboutImage->size(), QSize(640, 480));
+    EXPECT_EQ(settings.AppearTiming(), 1);
+    EXPECT_EQ(settings.AppearPlace(), 1);
+    EXPECT_TRUE(w.TimingItems[1]->isChecked());
+    // Larger than its room: the room scrolls, the window keeps its size.
+    EXPECT_GT(w.AboutRoom->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(w.AboutRoom->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(w.size(), QSize(549, 435));
+
+    w.BtnClear->click();
+    EXPECT_TRUE(settings.AboutJpeg().isEmpty());
+    EXPECT_EQ(w.AboutImage->size(), QSize(640, 480)) << "cleared to white at its size";
+    EXPECT_EQ(w.AboutImage->pixmap().toImage().pixelColor(320, 240), QColor(Qt::white));
+    EXPECT_EQ(settings.AppearTiming(), 1);
+    EXPECT_EQ(settings.AppearPlace(), 1);
+}
+
+TEST_F(SettingsWindowTest, AFailedReadKeepsPictureAndChoices) {
+    struct Case {
+        const char* name;
+        std::function<QString()> file;
+        const char* kind;
+        const char* text;
+        const char* caption;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [this] { return dir.filePath(QStringLiteral("none.jpg")); }, "message",
+         "そのファイルは開けません。", "Stagewright"},
+        {"text", [this] { return WriteFile(QStringLiteral("t.jpg"), "plain text"); }, "message",
+         "JPEGファイルではありません。", "SWright"},
+        {"empty", [this] { return WriteFile(QStringLiteral("e.jpg"), {}); }, "message",
+         "JPEGファイルではありません。", "SWright"},
+        {"corrupt", [this] { return CorruptJpeg(QStringLiteral("c.jpg")); }, "error", nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileSettings record;
+        const QByteArray jpeg = Fixtures::MakeJpeg(30, 20, Qt::green);
+        ASSERT_TRUE(record.LoadAboutPicture(jpeg.constData(), jpeg.size(), 0x00000001));
+        TForm2 w(record, nullptr);
+        dialogs->shown.clear();
+        dialogs->files.push_back(c.file());
+        w.BtnRead->click();
+
+        ASSERT_EQ(dialogs->shown.size(), 2u);
+        const auto& shown = dialogs->shown[1];
+        EXPECT_EQ(shown.kind, QString::fromUtf8(c.kind));
+        EXPECT_EQ(shown.owner, &w);
+        EXPECT_EQ(shown.buttons, Dialogs::Buttons::Ok);
+        if (c.text) {
+            EXPECT_EQ(shown.text, QString::fromUtf8(c.text));
+            EXPECT_EQ(shown.caption, QString::fromUtf8(c.caption));
+        } else {
+            EXPECT_TRUE(shown.text.startsWith(QStringLiteral("JPEG data error")));
+        }
+        EXPECT_EQ(record.AboutJpeg(), jpeg);
+        EXPECT_EQ(w.AboutImage->size(), QSize(30, 20));
+        EXPECT_EQ(record.AppearTiming(), 1);
+        EXPECT_EQ(record.AppearPlace(), 1);
+    }
+}
+
+TEST_F(SettingsWindowTest, ClosingOnlyHidesAndClearingGivesAFreshWindow) {
+    TForm1 form;
+    form.show();
+    form.BtnProperty->click();
+    TForm2* w = form.SettingsWindow();
+    ASSERT_TRUE(w->isVisible());
+    Type(w->URL, QStringLiteral("kept"));
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    form.BtnProperty->click();
+    EXPECT_EQ(form.SettingsWindow(), w);
+    EXPECT_EQ(w->URL->text(), QStringLiteral("kept"));
+    EXPECT_EQ(form.GetProject().Settings.URL(), QByteArray("kept"));
+
+    form.NewN1->trigger();
+    EXPECT_FALSE(form.SettingsWindow()->isVisible());
+    EXPECT_TRUE(form.SettingsWindow()->URL->text().isEmpty());
+    EXPECT_TRUE(form.GetProject().Settings.URL().isEmpty());
+}
+
+} // namespace

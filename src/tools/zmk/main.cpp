@@ -1,8 +1,75 @@
+#include "Commands.h"
+#include "ToolSupport.h"
+
 #include <QCoreApplication>
-#include <cstdio>
+
+#include <exception>
+#include <new>
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const QStringList&);
+    const char* summary;
+};
+
+const Command kCommands[] = {
+    {"info", RunInfo, "show what a project file carries (--json for JSON)"},
+    {"check", RunCheck, "tell for each file whether the editor would open it"},
+    {"resave", RunResave, "open and save again, as the editor's Open then Save As"},
+    {"extract", RunExtract, "write a project file as a folder of JSON, JPEG and PNG files"},
+    {"build", RunBuild, "build a project file from such a folder"},
+};
+
+QString Usage() {
+    QString text = QStringLiteral(
+        "Usage: zmk COMMAND [options] ARGUMENTS\n"
+        "Inspects, checks, resaves, extracts and builds .zmk project files, reading and writing\n"
+        "them exactly as the editor does.\n\nCommands:\n");
+    for (const Command& c : kCommands)
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QLatin1String(c.name), -8)
+                    .arg(QLatin1String(c.summary));
+    text += QStringLiteral("\n'zmk COMMAND --help' describes a command. Exit status: 0 success, "
+                           "1 failure, 2 wrong usage.\n");
+    return text;
+}
+
+int Run(const QStringList& arguments) {
+    if (arguments.size() < 2) {
+        Tool::Err(QStringLiteral("no command given\n") + Usage());
+        return Tool::kExitUsage;
+    }
+    const QString name = arguments.at(1);
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") ||
+        name == QLatin1String("help")) {
+        Tool::Out(Usage());
+        return Tool::kExitOk;
+    }
+    for (const Command& c : kCommands) {
+        if (name == QLatin1String(c.name)) {
+            // The command's parser sees "zmk NAME" where a program name would be.
+            QStringList args = arguments.mid(2);
+            args.prepend(QStringLiteral("zmk ") + name);
+            return c.run(args);
+        }
+    }
+    Tool::Err(QStringLiteral("unknown command '%1'\n").arg(name) + Usage());
+    return Tool::kExitUsage;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    std::fprintf(stderr, "zmk: not implemented yet\n");
-    return 2;
+    QCoreApplication::setApplicationName(QStringLiteral("zmk"));
+    try {
+        return Run(QCoreApplication::arguments());
+    } catch (const std::bad_alloc&) {
+        Tool::Err(QStringLiteral("out of memory"));
+    } catch (const std::exception& e) {
+        Tool::Err(QStringLiteral("unexpected error: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    return Tool::kExitFailed;
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+// Each command takes its own arguments (the first element is its name, as a program name would
+// be) and returns the process exit status.
+int RunInfo(const QStringList& args);
+int RunCheck(const QStringList& args);
+int RunResave(const QStringList& args);
+int RunExtract(const QStringList& args);
+int RunBuild(const QStringList& args);

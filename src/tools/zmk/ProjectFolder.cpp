@@ -1,0 +1,109 @@
+#include "ProjectFolder.h"
+
+#include "text/Cp932.h"
+
+#include <QJsonObject>
+
+#include <cstring>
+
+namespace ProjectFolder {
+
+QString ProjectJsonName() {
+    return QStringLiteral("project.json");
+}
+QString AboutPictureName() {
+    return QStringLiteral("about.jpg");
+}
+
+QString StagePictureName(int stageNumber) {
+    return QStringLiteral("stage-%1.jpg").arg(stageNumber, 3, 10, QLatin1Char('0'));
+}
+
+QString StageMaskName(int stageNumber) {
+    return QStringLiteral("stage-%1-mosaic.png").arg(stageNumber, 3, 10, QLatin1Char('0'));
+}
+
+QJsonValue TextToJson(const QByteArray& bytes) {
+    const QString text = Cp932::ToEditorText(bytes);
+    if (Cp932::FromEditorText(text) == bytes)
+        return text;
+    return QJsonObject{{QStringLiteral("hex"), QString::fromLatin1(bytes.toHex())}};
+}
+
+namespace {
+
+bool IsHex(const QString& s) {
+    if (s.size() % 2)
+        return false;
+    for (const QChar c : s)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool TextFromJson(const QJsonValue& value, QByteArray& bytes, QString& error) {
+    if (value.isString()) {
+        const QString text = value.toString();
+        const auto converted = Cp932::FromEditorText(text);
+        if (!converted) {
+            const QString ch = Cp932::FirstUnencodable(text);
+            error = QStringLiteral("the character \"%1\" (U+%2) cannot be held in CP932")
+                        .arg(ch)
+                        .arg(ch.isEmpty() ? 0 : ch.toUcs4().value(0, ch.at(0).unicode()), 4, 16,
+                             QLatin1Char('0'));
+            return false;
+        }
+        bytes = *converted;
+        return true;
+    }
+    if (value.isObject() && value.toObject().value(QStringLiteral("hex")).isString()) {
+        const QString hex = value.toObject().value(QStringLiteral("hex")).toString();
+        if (!IsHex(hex)) {
+            error = QStringLiteral("\"hex\" holds something other than pairs of hex digits");
+            return false;
+        }
+        bytes = QByteArray::fromHex(hex.toLatin1());
+        return true;
+    }
+    error = QStringLiteral("expected a string or an object {\"hex\": ...}");
+    return false;
+}
+
+QImage MaskToImage(const MosaicMask& mask) {
+    QImage image(mask.Width(), mask.Height(), QImage::Format_Mono);
+    image.setColorCount(2);
+    image.setColor(0, qRgb(0, 0, 0));
+    image.setColor(1, qRgb(255, 255, 255));
+    // Format_Mono keeps the mask's bit order and stride; only the row order is the other way.
+    const size_t rowBytes = size_t(std::min<qsizetype>(image.bytesPerLine(), mask.Stride()));
+    for (int y = 0; y < mask.Height(); ++y)
+        std::memcpy(image.scanLine(y),
+                    mask.Bits() + qsizetype(mask.Height() - 1 - y) * mask.Stride(), rowBytes);
+    return image;
+}
+
+bool MaskFromImage(const QImage& image, MosaicMask& mask, QString& error) {
+    if (image.width() != mask.Width() || image.height() != mask.Height()) {
+        error = QStringLiteral("it is %1 x %2 pixels, the picture %3 x %4")
+                    .arg(image.width())
+                    .arg(image.height())
+                    .arg(mask.Width())
+                    .arg(mask.Height());
+        return false;
+    }
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    mask.Clear();
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            if (row[x] >= 128)
+                mask.SetBit(x, y, true);
+    }
+    return true;
+}
+
+} // namespace ProjectFolder

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "stage/MosaicMask.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonValue>
+#include <QString>
+
+// The folder form of a project that extract writes and build reads: project.json beside the
+// pictures and masks it names.
+namespace ProjectFolder {
+
+QString ProjectJsonName();
+QString AboutPictureName();
+QString StagePictureName(int stageNumber);
+QString StageMaskName(int stageNumber);
+
+// A model text (CP932, CR LF) as a JSON string with "\n" line ends when that gives back exactly
+// the same bytes, otherwise as {"hex": "..."} holding the bytes themselves.
+QJsonValue TextToJson(const QByteArray& bytes);
+// The reverse. False with a reason for anything else, for a character CP932 cannot hold and
+// for hex that is not hex.
+bool TextFromJson(const QJsonValue& value, QByteArray& bytes, QString& error);
+
+// The mask as a 1-bit picture of its size, top row first: white is mosaic.
+QImage MaskToImage(const MosaicMask& mask);
+// Sets every bit of mask (already of the picture's size) from a picture of the same size: light
+// pixels are mosaic. False with a reason when the sizes differ.
+bool MaskFromImage(const QImage& image, MosaicMask& mask, QString& error);
+
+} // namespace ProjectFolder

@@ -1,0 +1,184 @@
+#include "ToolSupport.h"
+
+#include "StagewrightError.h"
+#include "projectfile/ProjectFile.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <bit>
+#include <cstdio>
+#include <new>
+
+namespace Tool {
+
+void Out(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void Err(const QString& message) {
+    const QByteArray bytes = (QStringLiteral("zmk: ") + message + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+int ParseArguments(QCommandLineParser& parser, const QStringList& args, const QString& usage,
+                   qsizetype minPositional, qsizetype maxPositional) {
+    const QCommandLineOption help = parser.addHelpOption();
+    const QString command = args.value(0);
+    const QString tryHelp = QStringLiteral("Try '%1 --help'.").arg(command);
+    if (!parser.parse(args)) {
+        Err(parser.errorText() + QLatin1Char('\n') + tryHelp);
+        return kExitUsage;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        // Qt's first line names the program by its path; ours names the command.
+        QString text = parser.helpText();
+        const qsizetype eol = text.indexOf(QLatin1Char('\n'));
+        text = QStringLiteral("Usage: ") + usage + (eol >= 0 ? text.mid(eol) : QString());
+        Out(text);
+        return kExitOk;
+    }
+    const qsizetype n = parser.positionalArguments().size();
+    if (n < minPositional) {
+        Err(QStringLiteral("missing arguments\nUsage: %1\n%2").arg(usage, tryHelp));
+        return kExitUsage;
+    }
+    if (n > maxPositional) {
+        Err(QStringLiteral("too many arguments\nUsage: %1\n%2").arg(usage, tryHelp));
+        return kExitUsage;
+    }
+    return kGoOn;
+}
+
+bool LoadProjectFile(const QString& path, Project& project, LoadFailure& failure) {
+    if (QFileInfo(path).isDir()) {
+        failure = {QStringLiteral("it is a directory"), -1};
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = {QStringLiteral("cannot open it: %1").arg(file.errorString()), -1};
+        return false;
+    }
+    ReadError error;
+    try {
+        if (ReadProject(file, project, nullptr, &error))
+            return true;
+    } catch (const StagewrightError& e) {
+        // The reader has noted the chunk where decoding failed.
+        error.reason = e.Message();
+    } catch (const std::bad_alloc&) {
+        error.reason = QStringLiteral("out of memory");
+    }
+    failure = {error.reason.isEmpty() ? QStringLiteral("refused") : error.reason, error.offset};
+    return false;
+}
+
+QString Describe(const LoadFailure& failure) {
+    if (failure.offset < 0)
+        return failure.reason;
+    return QStringLiteral("%1 (at byte offset %2)").arg(failure.reason).arg(failure.offset);
+}
+
+namespace {
+
+template <typename WriteFn> bool SaveAside(const QString& path, QString& error, WriteFn write) {
+    if (QFileInfo(path).isDir()) {
+        error = QStringLiteral("%1 is a directory").arg(path);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("cannot create %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!write(file)) {
+        file.cancelWriting();
+        if (error.isEmpty())
+            error = QStringLiteral("writing %1 failed: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("writing %1 failed: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SaveProjectFile(const QString& path, Project& project, QString& error) {
+    error.clear();
+    for (size_t i = 0; i < project.Stages.size(); ++i) {
+        if (project.Stages[i]->JpegData().isEmpty()) {
+            // The writer would stop at this stage's picture chunk.
+            error = QStringLiteral("stage %1 has no picture, so the project cannot be saved")
+                        .arg(i + 1);
+            return false;
+        }
+    }
+    return SaveAside(path, error, [&](QIODevice& device) { return WriteProject(device, project); });
+}
+
+bool SaveBytes(const QString& path, const QByteArray& bytes, QString& error) {
+    error.clear();
+    return SaveAside(path, error,
+                     [&](QIODevice& device) { return device.write(bytes) == bytes.size(); });
+}
+
+bool CheckStageCount(const Project& project, QString& error) {
+    if (project.Stages.size() >= 2)
+        return true;
+    error = QStringLiteral("a project needs at least two stages to be saved (it has %1)")
+                .arg(project.Stages.size());
+    return false;
+}
+
+QString Sha256Hex(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+qint64 MosaicPixels(const MosaicMask& mask) {
+    if (mask.IsNull())
+        return 0;
+    const int32_t full = mask.Width() / 8;
+    const int rest = mask.Width() % 8;
+    const uint8_t tail = uint8_t(0xFF00u >> rest);
+    qint64 count = 0;
+    for (int32_t row = 0; row < mask.Height(); ++row) {
+        const uint8_t* p = mask.Bits() + qsizetype(row) * mask.Stride();
+        for (int32_t i = 0; i < full; ++i)
+            count += std::popcount(p[i]);
+        if (rest)
+            count += std::popcount(uint8_t(p[full] & tail));
+    }
+    return count;
+}
+
+QString RuleCaption(int rule) {
+    switch (rule) {
+    case 1:
+        return QStringLiteral("一回負けたら最初に戻る");
+    case 2:
+        return QStringLiteral("一回負けたら一つ戻る");
+    default:
+        return QStringLiteral("三回負けたら最初に戻る");
+    }
+}
+
+QString AppearTimingCaption(int timing) {
+    return timing == 0 ? QStringLiteral("ファイル読み込み時に表示する")
+                       : QStringLiteral("ファイル読み込み時に表示しない");
+}
+
+QString AppearPlaceCaption(int place) {
+    return place == 1 ? QStringLiteral("メインウィンドウの右隣に表示")
+                      : QStringLiteral("画面中央に表示");
+}
+
+} // namespace Tool

@@ -1,0 +1,574 @@
+#include "Project.h"
+#include "projectfile/ProjectFile.h"
+
+#include "JpegEdits.h"
+#include "JpegFixtures.h"
+#include "ZmkBuilder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "tools_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+Result Zmk(const QStringList& args) {
+    EnsureApp();
+    QProcess process;
+    process.start(QStringLiteral(ZMK_BINARY), args);
+    Result r;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "zmk did not finish normally: "
+                      << args.join(QLatin1Char(' ')).toStdString();
+        return r;
+    }
+    r.exitCode = process.exitCode();
+    r.out = process.readAllStandardOutput();
+    r.err = process.readAllStandardError();
+    return r;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+bool LoadPicture(Stage& stage, const QByteArray& jpeg) {
+    return stage.LoadPicture(jpeg.constData(), jpeg.size());
+}
+
+constexpr const char* kPassword = "Pw9q!";
+
+// A project that uses every field, with texts that test the JSON forms: Japanese, several lines,
+// bytes that are not CP932 and a lone LF.
+std::unique_ptr<Project> FullProject() {
+    auto p = std::make_unique<Project>();
+    FileSettings& s = p->Settings;
+    s.SetRule(2);
+    s.SetAdult(true);
+    s.SetAboutText(QByteArray::fromHex("82A082A20D0A61")); // あい CR LF a
+    s.SetUrl("http://example.com/");
+    s.SetPassword(kPassword);
+    const QByteArray about = Fixtures::MakeJpeg(48, 32, Qt::yellow);
+    EXPECT_TRUE(s.LoadAboutPicture(about.constData(), about.size(), 0x00000001));
+
+    for (int i = 0; i < 3; ++i) {
+        auto stage = std::make_unique<Stage>();
+        EXPECT_TRUE(LoadPicture(*stage, Fixtures::EncodeJpeg(Fixtures::PatternImage(70, 50, i))));
+        p->Stages.push_back(std::move(stage));
+    }
+    Stage& s1 = *p->Stages[0];
+    s1.SetStageText(QByteArray::fromHex("8EE88E7182A0")); // 手子あ
+    s1.Mask().PaintDisc({10, 5, 30, 25}, true);
+    s1.Mask().SetBit(69, 49, true);
+    s1.AddLoadedAction(QByteArray::fromHex("82A00D0A82A2"), {10, 20, 40, 45});
+    s1.AddLoadedAction(QByteArray(), {0, 0, 70, 50});
+    Stage& s2 = *p->Stages[1];
+    s2.SetStageText(QByteArray::fromHex("61FF62"));       // not CP932
+    s2.AddLoadedAction(QByteArray("a\nb"), {1, 2, 3, 4}); // lone LF
+    return p;
+}
+
+QString WriteProjectFile(const QString& path, Project& project) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(
+        WriteProject(f, project, QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9, 321), Qt::UTC)));
+    return path;
+}
+
+std::unique_ptr<Project> ReadProjectFile(const QString& path) {
+    auto p = std::make_unique<Project>();
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_TRUE(ReadProject(f, *p)) << path.toStdString();
+    return p;
+}
+
+void ExpectSameProject(const Project& a, const Project& b, bool samePassword) {
+    EXPECT_EQ(a.Settings.Rules(), b.Settings.Rules());
+    EXPECT_EQ(a.Settings.Adult(), b.Settings.Adult());
+    EXPECT_EQ(a.Settings.AboutText(), b.Settings.AboutText());
+    EXPECT_EQ(a.Settings.URL(), b.Settings.URL());
+    if (samePassword) {
+        EXPECT_EQ(a.Settings.Password(), b.Settings.Password());
+    }
+    EXPECT_EQ(a.Settings.AboutJpeg(), b.Settings.AboutJpeg());
+    EXPECT_EQ(a.Settings.AppearFlags(), b.Settings.AppearFlags());
+    ASSERT_EQ(a.Stages.size(), b.Stages.size());
+    for (size_t i = 0; i < a.Stages.size(); ++i) {
+        const Stage& x = *a.Stages[i];
+        const Stage& y = *b.Stages[i];
+        EXPECT_EQ(x.JpegData(), y.JpegData()) << i;
+        EXPECT_EQ(x.StageText(), y.StageText()) << i;
+        EXPECT_EQ(x.Mask().Bytes(), y.Mask().Bytes()) << i;
+        ASSERT_EQ(x.ActionTexts().size(), y.ActionTexts().size()) << i;
+        for (size_t k = 0; k < x.ActionTexts().size(); ++k) {
+            EXPECT_EQ(x.ActionTexts()[k]->GetRect(), y.ActionTexts()[k]->GetRect()) << i << k;
+            EXPECT_EQ(x.ActionTexts()[k]->GetText(), y.ActionTexts()[k]->GetText()) << i << k;
+        }
+    }
+}
+
+QSet<QString> Keys(const QJsonObject& o) {
+    const QStringList keys = o.keys();
+    return QSet<QString>(keys.begin(), keys.end());
+}
+
+QSet<QString> KeySet(std::initializer_list<const char*> names) {
+    QSet<QString> set;
+    for (const char* n : names)
+        set.insert(QString::fromLatin1(n));
+    return set;
+}
+
+class ZmkTool : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    // The full project written to disk and read back: what the tool sees of it.
+    QString FullFile() {
+        auto project = FullProject();
+        return WriteProjectFile(Path("full.zmk"), *project);
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ZmkTool, InfoJsonHasTheDocumentedShapeAndValues) {
+    const QString file = FullFile();
+    const Result r = Zmk({QStringLiteral("info"), QStringLiteral("--json"), file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty());
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out, &parseError);
+    ASSERT_TRUE(doc.isObject()) << parseError.errorString().toStdString();
+    const QJsonObject root = doc.object();
+    EXPECT_EQ(Keys(root), KeySet({"format", "settings", "stages"}));
+
+    const QJsonObject format = root.value(QStringLiteral("format")).toObject();
+    EXPECT_EQ(Keys(format),
+              KeySet({"version", "macbinary", "stageCount", "fileKey", "checksumOk"}));
+    EXPECT_EQ(format.value(QStringLiteral("version")).toInt(), 300);
+    EXPECT_FALSE(format.value(QStringLiteral("macbinary")).toBool(true));
+    EXPECT_EQ(format.value(QStringLiteral("stageCount")).toInt(), 3);
+    EXPECT_EQ(format.value(QStringLiteral("fileKey")).toString(), QStringLiteral("0141")); // 321 ms
+    EXPECT_TRUE(format.value(QStringLiteral("checksumOk")).toBool());
+
+    const QJsonObject settings = root.value(QStringLiteral("settings")).toObject();
+    EXPECT_EQ(Keys(settings), KeySet({"rule", "adult", "aboutText", "url", "password",
+                                      "aboutPicture", "appearTiming", "appearPlace"}));
+    EXPECT_EQ(settings.value(QStringLiteral("rule")).toInt(), 2);
+    EXPECT_TRUE(settings.value(QStringLiteral("adult")).toBool());
+    const QJsonObject aboutText = settings.value(QStringLiteral("aboutText")).toObject();
+    EXPECT_EQ(Keys(aboutText), KeySet({"utf8", "hex"}));
+    EXPECT_EQ(aboutText.value(QStringLiteral("utf8")).toString(), QString::fromUtf8("あい\r\na"));
+    EXPECT_EQ(aboutText.value(QStringLiteral("hex")).toString(), QStringLiteral("82a082a20d0a61"));
+    EXPECT_EQ(settings.value(QStringLiteral("password")).toObject(),
+              (QJsonObject{{QStringLiteral("length"), 5}}));
+    const QJsonObject about = settings.value(QStringLiteral("aboutPicture")).toObject();
+    EXPECT_EQ(Keys(about), KeySet({"width", "height", "bytes", "sha256"}));
+    EXPECT_EQ(about.value(QStringLiteral("width")).toInt(), 48);
+    EXPECT_EQ(about.value(QStringLiteral("height")).toInt(), 32);
+    EXPECT_EQ(about.value(QStringLiteral("sha256")).toString().size(), 64);
+    EXPECT_EQ(settings.value(QStringLiteral("appearTiming")).toInt(), 1);
+    EXPECT_EQ(settings.value(QStringLiteral("appearPlace")).toInt(), 1);
+
+    const QJsonArray stages = root.value(QStringLiteral("stages")).toArray();
+    ASSERT_EQ(stages.size(), 3);
+    for (const QJsonValue& v : stages)
+        EXPECT_EQ(Keys(v.toObject()), KeySet({"picture", "text", "mosaic", "actions"}));
+    const QJsonObject s1 = stages.at(0).toObject();
+    EXPECT_EQ(s1.value(QStringLiteral("picture")).toObject().value(QStringLiteral("width")).toInt(),
+              70);
+    EXPECT_EQ(s1.value(QStringLiteral("text")).toObject().value(QStringLiteral("utf8")).toString(),
+              QString::fromUtf8("手子あ"));
+    const QJsonObject mosaic = s1.value(QStringLiteral("mosaic")).toObject();
+    EXPECT_EQ(Keys(mosaic), KeySet({"bounds", "pixels", "sha256"}));
+    EXPECT_EQ(mosaic.value(QStringLiteral("bounds")).toArray(), (QJsonArray{10, 5, 70, 50}));
+    EXPECT_GT(mosaic.value(QStringLiteral("pixels")).toInt(), 300);
+    const QJsonArray actions = s1.value(QStringLiteral("actions")).toArray();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(Keys(actions.at(0).toObject()), KeySet({"rect", "text"}));
+    EXPECT_EQ(actions.at(0).toObject().value(QStringLiteral("rect")).toArray(),
+              (QJsonArray{10, 20, 40, 45}));
+    const QJsonObject s2text = stages.at(1).toObject().value(QStringLiteral("text")).toObject();
+    EXPECT_EQ(s2text.value(QStringLiteral("utf8")).toString(),
+              QStringLiteral("a") + QChar(0xFFFD) + QStringLiteral("b"));
+    EXPECT_EQ(s2text.value(QStringLiteral("hex")).toString(), QStringLiteral("61ff62"));
+    // A stage with a picture but no mosaic still reports its (empty) mask.
+    const QJsonObject m3 = stages.at(2).toObject().value(QStringLiteral("mosaic")).toObject();
+    EXPECT_EQ(m3.value(QStringLiteral("bounds")).toArray(), (QJsonArray{0, 0, 0, 0}));
+    EXPECT_EQ(m3.value(QStringLiteral("pixels")).toInt(), 0);
+}
+
+TEST_F(ZmkTool, InfoNeverShowsThePassword) {
+    const QString file = FullFile();
+    const QByteArray plain(kPassword);
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("info"), file},
+          QStringList{QStringLiteral("info"), QStringLiteral("--json"), file}}) {
+        const Result r = Zmk(args);
+        ASSERT_EQ(r.exitCode, 0);
+        EXPECT_FALSE(r.out.contains(plain)) << r.out.toStdString();
+        EXPECT_FALSE(r.out.toLower().contains(plain.toHex())) << r.out.toStdString();
+    }
+    const Result r = Zmk({QStringLiteral("info"), file});
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8("Rule: 2 一回負けたら一つ戻る").toUtf8()));
+    EXPECT_TRUE(r.out.contains("Password: set (5 bytes)"));
+    EXPECT_TRUE(r.out.contains("Stage 3"));
+}
+
+TEST_F(ZmkTool, InfoReportsAPrefixAndAWrongChecksum) {
+    Fixtures::ZmkBuilder::FileHeaderFields header;
+    header.stageCount = 1;
+    header.checksum = false;
+    header.fileKey = {0x02, 0xAB};
+    const QByteArray bytes = Fixtures::ZmkBuilder()
+                                 .MacBinary()
+                                 .FileHeader(header)
+                                 .IdentHeader()
+                                 .PictureSize()
+                                 .StagePicture(1, Fixtures::MakeJpeg(8, 8))
+                                 .End()
+                                 .Bytes();
+    WriteAll(Path("mac.zmk"), bytes);
+    const Result r = Zmk({QStringLiteral("info"), QStringLiteral("--json"), Path("mac.zmk")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject format =
+        QJsonDocument::fromJson(r.out).object().value(QStringLiteral("format")).toObject();
+    EXPECT_TRUE(format.value(QStringLiteral("macbinary")).toBool());
+    EXPECT_FALSE(format.value(QStringLiteral("checksumOk")).toBool(true));
+    EXPECT_EQ(format.value(QStringLiteral("fileKey")).toString(), QStringLiteral("02ab"));
+}
+
+TEST_F(ZmkTool, CheckNamesTheReasonAndOffsetOfEveryRefusedFile) {
+    const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(40, 30));
+    Fixtures::ZmkBuilder::FileHeaderFields old;
+    old.version = 299;
+    const QByteArray pad(64, '\0'); // past 128 bytes, so that the header is what is refused
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason; // part of the message
+        qint64 offset;
+    } cases[] = {
+        {"short.zmk", QByteArray(100, 'x'), "128 bytes", 0},
+        {"old.zmk",
+         Fixtures::ZmkBuilder().FileHeader(old).IdentHeader().PictureSize().End().Raw(pad).Bytes(),
+         "299", 0},
+        {"magic.zmk",
+         Fixtures::ZmkBuilder()
+             .FileHeader({})
+             .IdentHeader("ABCD")
+             .PictureSize()
+             .End()
+             .Raw(pad)
+             .Bytes(),
+         "ZMKD", 32},
+        // Headers are 72 bytes; the picture chunk names stage 2 of 1.
+        {"stage.zmk", Fixtures::ZmkBuilder().Headers(1).StagePicture(2, jpeg).End().Bytes(),
+         "stage", 72},
+        // Pixel data cut short: a decoding error, thrown by the reader.
+        {"pixels.zmk",
+         Fixtures::ZmkBuilder()
+             .Headers(1)
+             .StagePicture(1, jpeg.left(jpeg.size() - 200))
+             .End()
+             .Bytes(),
+         "JPEG data error", 72},
+        {"noend.zmk", Fixtures::ZmkBuilder().Headers(1).StagePicture(1, jpeg).Bytes(), "end marker",
+         72 + 16 + jpeg.size()},
+    };
+    QStringList all;
+    for (const auto& c : cases) {
+        const QString path = Path(c.name);
+        WriteAll(path, c.bytes);
+        all << path;
+        const Result r = Zmk({QStringLiteral("check"), path});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        const QString out = QString::fromUtf8(r.out);
+        EXPECT_TRUE(out.contains(QStringLiteral("refused"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String(c.reason))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("byte offset %1").arg(c.offset)))
+            << out.toStdString();
+    }
+
+    const QString good = FullFile();
+    const Result ok = Zmk({QStringLiteral("check"), good});
+    EXPECT_EQ(ok.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(ok.out), good + QStringLiteral(": ok (3 stages)\n"));
+
+    // One report line per file, in order; one refused file makes the status 1.
+    all.prepend(good);
+    all << Path("missing.zmk");
+    all.prepend(QStringLiteral("check"));
+    const Result mixed = Zmk(all);
+    EXPECT_EQ(mixed.exitCode, 1);
+    const QStringList lines =
+        QString::fromUtf8(mixed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), all.size() - 1);
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral("ok (3 stages)")));
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("cannot open"))) << lines.last().toStdString();
+}
+
+TEST_F(ZmkTool, ResaveKeepsTheContentAndRefusesWhatTheEditorWouldNotSave) {
+    const QString in = FullFile();
+    const Result r = Zmk({QStringLiteral("resave"), in, Path("out.zmk")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    ExpectSameProject(*ReadProjectFile(in), *ReadProjectFile(Path("out.zmk")), true);
+
+    // One stage only: the two-stage rule; an existing OUT stays as it was.
+    Project single;
+    single.Stages.push_back(std::make_unique<Stage>());
+    ASSERT_TRUE(LoadPicture(*single.Stages[0], Fixtures::MakeJpeg(20, 10)));
+    WriteProjectFile(Path("single.zmk"), single);
+    WriteAll(Path("keep.zmk"), "previous contents");
+    const Result one = Zmk({QStringLiteral("resave"), Path("single.zmk"), Path("keep.zmk")});
+    EXPECT_EQ(one.exitCode, 1);
+    EXPECT_TRUE(one.err.contains("at least two stages")) << one.err.toStdString();
+    EXPECT_EQ(ReadAll(Path("keep.zmk")), QByteArray("previous contents"));
+
+    // A refused input writes nothing.
+    WriteAll(Path("bad.zmk"), "not a project");
+    const Result bad = Zmk({QStringLiteral("resave"), Path("bad.zmk"), Path("new.zmk")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(Path("new.zmk")));
+    EXPECT_TRUE(bad.out.isEmpty());
+}
+
+TEST_F(ZmkTool, ExtractThenBuildGivesTheSameProject) {
+    const QString file = FullFile();
+    const QString folder = Path("folder");
+    const Result ex = Zmk({QStringLiteral("extract"), file, folder});
+    ASSERT_EQ(ex.exitCode, 0) << ex.err.toStdString();
+    EXPECT_TRUE(ex.err.contains("password")) << "the tool says the password was left out";
+    EXPECT_FALSE(ReadAll(folder + QStringLiteral("/project.json")).contains(kPassword));
+
+    const auto original = ReadProjectFile(file);
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("/stage-002.jpg")), original->Stages[1]->JpegData());
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("/about.jpg")), original->Settings.AboutJpeg());
+    const QImage mask(folder + QStringLiteral("/stage-001-mosaic.png"));
+    EXPECT_EQ(mask.size(), QSize(70, 50));
+    EXPECT_EQ(mask.depth(), 1);
+    EXPECT_EQ(qGray(mask.pixel(69, 49)), 255); // white is mosaic
+    EXPECT_EQ(qGray(mask.pixel(0, 0)), 0);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/stage-002-mosaic.png")));
+    const QJsonObject json =
+        QJsonDocument::fromJson(ReadAll(folder + QStringLiteral("/project.json"))).object();
+    const QJsonArray stages = json.value(QStringLiteral("stages")).toArray();
+    EXPECT_EQ(stages.at(0).toObject().value(QStringLiteral("text")).toString(),
+              QString::fromUtf8("手子あ"));
+    EXPECT_EQ(stages.at(1).toObject().value(QStringLiteral("text")).toObject(),
+              (QJsonObject{{QStringLiteral("hex"), QStringLiteral("61ff62")}}));
+    EXPECT_EQ(json.value(QStringLiteral("settings"))
+                  .toObject()
+                  .value(QStringLiteral("aboutText"))
+                  .toString(),
+              QString::fromUtf8("あい\na"));
+
+    const Result b = Zmk({QStringLiteral("build"), folder, Path("built.zmk")});
+    ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();
+    const auto built = ReadProjectFile(Path("built.zmk"));
+    ExpectSameProject(*original, *built, false);
+    EXPECT_TRUE(built->Settings.Password().isEmpty());
+
+    // With the password kept, or given from a file, everything is the same.
+    const Result withPassword = Zmk(
+        {QStringLiteral("extract"), QStringLiteral("--include-password"), file, Path("folder2")});
+    ASSERT_EQ(withPassword.exitCode, 0) << withPassword.err.toStdString();
+    ASSERT_EQ(Zmk({QStringLiteral("build"), Path("folder2"), Path("built2.zmk")}).exitCode, 0);
+    ExpectSameProject(*original, *ReadProjectFile(Path("built2.zmk")), true);
+
+    WriteAll(Path("pw.txt"), QByteArray(kPassword) + "\n");
+    ASSERT_EQ(Zmk({QStringLiteral("build"), QStringLiteral("--password-file"), Path("pw.txt"),
+                   folder, Path("built3.zmk")})
+                  .exitCode,
+              0);
+    ExpectSameProject(*original, *ReadProjectFile(Path("built3.zmk")), true);
+}
+
+TEST_F(ZmkTool, ExtractRefusesAFolderInUseAndLeavesNothingOnFailure) {
+    const QString file = FullFile();
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("used")));
+    WriteAll(Path("used/notes.txt"), "mine");
+    const Result used = Zmk({QStringLiteral("extract"), file, Path("used")});
+    EXPECT_EQ(used.exitCode, 1);
+    EXPECT_TRUE(used.err.contains("not empty")) << used.err.toStdString();
+    EXPECT_EQ(QDir(Path("used")).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+
+    WriteAll(Path("bad.zmk"), QByteArray(200, '\0'));
+    const Result bad = Zmk({QStringLiteral("extract"), Path("bad.zmk"), Path("out")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(Path("out")));
+
+    // An empty folder is fine, and nothing else is left beside it.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("empty")));
+    ASSERT_EQ(Zmk({QStringLiteral("extract"), file, Path("empty")}).exitCode, 0);
+    EXPECT_TRUE(QFile::exists(Path("empty/project.json")));
+    EXPECT_TRUE(QDir(dir_.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .filter(QStringLiteral(".zmk-extract"))
+                    .isEmpty());
+}
+
+TEST_F(ZmkTool, BuildRefusesABadFolderNamingThePlaceAndWritesNothing) {
+    const QString file = FullFile();
+    ASSERT_EQ(Zmk({QStringLiteral("extract"), file, Path("good")}).exitCode, 0);
+    const QByteArray json = ReadAll(Path("good/project.json"));
+
+    struct Case {
+        const char* name;
+        std::function<void(const QString& dir)> spoil;
+        const char* message; // part of the message
+    };
+    const auto setJson = [](const QString& dir, const std::function<void(QJsonObject&)>& edit) {
+        QJsonObject root =
+            QJsonDocument::fromJson(ReadAll(dir + QStringLiteral("/project.json"))).object();
+        edit(root);
+        WriteAll(dir + QStringLiteral("/project.json"), QJsonDocument(root).toJson());
+    };
+    const auto setStage = [&](const QString& dir, int index, const char* key,
+                              const QJsonValue& value) {
+        setJson(dir, [&](QJsonObject& root) {
+            QJsonArray stages = root.value(QStringLiteral("stages")).toArray();
+            QJsonObject stage = stages.at(index).toObject();
+            stage.insert(QString::fromLatin1(key), value);
+            stages.replace(index, stage);
+            root.insert(QStringLiteral("stages"), stages);
+        });
+    };
+    const Case cases[] = {
+        {"picture of another size",
+         [](const QString& d) {
+             WriteAll(d + QStringLiteral("/stage-003.jpg"), Fixtures::MakeJpeg(71, 50));
+         },
+         "stage 3 picture (stage-003.jpg): it is 71 x 50 pixels, but stage 1 is 70 x 50"},
+        {"missing picture",
+         [](const QString& d) { QFile::remove(d + QStringLiteral("/stage-002.jpg")); },
+         "stage 2 picture (stage-002.jpg): cannot open"},
+        {"picture that is no JPEG",
+         [](const QString& d) { WriteAll(d + QStringLiteral("/stage-002.jpg"), "GIF89a"); },
+         "stage 2 picture (stage-002.jpg): not a JPEG picture"},
+        {"mask of another size",
+         [](const QString& d) {
+             QImage small(69, 50, QImage::Format_Mono);
+             small.fill(0);
+             ASSERT_TRUE(small.save(d + QStringLiteral("/stage-001-mosaic.png")));
+         },
+         "stage 1 mosaic (stage-001-mosaic.png): it is 69 x 50 pixels"},
+        {"stage text outside CP932",
+         [&](const QString& d) { setStage(d, 1, "text", QString::fromUtf8("price: 5€")); },
+         "stage 2 text: the character \"€\""},
+        {"action text outside CP932",
+         [&](const QString& d) {
+             setStage(d, 0, "actions",
+                      QJsonArray{QJsonObject{{QStringLiteral("rect"), QJsonArray{1, 2, 3, 4}},
+                                             {QStringLiteral("text"), QString::fromUtf8("한")}}});
+         },
+         "stage 1 action text 1 text: the character \"한\""},
+        {"password too long",
+         [&](const QString& d) {
+             setJson(d, [](QJsonObject& root) {
+                 QJsonObject s = root.value(QStringLiteral("settings")).toObject();
+                 s.insert(QStringLiteral("password"), QStringLiteral("123456789"));
+                 root.insert(QStringLiteral("settings"), s);
+             });
+         },
+         "settings.password: 9 bytes"},
+        {"one stage only",
+         [&](const QString& d) {
+             setJson(d, [](QJsonObject& root) {
+                 QJsonArray stages = root.value(QStringLiteral("stages")).toArray();
+                 root.insert(QStringLiteral("stages"), QJsonArray{stages.at(0)});
+             });
+         },
+         "at least two stages"},
+        {"broken JSON",
+         [](const QString& d) { WriteAll(d + QStringLiteral("/project.json"), "{\"stages\": ["); },
+         "project.json: not JSON"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString dir = Path("case") + QString::number(++n);
+        ASSERT_EQ(Zmk({QStringLiteral("extract"), file, dir}).exitCode, 0);
+        c.spoil(dir);
+        WriteAll(Path("target.zmk"), "previous contents");
+        const Result r = Zmk({QStringLiteral("build"), dir, Path("target.zmk")});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.message)))
+            << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.name;
+        EXPECT_EQ(ReadAll(Path("target.zmk")), QByteArray("previous contents")) << c.name;
+        const Result fresh = Zmk({QStringLiteral("build"), dir, Path("fresh.zmk")});
+        EXPECT_EQ(fresh.exitCode, 1) << c.name;
+        EXPECT_FALSE(QFile::exists(Path("fresh.zmk"))) << c.name;
+    }
+    EXPECT_EQ(ReadAll(Path("good/project.json")), json);
+}
+
+TEST_F(ZmkTool, UsageErrorsAndHelp) {
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* out; // part of stdout; empty: stdout must be empty
+    } cases[] = {
+        {{}, 2, ""},
+        {{QStringLiteral("frobnicate")}, 2, ""},
+        {{QStringLiteral("--help")}, 0, "Usage: zmk COMMAND"},
+        {{QStringLiteral("info")}, 2, ""},
+        {{QStringLiteral("info"), QStringLiteral("a"), QStringLiteral("b")}, 2, ""},
+        {{QStringLiteral("info"), QStringLiteral("--bogus"), QStringLiteral("a")}, 2, ""},
+        {{QStringLiteral("check")}, 2, ""},
+        {{QStringLiteral("resave"), QStringLiteral("a")}, 2, ""},
+        {{QStringLiteral("extract"), QStringLiteral("a")}, 2, ""},
+        {{QStringLiteral("build"), QStringLiteral("a")}, 2, ""},
+        {{QStringLiteral("info"), QStringLiteral("--help")}, 0, "Usage: zmk info"},
+        {{QStringLiteral("check"), QStringLiteral("--help")}, 0, "Usage: zmk check"},
+        {{QStringLiteral("resave"), QStringLiteral("--help")}, 0, "Usage: zmk resave"},
+        {{QStringLiteral("extract"), QStringLiteral("--help")}, 0, "--include-password"},
+        {{QStringLiteral("build"), QStringLiteral("--help")}, 0, "--password-file"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Zmk(c.args);
+        const std::string name = c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode) << name;
+        if (*c.out) {
+            EXPECT_TRUE(r.out.contains(c.out)) << name << ": " << r.out.toStdString();
+        } else {
+            EXPECT_TRUE(r.out.isEmpty()) << name;
+            EXPECT_FALSE(r.err.isEmpty()) << name;
+        }
+    }
+}
+
+} // namespace

@@ -496,6 +496,11 @@ TEST_F(ZmkTool, BuildRefusesABadFolderNamingThePlaceAndWritesNothing) {
                                              {QStringLiteral("text"), QString::fromUtf8("한")}}});
          },
          "stage 1 action text 1 text: the character \"한\""},
+        {"zero character in a text",
+         [&](const QString& d) {
+             setStage(d, 2, "text", QJsonObject{{QStringLiteral("hex"), QStringLiteral("610062")}});
+         },
+         "stage 3 text: a zero byte"},
         {"password too long",
          [&](const QString& d) {
              setJson(d, [](QJsonObject& root) {

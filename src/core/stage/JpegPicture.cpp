@@ -162,11 +162,4 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
     return true;
 }
 
-QImage Decode(const uint8_t* data, size_t size) {
-    QImage image;
-    if (!Decode(data, size, image))
-        throw StagewrightError(QStringLiteral("The bytes are not a JPEG picture"));
-    return image;
-}
-
 } // namespace JpegPicture

@@ -28,7 +28,4 @@ bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out);
 // an error shows while the pixels are decoded (corrupt or truncated data).
 bool Decode(const uint8_t* data, size_t size, QImage& out);
 
-// The same, but bytes without a readable header are thrown as well.
-QImage Decode(const uint8_t* data, size_t size);
-
 } // namespace JpegPicture

@@ -33,8 +33,14 @@ bool Stage::LoadPicture(const char* bytes, int64_t count) {
     if (!JpegPicture::Decode(reinterpret_cast<const uint8_t*>(copy.constData()), size_t(count),
                              picture))
         return false;
-    QImage thumb = MakeThumbnail(picture);
-    MosaicMask mask(picture.width(), picture.height());
+    QImage thumb;
+    MosaicMask mask;
+    try {
+        thumb = MakeThumbnail(picture);
+        mask = MosaicMask(picture.width(), picture.height());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 
     imageBuffer_ = std::move(picture);
     thumbNail_ = std::move(thumb);

@@ -247,6 +247,10 @@ bool ReadPasswordFile(const QString& path, QByteArray& password, QString& error)
     else if (utf8.endsWith('\n'))
         utf8.chop(1);
     const QString text = QString::fromUtf8(utf8);
+    if (text.contains(QChar(0))) {
+        error = QStringLiteral("%1: the password holds a zero character").arg(path);
+        return false;
+    }
     const auto bytes = Cp932::FromQString(text);
     if (!bytes) {
         error = QStringLiteral("%1: the password holds a character that CP932 cannot hold (\"%2\")")

@@ -91,6 +91,14 @@ bool WriteFolder(const QDir& dir, const Project& project, bool includePassword, 
                      QJsonDocument(root).toJson(QJsonDocument::Indented), error);
 }
 
+int Finish(const Project& project, bool withPassword) {
+    if (!withPassword && !project.Settings.Password().isEmpty())
+        Tool::Err(QStringLiteral("the project's password was left out of %1 (give "
+                                 "--include-password to keep it)")
+                      .arg(ProjectFolder::ProjectJsonName()));
+    return Tool::kExitOk;
+}
+
 } // namespace
 
 int RunExtract(const QStringList& args) {
@@ -113,7 +121,7 @@ int RunExtract(const QStringList& args) {
         rc != Tool::kGoOn)
         return rc;
     const QString path = parser.positionalArguments().at(0);
-    const QString dirPath = QDir::cleanPath(parser.positionalArguments().at(1));
+    const QString dirPath = parser.positionalArguments().at(1);
 
     Project project;
     Tool::LoadFailure failure;
@@ -122,7 +130,8 @@ int RunExtract(const QStringList& args) {
         return Tool::kExitFailed;
     }
 
-    const QFileInfo target(dirPath);
+    // Absolute and clean, so that "." or "out/" have a real name and parent.
+    const QFileInfo target(QDir::cleanPath(QDir::current().absoluteFilePath(dirPath)));
     if (target.exists() && !target.isDir()) {
         Tool::Err(QStringLiteral("%1 exists and is not a folder").arg(dirPath));
         return Tool::kExitFailed;
@@ -156,18 +165,27 @@ int RunExtract(const QStringList& args) {
         Tool::Err(error);
         return Tool::kExitFailed;
     }
-    if (target.isDir() && !QDir(parent).rmdir(target.fileName())) {
-        Tool::Err(QStringLiteral("cannot replace the empty folder %1").arg(dirPath));
-        return Tool::kExitFailed;
+    if (target.isDir()) {
+        // An empty folder that is already there (perhaps the current one) is filled file by
+        // file; if a move fails, the files moved so far are taken out again.
+        const QDir from(work.path());
+        const QDir to(target.absoluteFilePath());
+        QStringList moved;
+        for (const QString& name : from.entryList(QDir::Files)) {
+            if (!QFile::rename(from.filePath(name), to.filePath(name))) {
+                for (const QString& done : std::as_const(moved))
+                    QFile::remove(to.filePath(done));
+                Tool::Err(QStringLiteral("cannot move %1 into %2").arg(name, dirPath));
+                return Tool::kExitFailed;
+            }
+            moved << name;
+        }
+        return Finish(project, withPassword);
     }
     if (!QDir().rename(work.path(), target.absoluteFilePath())) {
         Tool::Err(QStringLiteral("cannot create %1").arg(dirPath));
         return Tool::kExitFailed;
     }
     work.setAutoRemove(false);
-    if (!withPassword && !project.Settings.Password().isEmpty())
-        Tool::Err(QStringLiteral("the project's password was left out of %1 (give "
-                                 "--include-password to keep it)")
-                      .arg(ProjectFolder::ProjectJsonName()));
-    return Tool::kExitOk;
+    return Finish(project, withPassword);
 }

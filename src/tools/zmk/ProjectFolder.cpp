@@ -43,9 +43,15 @@ bool IsHex(const QString& s) {
     return true;
 }
 
-} // namespace
+// A project file ends every text at its first zero byte, so such a text would come back cut.
+bool RefuseZero(const QByteArray& bytes, QString& error) {
+    if (!bytes.contains('\0'))
+        return true;
+    error = QStringLiteral("a zero byte cannot be held in a project file's text");
+    return false;
+}
 
-bool TextFromJson(const QJsonValue& value, QByteArray& bytes, QString& error) {
+bool Convert(const QJsonValue& value, QByteArray& bytes, QString& error) {
     if (value.isString()) {
         const QString text = value.toString();
         const auto converted = Cp932::FromEditorText(text);
@@ -53,8 +59,9 @@ bool TextFromJson(const QJsonValue& value, QByteArray& bytes, QString& error) {
             const QString ch = Cp932::FirstUnencodable(text);
             error = QStringLiteral("the character \"%1\" (U+%2) cannot be held in CP932")
                         .arg(ch)
-                        .arg(ch.isEmpty() ? 0 : ch.toUcs4().value(0, ch.at(0).unicode()), 4, 16,
-                             QLatin1Char('0'));
+                        .arg(QString::number(ch.toUcs4().value(0), 16)
+                                 .toUpper()
+                                 .rightJustified(4, QLatin1Char('0')));
             return false;
         }
         bytes = *converted;
@@ -71,6 +78,16 @@ bool TextFromJson(const QJsonValue& value, QByteArray& bytes, QString& error) {
     }
     error = QStringLiteral("expected a string or an object {\"hex\": ...}");
     return false;
+}
+
+} // namespace
+
+bool TextFromJson(const QJsonValue& value, QByteArray& bytes, QString& error) {
+    QByteArray text;
+    if (!Convert(value, text, error) || !RefuseZero(text, error))
+        return false;
+    bytes = text;
+    return true;
 }
 
 QImage MaskToImage(const MosaicMask& mask) {

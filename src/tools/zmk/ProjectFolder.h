@@ -19,8 +19,8 @@ QString StageMaskName(int stageNumber);
 // A model text (CP932, CR LF) as a JSON string with "\n" line ends when that gives back exactly
 // the same bytes, otherwise as {"hex": "..."} holding the bytes themselves.
 QJsonValue TextToJson(const QByteArray& bytes);
-// The reverse. False with a reason for anything else, for a character CP932 cannot hold and
-// for hex that is not hex.
+// The reverse. False with a reason for anything else, for a character CP932 cannot hold, for
+// hex that is not hex and for a zero byte, which would end the text in a project file.
 bool TextFromJson(const QJsonValue& value, QByteArray& bytes, QString& error);
 
 // The mask as a 1-bit picture of its size, top row first: white is mosaic.

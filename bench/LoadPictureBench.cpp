@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <jpeglib.h>
@@ -110,6 +111,7 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    using ConsoleReporter::ConsoleReporter;
     Best Get(const std::string& name) const {
         const auto it = best_.find(name);
         return it == best_.end() ? Best{} : it->second;
@@ -135,7 +137,8 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, interleave);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults
+                                                  : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nJPEG: %lld bytes, 1920x1080; target LoadPicture / plain libjpeg RGB <= 1.15\n",
                 static_cast<long long>(Picture().size()));

@@ -44,6 +44,43 @@ TEST(Cp932, RoundTripsEveryKindOfCharacter) {
     EXPECT_EQ(Cp932::FromQString(Cp932::ToQString(zero)), zero);
 }
 
+TEST(Cp932, EverySingleByteDecodesAsCp932Says) {
+    for (int b = 0; b < 256; ++b) {
+        const QString text = Cp932::ToQString(QByteArray(1, char(b)));
+        ASSERT_EQ(text.size(), 1) << b;
+        char16_t expected = 0xFFFD; // lead bytes alone, 0x80, 0xA0 and 0xFD..0xFF
+        if (b < 0x80)
+            expected = char16_t(b);
+        else if (b >= 0xA1 && b <= 0xDF)
+            expected = char16_t(0xFF61 + b - 0xA1);
+        EXPECT_EQ(text.at(0).unicode(), expected) << b;
+    }
+}
+
+TEST(Cp932, EveryDoubleByteCharacterEncodesToACodeOfTheSameCharacter) {
+    int assigned = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0)
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            QByteArray code;
+            code.append(char(lead)).append(char(trail));
+            const QString text = Cp932::ToQString(code);
+            ASSERT_EQ(text.size(), 1) << std::hex << lead << trail;
+            if (text.at(0) == QChar(0xFFFD))
+                continue;
+            ++assigned;
+            const auto back = Cp932::FromQString(text);
+            ASSERT_TRUE(back.has_value()) << std::hex << lead << trail;
+            EXPECT_EQ(Cp932::ToQString(*back), text) << std::hex << lead << trail;
+        }
+    }
+    // JIS X 0208, NEC row 13, both IBM extension sets and the user-defined area.
+    EXPECT_GT(assigned, 9000);
+}
+
 TEST(Cp932, DuplicateCodesDecodeButEncodeToTheWindowsChoice) {
     // The NEC-selected copy of an IBM extension reads fine but is written in its IBM form, so
     // such bytes do not survive a trip through a QString.

@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int kOuterWidth = 549;
@@ -127,12 +126,17 @@ QGroupBox* TForm2::MakeRadioGroup(const QString& caption, const std::array<const
                                   void (TForm2::*onPick)(int)) {
     auto* group = new QGroupBox(caption, this);
     group->setGeometry(geometry);
-    auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(8, 2, 4, 2);
-    layout->setSpacing(0);
+    // A radio group's look: the caption sits on the frame's top line, and the items share the
+    // room below it evenly (the two-item groups are only 49 pixels high).
+    group->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; padding: 0px 2px; }"));
+    constexpr int kTop = 14;
+    const int itemHeight = (geometry.height() - kTop - 2) / int(N);
     for (size_t i = 0; i < N; ++i) {
         buttons[i] = new QRadioButton(QString::fromUtf8(items[i]), group);
-        layout->addWidget(buttons[i]);
+        buttons[i]->setGeometry(8, kTop + int(i) * itemHeight, geometry.width() - 12, itemHeight);
         connect(buttons[i], &QRadioButton::toggled, this, [this, onPick, i](bool on) {
             if (on)
                 (this->*onPick)(int(i));

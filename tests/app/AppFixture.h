@@ -43,6 +43,16 @@ protected:
         for (const QChar ch : text)
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
+    // A file that reads fewer bytes than its size says (sysfs reports a page); empty when the
+    // system has none.
+    static QString ShortReadFile() {
+        const QString path = QStringLiteral("/sys/devices/system/cpu/online");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const qint64 size = file.size();
+        return file.readAll().size() < size ? path : QString();
+    }
     static QByteArray ReadAll(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -253,6 +253,8 @@ TEST_F(MainWindowTest, AddFailuresShowTheirMessageAndChangeNothing) {
          "JPEGファイルではありません。", "SWright"},
         {"size", [this] { return Jpeg(QStringLiteral("big.jpg"), 48, 64); }, "message",
          "画像のサイズが異なります。", "Stagewright"},
+        {"short read", [] { return ShortReadFile(); }, "message",
+         "画像読み込み時に矛盾が発生しました。", "SWright"},
         {"corrupt", [this] { return CorruptJpeg(QStringLiteral("bad.jpg")); }, "error", nullptr,
          nullptr},
     };
@@ -263,7 +265,10 @@ TEST_F(MainWindowTest, AddFailuresShowTheirMessageAndChangeNothing) {
         form.StageList->SelectPosition(1);
         const auto before = Order(form);
         dialogs->shown.clear();
-        dialogs->files.push_back(c.file());
+        const QString path = c.file();
+        if (path.isEmpty())
+            continue; // no such file on this system
+        dialogs->files.push_back(path);
         form.BtnAdd->click();
 
         ASSERT_EQ(dialogs->shown.size(), 2u);

@@ -233,6 +233,8 @@ TEST_F(SettingsWindowTest, AFailedReadKeepsPictureAndChoices) {
          "JPEGファイルではありません。", "SWright"},
         {"empty", [this] { return WriteFile(QStringLiteral("e.jpg"), {}); }, "message",
          "JPEGファイルではありません。", "SWright"},
+        {"short read", [] { return ShortReadFile(); }, "message",
+         "画像読み込み時に矛盾が発生しました。", "SWright"},
         {"corrupt", [this] { return CorruptJpeg(QStringLiteral("c.jpg")); }, "error", nullptr,
          nullptr},
     };
@@ -243,7 +245,10 @@ TEST_F(SettingsWindowTest, AFailedReadKeepsPictureAndChoices) {
         ASSERT_TRUE(record.LoadAboutPicture(jpeg.constData(), jpeg.size(), 0x00000001));
         TForm2 w(record, nullptr);
         dialogs->shown.clear();
-        dialogs->files.push_back(c.file());
+        const QString path = c.file();
+        if (path.isEmpty())
+            continue; // no such file on this system
+        dialogs->files.push_back(path);
         w.BtnRead->click();
 
         ASSERT_EQ(dialogs->shown.size(), 2u);

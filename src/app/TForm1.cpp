@@ -54,7 +54,8 @@ TForm1::TForm1(QWidget* parent)
         new StageListDelegate([this](int position) { return ThumbnailAt(position); }, StageList));
     connect(StageList, &StageListBox::DoubleClicked, this,
             [this] { RunCommand(this, [this] { BtnEditClick(); }); });
-    connect(StageList, &StageListBox::Dropped, this, &TForm1::OnDroped);
+    connect(StageList, &StageListBox::Dropped, this,
+            [this](QPoint point) { RunCommand(this, [this, point] { OnDroped(point); }); });
 
     BtnAdd = MakeButton(QStringLiteral("ステージの追加"), 0, &TForm1::BtnAddClick);
     BtnDel = MakeButton(QStringLiteral("ステージの削除"), 32, &TForm1::BtnDelClick);
@@ -272,13 +273,11 @@ void TForm1::BtnDownClick() {
 }
 
 void TForm1::OnDroped(QPoint point) {
-    RunCommand(this, [&] {
-        const int from = StageList->SelectedPosition();
-        const QModelIndex target = StageList->indexAt(point);
-        const int to = target.isValid() ? target.row() : -1;
-        MoveStage(from, to);
-        StageList->SelectPosition(to);
-    });
+    const int from = StageList->SelectedPosition();
+    const QModelIndex target = StageList->indexAt(point);
+    const int to = target.isValid() ? target.row() : -1;
+    MoveStage(from, to);
+    StageList->SelectPosition(to);
 }
 
 void TForm1::OpenO1Click() {

@@ -11,6 +11,8 @@ const QString kDragFormat = QStringLiteral("application/x-stagewright-stage-list
 
 StageListBox::StageListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A double click edits the stage, never the item's text.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setDragEnabled(true);
     setAcceptDrops(true);

@@ -37,8 +37,9 @@ public:
     uint32_t AppearFlags() const;
     void SetAppearFlags(uint32_t flags);
 
-    // False when the bytes carry no readable JPEG header (nothing changes). Throws
-    // StagewrightError for corrupt pixel data or a picture too large (nothing changes either).
+    // False when the bytes carry no readable JPEG header or memory runs short (nothing changes).
+    // Throws StagewrightError for corrupt pixel data or a picture too large (nothing changes
+    // either).
     bool LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags);
     // Drops the JPEG bytes; the shown picture turns white and keeps its size.
     void ClearAboutPicture();

@@ -20,9 +20,9 @@ public:
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
-    // False when the bytes carry no readable JPEG header; the stage is then unchanged.
-    // Throws StagewrightError for corrupt pixel data or a picture too large to hold; the stage is
-    // then unchanged as well. On success the mask is cleared to the picture's size.
+    // False when the bytes carry no readable JPEG header or memory runs short; the stage is then
+    // unchanged. Throws StagewrightError for corrupt pixel data or a picture too large to hold;
+    // the stage is then unchanged as well. On success the mask is cleared to the picture's size.
     bool LoadPicture(const char* bytes, int64_t count);
 
     const Rect& GetPictureRect() const { return pictureRect_; }

@@ -115,4 +115,10 @@ ZmkBuilder& ZmkBuilder::Mosaic(uint16_t stage, const Rect& rect, const QByteArra
 
 ZmkBuilder& ZmkBuilder::End() { return BE32(0xFFFFFFFF); }
 
+ZmkBuilder& ZmkBuilder::Pad(qsizetype size) {
+    if (bytes_.size() < size)
+        bytes_.append(QByteArray(size - bytes_.size(), '\0'));
+    return *this;
+}
+
 } // namespace Fixtures

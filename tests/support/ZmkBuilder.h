@@ -18,6 +18,7 @@ namespace Fixtures {
 //                         .Chunk(0x1234, QByteArray(6, 'x')) // any type, length = 4 + payload
 //                         .ChunkWithLength(0xFF20, 3, {})    // any length, even a wrong one
 //                         .End()                           // FF FF FF FF
+//                         .Pad()                           // zeros up to 128 bytes
 //                         .Bytes();
 //
 // Integers are written big-endian. Texts are written as given (no line-end conversion).
@@ -71,6 +72,9 @@ public:
     // The usual form: relative rectangle (0, 0, w, h) at origin (rect.left, rect.top).
     ZmkBuilder& Mosaic(uint16_t stage, const Rect& rect, const QByteArray& block);
     ZmkBuilder& End();
+    // Zero bytes up to the given size. A reader refuses a file under 128 bytes, so a small test
+    // file ends with End().Pad(); the bytes after the end marker are never read.
+    ZmkBuilder& Pad(qsizetype size = 128);
 
     ZmkBuilder& Raw(const QByteArray& bytes);
     ZmkBuilder& BE16(uint32_t value);

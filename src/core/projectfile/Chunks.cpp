@@ -310,9 +310,12 @@ bool WriteAboutTextChunk(const FileSettings& settings, QIODevice& device) {
 }
 
 bool WriteUrlChunk(const FileSettings& settings, QIODevice& device) {
-    const QByteArray& url = settings.URL();
-    if (url.isEmpty())
+    if (settings.URL().isEmpty())
         return true;
+    // The reader turns CR into CR LF, so the LFs go here as for every other text; otherwise each
+    // save and open would add one more LF after every CR.
+    QByteArray url = settings.URL();
+    RemoveLf(url);
     uint32_t length = 0;
     if (!LengthFor(url.size(), 9, length))
         return false;

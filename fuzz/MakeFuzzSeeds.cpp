@@ -1,0 +1,78 @@
+// Writes a handful of valid .zmk files, made by the writer from generated projects, into the
+// directory given: the fuzzer's starting corpus. Small pictures keep each run quick.
+#include "JpegFixtures.h"
+#include "projectfile/ProjectFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+QByteArray Text(std::mt19937& rng, int maxLength) {
+    static const QByteArray pieces[] = {"a", "Z", "\r\n", "\x82\xa0", "\x93\xfa\x96\x7b", "?", "1"};
+    QByteArray text;
+    const int n = int(rng() % uint32_t(maxLength + 1));
+    for (int i = 0; i < n; ++i)
+        text += pieces[rng() % std::size(pieces)];
+    return text;
+}
+
+std::unique_ptr<Stage> MakeStage(std::mt19937& rng, int w, int h) {
+    auto stage = std::make_unique<Stage>();
+    const QByteArray jpeg = Fixtures::MakeJpeg(w, h, QColor(int(rng() % 256), 80, 160), 
+                                               rng() % 3 == 0 ? Fixtures::JpegKind::Progressive
+                                                              : Fixtures::JpegKind::Baseline,
+                                               50);
+    stage->LoadPicture(jpeg.constData(), jpeg.size());
+    stage->SetStageText(Text(rng, 4));
+    const int discs = int(rng() % 3);
+    for (int i = 0; i < discs; ++i) {
+        const int x = int(rng() % uint32_t(w)), y = int(rng() % uint32_t(h)), r = 1 + int(rng() % 6);
+        stage->Mask().PaintDisc(Rect{x - r, y - r, x + r, y + r}, true);
+    }
+    const int actions = int(rng() % 3);
+    for (int i = 0; i < actions; ++i) {
+        const int x = int(rng() % uint32_t(w)), y = int(rng() % uint32_t(h));
+        stage->AddLoadedAction(Text(rng, 3), Rect{x, y, x + int(rng() % 20), y + int(rng() % 20)});
+    }
+    return stage;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: MakeFuzzSeeds DIRECTORY\n");
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(dir);
+    std::mt19937 rng(7);
+    const int sizes[][2] = {{1, 1}, {9, 7}, {33, 2}, {16, 16}, {40, 30}, {17, 33}};
+    for (int f = 0; f < 8; ++f) {
+        Project project;
+        const auto& size = sizes[f % std::size(sizes)];
+        const int stages = 1 + f % 3;
+        for (int s = 0; s < stages; ++s)
+            project.Stages.push_back(MakeStage(rng, size[0], size[1]));
+        project.Settings.SetRule(f % 3);
+        project.Settings.SetAdult(f % 2);
+        project.Settings.SetAboutText(Text(rng, 3));
+        project.Settings.SetUrl(f % 2 ? QByteArray("http://example.org/") : QByteArray());
+        project.Settings.SetPassword(Text(rng, 3).left(8));
+        if (f % 4 == 1) {
+            const QByteArray about = Fixtures::MakeJpeg(12, 10, QColor(200, 10, 10),
+                                                        Fixtures::JpegKind::Baseline, 50);
+            project.Settings.LoadAboutPicture(about.constData(), about.size(), 0x10001);
+        }
+        QFile file(QStringLiteral("%1/seed-%2.zmk").arg(dir).arg(f));
+        if (!file.open(QIODevice::WriteOnly) || !WriteProject(file, project)) {
+            std::fprintf(stderr, "cannot write seed %d\n", f);
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,93 @@
+#include "stage/KobuAction.h"
+#include "stage/Stage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HitCase {
+    Rect rect;
+    int x, y;
+    HitZone zone;
+};
+
+TEST(KobuAction, HitTestZones) {
+    const Rect r{10, 10, 110, 60};
+    const Rect zero{10, 10, 10, 10};
+    const Rect narrow{10, 10, 14, 60};
+    const Rect reversed{110, 10, 10, 60}; // right below left, as a file may hold it
+    const HitCase cases[] = {
+        {r, 8, 8, TopLeft},      {r, 7, 8, Outside},      {r, 60, 9, TopEdge},
+        {r, 60, 8, Outside},     {r, 110, 35, RightEdge}, {r, 109, 35, RightEdge},
+        {r, 108, 35, Inside},    {r, 12, 12, TopLeft},    {r, 13, 11, TopEdge},
+        {r, 11, 13, LeftEdge},   {r, 110, 60, BottomRight}, {r, 112, 8, TopRight},
+        {r, 8, 62, BottomLeft},  {r, 60, 61, BottomEdge}, {r, 60, 59, BottomEdge},
+        {r, 60, 58, Inside},     {r, 12, 35, Inside},     {r, 111, 35, RightEdge},
+        {r, 112, 35, Outside},   {r, 60, 62, Outside},
+        {zero, 8, 8, TopLeft},   {zero, 12, 12, TopLeft}, {zero, 10, 10, TopLeft},
+        {zero, 13, 10, Outside},
+        {narrow, 12, 10, TopLeft}, {narrow, 12, 35, Inside}, {narrow, 13, 35, RightEdge},
+        {narrow, 11, 35, LeftEdge},
+        {reversed, 110, 10, TopLeft}, {reversed, 10, 60, BottomRight}, {reversed, 60, 10, Outside},
+        {reversed, 60, 35, Outside},  {reversed, 110, 35, LeftEdge},   {reversed, 10, 35, RightEdge},
+    };
+    for (const auto& c : cases) {
+        KobuAction a(c.rect, {});
+        EXPECT_EQ(a.HitTest(c.x, c.y), c.zone)
+            << "(" << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom
+            << ") at " << c.x << "," << c.y;
+    }
+    // No point gives Inside for a zero-size rectangle.
+    KobuAction z(zero, {});
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            EXPECT_NE(z.HitTest(x, y), Inside);
+}
+
+TEST(KobuAction, HitTestAtTheEndsOfTheIntegerRange) {
+    KobuAction a(Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {});
+    EXPECT_EQ(a.HitTest(0, 0), Inside);
+    EXPECT_EQ(a.HitTest(INT32_MAX, INT32_MAX), BottomRight);
+    EXPECT_EQ(a.HitTest(INT32_MIN, 0), LeftEdge);
+}
+
+QByteArray Order(const Stage& stage) {
+    QByteArray names;
+    for (const auto& a : stage.ActionTexts())
+        names += a->GetText();
+    return names;
+}
+
+TEST(StageActionTexts, RestackAction) {
+    struct Case {
+        int from, to;
+        bool acted;
+        const char* after;
+    };
+    const Case cases[] = {
+        {0, -1, false, "ABCDE"}, {4, 5, false, "ABCDE"}, {-1, 0, false, "ABCDE"},
+        {5, 0, false, "ABCDE"},  {2, 2, true, "ABCDE"},  {3, 0, true, "DABCE"},
+        {1, 4, true, "ACDEB"},   {0, 4, true, "BCDEA"},  {4, 0, true, "EABCD"},
+    };
+    for (const auto& c : cases) {
+        Stage stage;
+        for (char n : QByteArray("ABCDE"))
+            stage.AddLoadedAction(QByteArray(1, n), Rect{});
+        EXPECT_EQ(stage.RestackAction(c.from, c.to), c.acted) << c.from << "->" << c.to;
+        EXPECT_EQ(Order(stage), QByteArray(c.after)) << c.from << "->" << c.to;
+    }
+    Stage empty;
+    EXPECT_FALSE(empty.RestackAction(0, 0));
+}
+
+TEST(StageActionTexts, AddLoadedActionAppendsInOrderWithoutCheckingTheRectangle) {
+    Stage stage;
+    stage.AddLoadedAction("A", Rect{5, 5, 1, 1});
+    stage.AddLoadedAction("B", Rect{0, 0, 65535, 65535});
+    stage.AddLoadedAction("C", Rect{});
+    EXPECT_EQ(Order(stage), QByteArray("ABC"));
+    EXPECT_EQ(stage.ActionTexts()[0]->GetRect(), (Rect{5, 5, 1, 1}));
+    EXPECT_EQ(stage.ActionTexts()[1]->GetRect(), (Rect{0, 0, 65535, 65535}));
+}
+
+} // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include <QtEndian>
 
 namespace {
 
@@ -27,18 +30,21 @@ uint8_t BitsAt(const uint8_t* row, int64_t rowBytes, int64_t pos) {
     return uint8_t((at(byte) << shift) | (at(byte + 1) >> (8 - shift)));
 }
 
-// Offset of the first non-zero byte in [from, to), or to when there is none. Eight at a time.
+uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Offset of the first non-zero byte in [from, to), or to when there is none. 32 bytes at a time.
 int64_t FirstNonZero(const uint8_t* p, int64_t from, int64_t to) {
     int64_t i = from;
-    for (; i < to && (i & 7); ++i)
-        if (p[i])
-            return i;
-    for (; i + 8 <= to; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word)
+    for (; i + 32 <= to; i += 32)
+        if (Load64(p + i) | Load64(p + i + 8) | Load64(p + i + 16) | Load64(p + i + 24))
             break;
-    }
+    for (; i + 8 <= to; i += 8)
+        if (Load64(p + i))
+            break;
     for (; i < to; ++i)
         if (p[i])
             return i;
@@ -48,15 +54,12 @@ int64_t FirstNonZero(const uint8_t* p, int64_t from, int64_t to) {
 // Offset of the last non-zero byte in [from, to), or from - 1 when there is none.
 int64_t LastNonZero(const uint8_t* p, int64_t from, int64_t to) {
     int64_t i = to;
-    for (; i > from && (i & 7); --i)
-        if (p[i - 1])
-            return i - 1;
-    for (; i - 8 >= from; i -= 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i - 8, 8);
-        if (word)
+    for (; i - 32 >= from; i -= 32)
+        if (Load64(p + i - 32) | Load64(p + i - 24) | Load64(p + i - 16) | Load64(p + i - 8))
             break;
-    }
+    for (; i - 8 >= from; i -= 8)
+        if (Load64(p + i - 8))
+            break;
     for (; i > from; --i)
         if (p[i - 1])
             return i - 1;
@@ -130,24 +133,11 @@ void MosaicMask::PaintDisc(const Rect& box, bool value) {
     }
 }
 
-bool MosaicMask::RowHasBits(int64_t m, int32_t* first, int32_t* last) const {
+bool MosaicMask::RowHasBits(int64_t m) const {
     // Only the pixel bytes count: padding and bits beyond the width are never mosaic.
     const uint8_t* row = Bits() + m * stride_;
     const int32_t n = (width_ + 7) / 8;
-    const uint8_t tail = TailMask(width_);
-    const auto byteAt = [&](int32_t c) -> uint8_t {
-        return c == n - 1 ? uint8_t(row[c] & tail) : row[c];
-    };
-    int32_t hi = int32_t(LastNonZero(row, 0, n));
-    if (hi >= 0 && !byteAt(hi))
-        hi = int32_t(LastNonZero(row, 0, hi));
-    if (hi < 0)
-        return false;
-    if (first)
-        *first = int32_t(FirstNonZero(row, 0, n));
-    if (last)
-        *last = hi;
-    return true;
+    return (row[n - 1] & TailMask(width_)) || FirstNonZero(row, 0, n - 1) < n - 1;
 }
 
 Rect MosaicMask::Bounds() const {
@@ -156,7 +146,6 @@ Rect MosaicMask::Bounds() const {
     const uint8_t* p = Bits();
     const int64_t total = int64_t(stride_) * height_;
     const int32_t n = (width_ + 7) / 8;
-    const uint8_t tail = TailMask(width_);
 
     // First and last stored rows with a bit, each found by a linear scan over whole rows.
     int64_t m0 = -1;
@@ -165,7 +154,7 @@ Rect MosaicMask::Bounds() const {
         if (pos >= total)
             break;
         const int64_t m = pos / stride_;
-        if (RowHasBits(m, nullptr, nullptr)) {
+        if (RowHasBits(m)) {
             m0 = m;
             break;
         }
@@ -179,47 +168,45 @@ Rect MosaicMask::Bounds() const {
         if (pos < (m0 + 1) * stride_)
             break;
         const int64_t m = pos / stride_;
-        if (RowHasBits(m, nullptr, nullptr)) {
+        if (RowHasBits(m)) {
             m1 = m;
             break;
         }
         end = m * stride_;
     }
 
-    // Byte columns: rows in between only need looking at outside the columns found so far.
-    int32_t c0 = 0, c1 = 0;
-    RowHasBits(m0, &c0, &c1);
-    if (m1 != m0) {
-        int32_t a = 0, b = 0;
-        RowHasBits(m1, &a, &b);
-        c0 = std::min(c0, a);
-        c1 = std::max(c1, b);
-    }
-    for (int64_t m = m0 + 1; m < m1 && (c0 > 0 || c1 < n - 1); ++m) {
-        const uint8_t* row = p + m * stride_;
-        if (c0 > 0)
-            c0 = int32_t(FirstNonZero(row, 0, c0));
-        if (c1 < n - 1) {
-            const int32_t c = int32_t(LastNonZero(row, c1 + 1, n));
-            if (c > c1 && (c < n - 1 || (row[c] & tail)))
-                c1 = c;
-            else if (c == n - 1)
-                c1 = std::max(c1, int32_t(LastNonZero(row, c1 + 1, n - 1)));
-        }
-    }
-
-    // Single bits only in the two edge columns.
-    unsigned v0 = 0, v1 = 0;
+    // The OR of rows m0..m1, a word at a time: its non-zero byte columns are the block's, and
+    // its two edge bytes hold the edge bits.
+    const int64_t words = stride_ / 8;
+    std::vector<uint64_t> acc(size_t(words + 1), 0);
+    uint32_t tailWord = 0;
     for (int64_t m = m0; m <= m1; ++m) {
         const uint8_t* row = p + m * stride_;
-        v0 |= c0 == n - 1 ? unsigned(row[c0] & tail) : row[c0];
-        v1 |= c1 == n - 1 ? unsigned(row[c1] & tail) : row[c1];
+        for (int64_t j = 0; j < words; ++j)
+            acc[size_t(j)] |= Load64(row + 8 * j);
+        if (stride_ % 8) {
+            uint32_t t;
+            std::memcpy(&t, row + 8 * words, 4);
+            tailWord |= t;
+        }
     }
+    std::memcpy(acc.data() + words, &tailWord, 4);
+    auto* columns = reinterpret_cast<uint8_t*>(acc.data());
+    columns[n - 1] &= TailMask(width_); // bits beyond the width are no pixels
+    int32_t c0 = 0;
+    while (c0 < n && !columns[c0])
+        ++c0;
+    int32_t c1 = n - 1;
+    while (c1 > c0 && !columns[c1])
+        --c1;
+    if (c0 >= n)
+        return {}; // only stray bits outside the pixels
+    const unsigned v0 = columns[c0], v1 = columns[c1];
     int lead = 0;
-    while (lead < 8 && !(v0 & (0x80u >> lead)))
+    while (!(v0 & (0x80u >> lead)))
         ++lead;
     int trail = 0;
-    while (trail < 8 && !(v1 & (1u << trail)))
+    while (!(v1 & (1u << trail)))
         ++trail;
     return {8 * c0 + lead, int32_t(height_ - 1 - m1), 8 * c1 + 8 - trail, int32_t(height_ - m0)};
 }
@@ -237,12 +224,35 @@ QByteArray MosaicMask::CopyBlock(const Rect& rect) const {
     // Columns that are both in the block and in the picture; the rest of the block stays 0.
     const int64_t xLo = std::max<int64_t>(rect.left, 0);
     const int64_t xHi = std::min<int64_t>(rect.right, width_); // exclusive
+    const bool whole = xLo == rect.left && xHi == rect.right;
+    const uint8_t lastMask = SpanMask(0, int((w - 1) % 8));
     for (int64_t k = 0; k < h && xLo < xHi; ++k) {
         const int64_t y = int64_t(rect.bottom) - 1 - k;
         if (y < 0 || y >= height_)
             continue;
         const uint8_t* row = Bits() + (height_ - 1 - y) * stride_;
         uint8_t* dst = out + k * blockStride;
+        if (whole) {
+            // The usual case, a block inside the picture: shift whole bytes, then trim the end.
+            const int64_t b = rect.left / 8;
+            const int s = rect.left % 8;
+            if (s == 0) {
+                std::memcpy(dst, row + b, size_t(outBytes));
+            } else {
+                // Eight bytes at a time while the byte after them is still a pixel byte.
+                int64_t i = 0;
+                for (; i + 8 <= outBytes && b + i + 8 < n; i += 8) {
+                    const uint64_t v = qFromBigEndian<quint64>(row + b + i) << s |
+                                       uint64_t(row[b + i + 8] >> (8 - s));
+                    qToBigEndian<quint64>(v, dst + i);
+                }
+                for (; i + 1 < outBytes; ++i)
+                    dst[i] = uint8_t(row[b + i] << s | row[b + i + 1] >> (8 - s));
+                dst[outBytes - 1] = BitsAt(row, n, rect.left + 8 * (outBytes - 1));
+            }
+            dst[outBytes - 1] &= lastMask;
+            continue;
+        }
         for (int64_t i = 0; i < outBytes; ++i) {
             const int64_t pos = int64_t(rect.left) + 8 * i;
             const int64_t first = std::max<int64_t>(xLo - pos, 0);

@@ -50,8 +50,8 @@ public:
 
 private:
     void FillSpan(int32_t y, int32_t x0, int32_t x1, bool value);
-    // Whether stored row m holds a pixel bit; its first and last non-zero pixel byte columns.
-    bool RowHasBits(int64_t m, int32_t* first, int32_t* last) const;
+    // Whether stored row m holds a pixel bit (padding and bits beyond the width do not count).
+    bool RowHasBits(int64_t m) const;
 
     int32_t width_ = 0;
     int32_t height_ = 0;

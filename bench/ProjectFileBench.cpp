@@ -1,0 +1,127 @@
+// ReadProject of a 20-stage 1280 x 960 project against plain libjpeg decoding of its 20 JPEGs,
+// and WriteProject of it into a QBuffer against one write of as many bytes into a QBuffer.
+#include "JpegFixtures.h"
+#include "RatioReport.h"
+#include "projectfile/ProjectFile.h"
+
+#include <QBuffer>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+constexpr int kStages = 20;
+
+struct Fixture {
+    Project project;
+    std::vector<QByteArray> jpegs;
+    QByteArray file;
+};
+
+Fixture& Shared() {
+    static Fixture f = [] {
+        Fixture fx;
+        for (int i = 0; i < kStages; ++i) {
+            fx.jpegs.push_back(Fixtures::EncodeJpeg(Fixtures::PatternImage(1280, 960, i)));
+            auto stage = std::make_unique<Stage>();
+            stage->LoadPicture(fx.jpegs.back().constData(), fx.jpegs.back().size());
+            stage->SetStageText("\x83\x58\x83\x65\x81\x5B\x83\x57\r\nstage text");
+            for (int a = 0; a < 4; ++a)
+                stage->AddLoadedAction("\x8D\xB6\x82\xCC\x8E\xE8\r\naction",
+                                       Rect{100 * a, 50 * a, 100 * a + 200, 50 * a + 80});
+            for (int d = 0; d < 6; ++d) {
+                const int x = 300 + 90 * d, y = 200 + 60 * d + 10 * i;
+                stage->Mask().PaintDisc(Rect{x - 50, y - 50, x + 50, y + 50}, true);
+            }
+            fx.project.Stages.push_back(std::move(stage));
+        }
+        fx.project.Settings.SetAboutText("about\r\nthis file");
+        fx.project.Settings.SetUrl("http://example.org/");
+        fx.project.Settings.SetPassword("secret");
+        QBuffer out(&fx.file);
+        out.open(QIODevice::WriteOnly);
+        if (!WriteProject(out, fx.project))
+            std::fprintf(stderr, "cannot write the benchmark project\n");
+        return fx;
+    }();
+    return f;
+}
+
+void ReadProjectOf20Stages(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        QBuffer in(&f.file);
+        in.open(QIODevice::ReadOnly);
+        Project project;
+        if (!ReadProject(in, project))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(project.Stages.back()->ImageBuffer().constBits());
+    }
+}
+BENCHMARK(ReadProjectOf20Stages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The baseline decodes to what a stage keeps, four bytes per pixel, and holds all 20 pictures
+// until the iteration ends, as a read project does.
+void PlainLibjpegDecodeOf20(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<unsigned char[]>> pictures;
+        for (const QByteArray& jpeg : f.jpegs) {
+            jpeg_decompress_struct cinfo;
+            jpeg_error_mgr err;
+            cinfo.err = jpeg_std_error(&err);
+            jpeg_create_decompress(&cinfo);
+            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                         static_cast<unsigned long>(jpeg.size()));
+            jpeg_read_header(&cinfo, TRUE);
+            cinfo.out_color_space = JCS_EXT_BGRX;
+            jpeg_start_decompress(&cinfo);
+            const size_t stride = size_t(cinfo.output_width) * 4;
+            pictures.emplace_back(new unsigned char[stride * cinfo.output_height]);
+            unsigned char* pixels = pictures.back().get();
+            while (cinfo.output_scanline < cinfo.output_height) {
+                JSAMPROW row = pixels + stride * cinfo.output_scanline;
+                jpeg_read_scanlines(&cinfo, &row, 1);
+            }
+            jpeg_finish_decompress(&cinfo);
+            jpeg_destroy_decompress(&cinfo);
+            benchmark::DoNotOptimize(pixels);
+        }
+    }
+}
+BENCHMARK(PlainLibjpegDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void WriteProjectOf20Stages(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        if (!WriteProject(out, f.project))
+            state.SkipWithError("write failed");
+        benchmark::DoNotOptimize(out.data().constData());
+    }
+}
+BENCHMARK(WriteProjectOf20Stages)->Unit(benchmark::kMicrosecond);
+
+void OneWriteOfAsManyBytes(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        out.write(f.file.constData(), f.file.size());
+        benchmark::DoNotOptimize(out.data().constData());
+    }
+}
+BENCHMARK(OneWriteOfAsManyBytes)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return BenchRatios::Main(argc, argv,
+                             {{"ReadProjectOf20Stages", "PlainLibjpegDecodeOf20", 1.10},
+                              {"WriteProjectOf20Stages", "OneWriteOfAsManyBytes", 1.3}});
+}

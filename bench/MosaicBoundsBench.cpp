@@ -8,6 +8,10 @@ namespace {
 MosaicMask& BigMask() {
     static MosaicMask mask = [] {
         MosaicMask m(4096, 4096);
+        // Painted all over and erased again, so that Bounds has every byte to look at.
+        const Rect all{-8192, -8192, 12288, 12288};
+        m.PaintDisc(all, true);
+        m.PaintDisc(all, false);
         // The top-right corner: rows are stored bottom first, so its byte is the last row's.
         m.SetBit(4093, 2, true);
         return m;

@@ -22,32 +22,50 @@ struct Fixture {
     QByteArray file;
 };
 
-Fixture& Shared() {
-    static Fixture f = [] {
-        Fixture fx;
-        for (int i = 0; i < kStages; ++i) {
-            fx.jpegs.push_back(Fixtures::EncodeJpeg(Fixtures::PatternImage(1280, 960, i)));
-            auto stage = std::make_unique<Stage>();
-            stage->LoadPicture(fx.jpegs.back().constData(), fx.jpegs.back().size());
-            stage->SetStageText("\x83\x58\x83\x65\x81\x5B\x83\x57\r\nstage text");
-            for (int a = 0; a < 4; ++a)
-                stage->AddLoadedAction("\x8D\xB6\x82\xCC\x8E\xE8\r\naction",
-                                       Rect{100 * a, 50 * a, 100 * a + 200, 50 * a + 80});
+// Texts, action texts and on every stage a mosaic of twelve discs of radius 40 (a block of
+// about 260 x 200 pixels, a face or a sign); with largeMosaic, six discs of radius 50 strewn
+// diagonally over a block of 550 x 400 pixels.
+Fixture MakeFixture(bool largeMosaic) {
+    Fixture fx;
+    for (int i = 0; i < kStages; ++i) {
+        fx.jpegs.push_back(Fixtures::EncodeJpeg(Fixtures::PatternImage(1280, 960, i)));
+        auto stage = std::make_unique<Stage>();
+        stage->LoadPicture(fx.jpegs.back().constData(), fx.jpegs.back().size());
+        stage->SetStageText("\x83\x58\x83\x65\x81\x5B\x83\x57\r\nstage text");
+        for (int a = 0; a < 4; ++a)
+            stage->AddLoadedAction("\x8D\xB6\x82\xCC\x8E\xE8\r\naction",
+                                   Rect{100 * a, 50 * a, 100 * a + 200, 50 * a + 80});
+        MosaicMask& mask = stage->Mask();
+        if (largeMosaic) {
             for (int d = 0; d < 6; ++d) {
                 const int x = 300 + 90 * d, y = 200 + 60 * d + 10 * i;
-                stage->Mask().PaintDisc(Rect{x - 50, y - 50, x + 50, y + 50}, true);
+                mask.PaintDisc(Rect{x - 50, y - 50, x + 50, y + 50}, true);
             }
-            fx.project.Stages.push_back(std::move(stage));
+        } else {
+            for (int d = 0; d < 12; ++d) {
+                const int x = 500 + 7 * i + 60 * (d % 4), y = 400 + 60 * (d / 4);
+                mask.PaintDisc(Rect{x - 40, y - 40, x + 40, y + 40}, true);
+            }
         }
-        fx.project.Settings.SetAboutText("about\r\nthis file");
-        fx.project.Settings.SetUrl("http://example.org/");
-        fx.project.Settings.SetPassword("secret");
-        QBuffer out(&fx.file);
-        out.open(QIODevice::WriteOnly);
-        if (!WriteProject(out, fx.project))
-            std::fprintf(stderr, "cannot write the benchmark project\n");
-        return fx;
-    }();
+        fx.project.Stages.push_back(std::move(stage));
+    }
+    fx.project.Settings.SetAboutText("about\r\nthis file");
+    fx.project.Settings.SetUrl("http://example.org/");
+    fx.project.Settings.SetPassword("secret");
+    QBuffer out(&fx.file);
+    out.open(QIODevice::WriteOnly);
+    if (!WriteProject(out, fx.project))
+        std::fprintf(stderr, "cannot write the benchmark project\n");
+    return fx;
+}
+
+Fixture& Shared() {
+    static Fixture f = MakeFixture(false);
+    return f;
+}
+
+Fixture& SharedLarge() {
+    static Fixture f = MakeFixture(true);
     return f;
 }
 
@@ -95,8 +113,7 @@ void PlainLibjpegDecodeOf20(benchmark::State& state) {
 }
 BENCHMARK(PlainLibjpegDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void WriteProjectOf20Stages(benchmark::State& state) {
-    Fixture& f = Shared();
+void WriteInto(benchmark::State& state, Fixture& f) {
     for (auto _ : state) {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
@@ -105,10 +122,8 @@ void WriteProjectOf20Stages(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data().constData());
     }
 }
-BENCHMARK(WriteProjectOf20Stages)->Unit(benchmark::kMicrosecond);
 
-void OneWriteOfAsManyBytes(benchmark::State& state) {
-    Fixture& f = Shared();
+void OneWriteInto(benchmark::State& state, Fixture& f) {
     for (auto _ : state) {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
@@ -116,12 +131,25 @@ void OneWriteOfAsManyBytes(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data().constData());
     }
 }
-BENCHMARK(OneWriteOfAsManyBytes)->Unit(benchmark::kMicrosecond);
+
+void WriteProjectOf20Stages(benchmark::State& state) { WriteInto(state, Shared()); }
+BENCHMARK(WriteProjectOf20Stages)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void OneWriteOfAsManyBytes(benchmark::State& state) { OneWriteInto(state, Shared()); }
+BENCHMARK(OneWriteOfAsManyBytes)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void WriteProjectLargeMosaics(benchmark::State& state) { WriteInto(state, SharedLarge()); }
+BENCHMARK(WriteProjectLargeMosaics)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void OneWriteOfAsManyBytesLarge(benchmark::State& state) { OneWriteInto(state, SharedLarge()); }
+BENCHMARK(OneWriteOfAsManyBytesLarge)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 } // namespace
 
 int main(int argc, char** argv) {
     return BenchRatios::Main(argc, argv,
                              {{"ReadProjectOf20Stages", "PlainLibjpegDecodeOf20", 1.10},
-                              {"WriteProjectOf20Stages", "OneWriteOfAsManyBytes", 1.3}});
+                              {"WriteProjectOf20Stages", "OneWriteOfAsManyBytes", 1.3},
+                              // For information: twice as much mosaic as picture per stage.
+                              {"WriteProjectLargeMosaics", "OneWriteOfAsManyBytesLarge", 1.3}});
 }

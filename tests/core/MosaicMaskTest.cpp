@@ -50,15 +50,31 @@ TEST(MosaicMask, BoundsOfSinglePixelsAtEveryByteEdge) {
     EXPECT_EQ(MosaicMask().Bounds(), Rect{});
 }
 
-TEST(MosaicMask, BoundsMatchAPixelScanOnRandomMasks) {
+TEST(MosaicMask, BoundsMatchAPixelScanAfterAnyMixOfEdits) {
     std::mt19937 rng(3);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
         const int w = kWidths[rng() % std::size(kWidths)] + int(rng() % 3);
         const int h = 1 + int(rng() % 12);
         MosaicMask m(w, h);
-        const int bits = int(rng() % 4);
-        for (int i = 0; i < bits; ++i)
-            m.SetBit(int(rng() % uint32_t(w)), int(rng() % uint32_t(h)), true);
+        const int edits = int(rng() % 6);
+        for (int i = 0; i < edits; ++i) {
+            const int x = int(rng() % uint32_t(w + 4)) - 2, y = int(rng() % uint32_t(h + 4)) - 2;
+            const int r = 1 + int(rng() % 5);
+            const bool on = rng() % 3 != 0;
+            switch (rng() % 4) {
+            case 0: m.SetBit(x, y, on); break;
+            case 1: m.PaintDisc(Rect{x - r, y - r, x + r, y + r}, on); break;
+            case 2: {
+                const QByteArray block(64, on ? char(rng()) : '\0');
+                m.ApplyBlock(reinterpret_cast<const uint8_t*>(block.constData()), block.size(),
+                             Rect{x, y, x + r, y + r});
+                break;
+            }
+            default:
+                if (rng() % 4 == 0)
+                    m.Clear();
+            }
+        }
         ASSERT_EQ(m.Bounds(), SlowBounds(m)) << w << "x" << h << " round " << round;
     }
 }

@@ -48,6 +48,8 @@ bool WriteStagePictureChunk(const Stage& stage, QIODevice& device, int position)
 bool WriteStageTextChunk(const Stage& stage, QIODevice& device, int position);
 bool WriteActionTextChunks(const Stage& stage, QIODevice& device, int position);
 bool WriteMosaicChunk(const Stage& stage, QIODevice& device, int position);
+// The same with the stage's MosaicBounds() already at hand.
+bool WriteMosaicChunk(const Stage& stage, QIODevice& device, int position, const Rect& bounds);
 bool WriteAboutPictureChunk(const FileSettings& settings, QIODevice& device);
 bool WriteAboutTextChunk(const FileSettings& settings, QIODevice& device);
 bool WriteUrlChunk(const FileSettings& settings, QIODevice& device);

@@ -43,7 +43,10 @@ bool ReadMosaicChunk(ChunkInput& in) {
 }
 
 bool WriteMosaicChunk(const Stage& stage, QIODevice& device, int position) {
-    const Rect bounds = stage.MosaicBounds();
+    return WriteMosaicChunk(stage, device, position, stage.MosaicBounds());
+}
+
+bool WriteMosaicChunk(const Stage& stage, QIODevice& device, int position, const Rect& bounds) {
     if (bounds.IsEmpty())
         return true;
     QByteArray block;

@@ -5,6 +5,7 @@
 #include <QBuffer>
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -14,26 +15,20 @@ constexpr size_t kMaxStages = 65535;
 
 uint32_t RuleCode(int rule) { return rule == 1 ? 101 : rule == 2 ? 103 : 107; }
 
-// A memory buffer learns the final size up front, so it grows once instead of step by step.
-void Reserve(QIODevice& device, const Project& project) {
-    auto* buffer = qobject_cast<QBuffer*>(&device);
-    if (!buffer)
-        return;
+// The file's size, so that a memory buffer is allocated once, at its final size.
+qint64 FileSize(const Project& project, const std::vector<Rect>& blocks) {
     qint64 total = 32 + 32 + 8 + 20 + 4;
     const FileSettings& s = project.Settings;
     total += s.AboutJpeg().size() + 24 + s.AboutText().size() + 16 + s.URL().size() + 13;
-    for (const auto& stage : project.Stages) {
-        total += stage->JpegData().size() + 16 + stage->StageText().size() + 12;
-        for (const auto& action : stage->ActionTexts())
+    for (size_t i = 0; i < project.Stages.size(); ++i) {
+        const Stage& stage = *project.Stages[i];
+        total += stage.JpegData().size() + 16 + stage.StageText().size() + 12;
+        for (const auto& action : stage.ActionTexts())
             total += action->GetText().size() + 20;
-        // The mosaic block is at most the whole mask.
-        total += stage->Mask().Size() + 24;
+        if (!blocks[i].IsEmpty())
+            total += qint64(MosaicMask::StrideFor(blocks[i].Width())) * blocks[i].Height() + 24;
     }
-    try {
-        buffer->buffer().reserve(qsizetype(buffer->pos() + total));
-    } catch (const std::bad_alloc&) {
-        // Only a hint; the writes grow the buffer as they go.
-    }
+    return total;
 }
 
 bool WriteHeaders(QIODevice& device, Project& project, const QDateTime& now) {
@@ -85,7 +80,18 @@ bool WriteProject(QIODevice& device, Project& project, const QDateTime& nowUtc) 
         return false;
     if (!device.isOpen() || !device.isWritable() || !device.seek(0))
         return false;
-    Reserve(device, project);
+    // Each mask is scanned once, for the size and for its chunk.
+    std::vector<Rect> blocks;
+    blocks.reserve(project.Stages.size());
+    for (const auto& stage : project.Stages)
+        blocks.push_back(stage->MosaicBounds());
+    if (auto* buffer = qobject_cast<QBuffer*>(&device)) {
+        try {
+            buffer->buffer().reserve(qsizetype(FileSize(project, blocks)));
+        } catch (const std::bad_alloc&) {
+            // Only a hint: the writes grow the buffer as they go.
+        }
+    }
     const QDateTime now = nowUtc.toUTC();
     if (!WriteHeaders(device, project, now))
         return false;
@@ -101,7 +107,7 @@ bool WriteProject(QIODevice& device, Project& project, const QDateTime& nowUtc) 
         const int position = int(i);
         if (!WriteStagePictureChunk(stage, device, position) ||
             !WriteStageTextChunk(stage, device, position) ||
-            !WriteMosaicChunk(stage, device, position) ||
+            !WriteMosaicChunk(stage, device, position, blocks[i]) ||
             !WriteActionTextChunks(stage, device, position))
             return false;
     }

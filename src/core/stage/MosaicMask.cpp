@@ -51,21 +51,6 @@ int64_t FirstNonZero(const uint8_t* p, int64_t from, int64_t to) {
     return to;
 }
 
-// Offset of the last non-zero byte in [from, to), or from - 1 when there is none.
-int64_t LastNonZero(const uint8_t* p, int64_t from, int64_t to) {
-    int64_t i = to;
-    for (; i - 32 >= from; i -= 32)
-        if (Load64(p + i - 32) | Load64(p + i - 24) | Load64(p + i - 16) | Load64(p + i - 8))
-            break;
-    for (; i - 8 >= from; i -= 8)
-        if (Load64(p + i - 8))
-            break;
-    for (; i > from; --i)
-        if (p[i - 1])
-            return i - 1;
-    return from - 1;
-}
-
 } // namespace
 
 MosaicMask::MosaicMask(int32_t width, int32_t height)
@@ -83,16 +68,25 @@ bool MosaicMask::Bit(int32_t x, int32_t y) const {
 void MosaicMask::SetBit(int32_t x, int32_t y, bool on) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
-    uint8_t& byte = Bits()[qsizetype(height_ - 1 - y) * stride_ + x / 8];
+    uint8_t& byte = Data()[qsizetype(height_ - 1 - y) * stride_ + x / 8];
     const uint8_t bit = uint8_t(0x80u >> (x % 8));
+    if (on)
+        Touch({x, y, x + 1, y + 1});
     byte = on ? (byte | bit) : (byte & ~bit);
 }
 
-void MosaicMask::Clear() { bits_.fill('\0'); }
+void MosaicMask::Clear() {
+    bits_.fill('\0');
+    touched_ = {};
+}
+
+void MosaicMask::Touch(const Rect& r) {
+    touched_ = touched_.United(r.Intersected({0, 0, width_, height_}));
+}
 
 void MosaicMask::FillSpan(int32_t y, int32_t x0, int32_t x1, bool value) {
     // x0..x1 inclusive, already inside the picture.
-    uint8_t* row = Bits() + qsizetype(height_ - 1 - y) * stride_;
+    uint8_t* row = Data() + qsizetype(height_ - 1 - y) * stride_;
     const int32_t b0 = x0 / 8, b1 = x1 / 8;
     const auto apply = [&](int32_t b, uint8_t m) {
         row[b] = value ? uint8_t(row[b] | m) : uint8_t(row[b] & ~m);
@@ -110,6 +104,8 @@ void MosaicMask::FillSpan(int32_t y, int32_t x0, int32_t x1, bool value) {
 void MosaicMask::PaintDisc(const Rect& box, bool value) {
     if (IsNull() || box.IsEmpty())
         return;
+    if (value)
+        Touch(box);
     // The ellipse through the box's pixel centres; a pixel is painted when its centre lies inside.
     const double cx = (double(box.left) + double(box.right)) / 2;
     const double cy = (double(box.top) + double(box.bottom)) / 2;
@@ -133,74 +129,83 @@ void MosaicMask::PaintDisc(const Rect& box, bool value) {
     }
 }
 
-bool MosaicMask::RowHasBits(int64_t m) const {
-    // Only the pixel bytes count: padding and bits beyond the width are never mosaic.
+bool MosaicMask::RowHasBits(int64_t m, int32_t b0, int32_t b1) const {
+    // Only pixel bytes count: bits beyond the width in the last one are never mosaic.
     const uint8_t* row = Bits() + m * stride_;
     const int32_t n = (width_ + 7) / 8;
-    return (row[n - 1] & TailMask(width_)) || FirstNonZero(row, 0, n - 1) < n - 1;
+    if (b1 == n && (row[n - 1] & TailMask(width_)))
+        return true;
+    const int32_t end = b1 == n ? n - 1 : b1;
+    return FirstNonZero(row, b0, end) < end;
 }
 
 Rect MosaicMask::Bounds() const {
-    if (IsNull())
+    if (IsNull() || touched_.IsEmpty())
         return {};
     const uint8_t* p = Bits();
-    const int64_t total = int64_t(stride_) * height_;
     const int32_t n = (width_ + 7) / 8;
+    // Only the byte columns and stored rows of the touched area can hold a 1 bit.
+    const int32_t b0 = touched_.left / 8, b1 = (touched_.right + 7) / 8;
+    const int64_t r0 = height_ - touched_.bottom, r1 = height_ - touched_.top; // exclusive
 
-    // First and last stored rows with a bit, each found by a linear scan over whole rows.
-    int64_t m0 = -1;
-    for (int64_t pos = 0; pos < total;) {
-        pos = FirstNonZero(p, pos, total);
-        if (pos >= total)
-            break;
-        const int64_t m = pos / stride_;
-        if (RowHasBits(m)) {
-            m0 = m;
-            break;
-        }
-        pos = (m + 1) * stride_;
-    }
-    if (m0 < 0)
+    int64_t m0 = r0;
+    while (m0 < r1 && !RowHasBits(m0, b0, b1))
+        ++m0;
+    if (m0 == r1)
         return {};
-    int64_t m1 = m0;
-    for (int64_t end = total; end > (m0 + 1) * stride_;) {
-        const int64_t pos = LastNonZero(p, (m0 + 1) * stride_, end);
-        if (pos < (m0 + 1) * stride_)
-            break;
-        const int64_t m = pos / stride_;
-        if (RowHasBits(m)) {
-            m1 = m;
-            break;
-        }
-        end = m * stride_;
-    }
+    int64_t m1 = r1 - 1;
+    while (m1 > m0 && !RowHasBits(m1, b0, b1))
+        --m1;
 
-    // The OR of rows m0..m1, a word at a time: its non-zero byte columns are the block's, and
-    // its two edge bytes hold the edge bits.
-    const int64_t words = stride_ / 8;
+    // The OR of rows m0..m1 over those columns, four words at a time held in registers: its
+    // non-zero bytes are the block's byte columns, and its two edge bytes hold the edge bits.
+    const int32_t span = b1 - b0;
+    const int32_t words = span / 8;
     std::vector<uint64_t> acc(size_t(words + 1), 0);
-    uint32_t tailWord = 0;
-    for (int64_t m = m0; m <= m1; ++m) {
-        const uint8_t* row = p + m * stride_;
-        for (int64_t j = 0; j < words; ++j)
-            acc[size_t(j)] |= Load64(row + 8 * j);
-        if (stride_ % 8) {
-            uint32_t t;
-            std::memcpy(&t, row + 8 * words, 4);
-            tailWord |= t;
+    const uint8_t* first = p + m0 * stride_ + b0;
+    const int64_t rows = m1 - m0 + 1;
+    int32_t j = 0;
+    for (; j + 4 <= words; j += 4) {
+        uint64_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+        const uint8_t* q = first + 8 * j;
+        for (int64_t r = 0; r < rows; ++r, q += stride_) {
+            a0 |= Load64(q);
+            a1 |= Load64(q + 8);
+            a2 |= Load64(q + 16);
+            a3 |= Load64(q + 24);
         }
+        acc[size_t(j)] = a0;
+        acc[size_t(j + 1)] = a1;
+        acc[size_t(j + 2)] = a2;
+        acc[size_t(j + 3)] = a3;
     }
-    std::memcpy(acc.data() + words, &tailWord, 4);
+    for (; j < words; ++j) {
+        uint64_t a = 0;
+        const uint8_t* q = first + 8 * j;
+        for (int64_t r = 0; r < rows; ++r, q += stride_)
+            a |= Load64(q);
+        acc[size_t(j)] = a;
+    }
+    uint8_t tail[8] = {};
+    for (int32_t k = 8 * words; k < span; ++k) {
+        uint8_t a = 0;
+        const uint8_t* q = first + k;
+        for (int64_t r = 0; r < rows; ++r, q += stride_)
+            a |= *q;
+        tail[k - 8 * words] = a;
+    }
+    std::memcpy(acc.data() + words, tail, 8);
     auto* columns = reinterpret_cast<uint8_t*>(acc.data());
-    columns[n - 1] &= TailMask(width_); // bits beyond the width are no pixels
+    if (b1 == n)
+        columns[span - 1] &= TailMask(width_);
     int32_t c0 = 0;
-    while (c0 < n && !columns[c0])
+    while (c0 < span && !columns[c0])
         ++c0;
-    int32_t c1 = n - 1;
-    while (c1 > c0 && !columns[c1])
+    if (c0 == span)
+        return {};
+    int32_t c1 = span - 1;
+    while (!columns[c1])
         --c1;
-    if (c0 >= n)
-        return {}; // only stray bits outside the pixels
     const unsigned v0 = columns[c0], v1 = columns[c1];
     int lead = 0;
     while (!(v0 & (0x80u >> lead)))
@@ -208,7 +213,8 @@ Rect MosaicMask::Bounds() const {
     int trail = 0;
     while (!(v1 & (1u << trail)))
         ++trail;
-    return {8 * c0 + lead, int32_t(height_ - 1 - m1), 8 * c1 + 8 - trail, int32_t(height_ - m0)};
+    return {8 * (b0 + c0) + lead, int32_t(height_ - 1 - m1), 8 * (b0 + c1) + 8 - trail,
+            int32_t(height_ - m0)};
 }
 
 QByteArray MosaicMask::CopyBlock(const Rect& rect) const {
@@ -217,42 +223,55 @@ QByteArray MosaicMask::CopyBlock(const Rect& rect) const {
     const int64_t w = int64_t(rect.right) - rect.left;
     const int64_t h = int64_t(rect.bottom) - rect.top;
     const int64_t blockStride = ((w + 7) / 8 + 3) / 4 * 4;
-    QByteArray block(qsizetype(blockStride * h), '\0');
-    auto* out = reinterpret_cast<uint8_t*>(block.data());
     const int64_t n = (width_ + 7) / 8;
     const int64_t outBytes = (w + 7) / 8;
+    const bool inside = rect.left >= 0 && rect.top >= 0 && rect.right <= width_ &&
+                        rect.bottom <= height_;
+    QByteArray block = inside ? QByteArray(qsizetype(blockStride * h), Qt::Uninitialized)
+                              : QByteArray(qsizetype(blockStride * h), '\0');
+    auto* out = reinterpret_cast<uint8_t*>(block.data());
+
+    if (inside) {
+        // The usual case, a block inside the picture: shift whole bytes, trim the last one and
+        // zero the row's padding.
+        const int64_t b = rect.left / 8;
+        const int s = rect.left % 8;
+        const uint8_t lastMask = SpanMask(0, int((w - 1) % 8));
+        for (int64_t k = 0; k < h; ++k) {
+            const uint8_t* row = Bits() + (height_ - rect.bottom + k) * stride_ + b;
+            uint8_t* dst = out + k * blockStride;
+            if (s == 0) {
+                std::memcpy(dst, row, size_t(outBytes));
+            } else {
+                // Eight bytes at a time while the byte after them is still a pixel byte.
+                int64_t i = 0;
+                for (; i + 8 <= outBytes && b + i + 8 < n; i += 8) {
+                    const uint64_t v = qFromBigEndian<quint64>(row + i) << s |
+                                       uint64_t(row[i + 8] >> (8 - s));
+                    qToBigEndian<quint64>(v, dst + i);
+                }
+                for (; i + 1 < outBytes; ++i)
+                    dst[i] = uint8_t(row[i] << s | row[i + 1] >> (8 - s));
+                // The last byte may have no pixel byte after it.
+                const unsigned next = b + outBytes < n ? row[outBytes] : 0u;
+                dst[outBytes - 1] = uint8_t(row[outBytes - 1] << s | next >> (8 - s));
+            }
+            dst[outBytes - 1] &= lastMask;
+            for (int64_t i = outBytes; i < blockStride; ++i)
+                dst[i] = 0;
+        }
+        return block;
+    }
+
     // Columns that are both in the block and in the picture; the rest of the block stays 0.
     const int64_t xLo = std::max<int64_t>(rect.left, 0);
     const int64_t xHi = std::min<int64_t>(rect.right, width_); // exclusive
-    const bool whole = xLo == rect.left && xHi == rect.right;
-    const uint8_t lastMask = SpanMask(0, int((w - 1) % 8));
     for (int64_t k = 0; k < h && xLo < xHi; ++k) {
         const int64_t y = int64_t(rect.bottom) - 1 - k;
         if (y < 0 || y >= height_)
             continue;
         const uint8_t* row = Bits() + (height_ - 1 - y) * stride_;
         uint8_t* dst = out + k * blockStride;
-        if (whole) {
-            // The usual case, a block inside the picture: shift whole bytes, then trim the end.
-            const int64_t b = rect.left / 8;
-            const int s = rect.left % 8;
-            if (s == 0) {
-                std::memcpy(dst, row + b, size_t(outBytes));
-            } else {
-                // Eight bytes at a time while the byte after them is still a pixel byte.
-                int64_t i = 0;
-                for (; i + 8 <= outBytes && b + i + 8 < n; i += 8) {
-                    const uint64_t v = qFromBigEndian<quint64>(row + b + i) << s |
-                                       uint64_t(row[b + i + 8] >> (8 - s));
-                    qToBigEndian<quint64>(v, dst + i);
-                }
-                for (; i + 1 < outBytes; ++i)
-                    dst[i] = uint8_t(row[b + i] << s | row[b + i + 1] >> (8 - s));
-                dst[outBytes - 1] = BitsAt(row, n, rect.left + 8 * (outBytes - 1));
-            }
-            dst[outBytes - 1] &= lastMask;
-            continue;
-        }
         for (int64_t i = 0; i < outBytes; ++i) {
             const int64_t pos = int64_t(rect.left) + 8 * i;
             const int64_t first = std::max<int64_t>(xLo - pos, 0);
@@ -281,13 +300,14 @@ bool MosaicMask::ApplyBlock(const uint8_t* bytes, int64_t size, const Rect& rect
     const int64_t yTo = std::min<int64_t>(rect.bottom, height_);
     if (x0 >= x1 || yFrom >= yTo)
         return true; // wholly outside the picture: nothing to replace
+    Touch(rect);
     const int64_t d0 = x0 / 8, d1 = (x1 - 1) / 8;
     for (int64_t y = yFrom; y < yTo; ++y) {
         const int64_t k = int64_t(rect.bottom) - 1 - y;
         const int64_t rowStart = k * blockStride;
         const int64_t rowBytes = std::clamp<int64_t>(avail - rowStart, 0, blockStride);
         const uint8_t* src = bytes ? bytes + std::min(rowStart, avail) : nullptr;
-        uint8_t* dst = Bits() + (height_ - 1 - y) * stride_;
+        uint8_t* dst = Data() + (height_ - 1 - y) * stride_;
         for (int64_t d = d0; d <= d1; ++d) {
             const int first = d == d0 ? int(x0 % 8) : 0;
             const int last = d == d1 ? int((x1 - 1) % 8) : 7;

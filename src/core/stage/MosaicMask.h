@@ -21,7 +21,11 @@ public:
     int32_t Stride() const { return stride_; }
     int32_t Size() const { return int32_t(bits_.size()); } // MaskSize
     const uint8_t* Bits() const { return reinterpret_cast<const uint8_t*>(bits_.constData()); }
-    uint8_t* Bits() { return reinterpret_cast<uint8_t*>(bits_.data()); }
+    // Raw write access: Bounds() then looks at every byte again.
+    uint8_t* Bits() {
+        touched_ = {0, 0, width_, height_};
+        return Data();
+    }
     const QByteArray& Bytes() const { return bits_; }
 
     // Picture coordinates, origin top-left; outside the picture reads 0 and writes nothing.
@@ -33,8 +37,9 @@ public:
     // exclusive, with value: every pixel whose centre lies inside it. Clipped to the picture.
     void PaintDisc(const Rect& box, bool value);
 
-    // Smallest rectangle holding every 1 bit; (0, 0, 0, 0) when there is none. One pass over the
-    // bytes, eight at a time; single bits only in the two edge byte columns.
+    // Smallest rectangle holding every 1 bit; (0, 0, 0, 0) when there is none. Scans, eight bytes
+    // at a time, only the area that painting, SetBit and ApplyBlock have touched since the last
+    // Clear (all of it after a raw write through Bits()); single bits only at the edge columns.
     Rect Bounds() const;
 
     // The block of rect in the stored layout: rows of StrideFor(w) bytes, bottom row first.
@@ -46,15 +51,23 @@ public:
     // nothing. False when rect has no area (empty or inverted) or the mask is null.
     bool ApplyBlock(const uint8_t* bytes, int64_t size, const Rect& rect);
 
-    bool operator==(const MosaicMask&) const = default;
+    // Same size and the same bytes.
+    bool operator==(const MosaicMask& o) const {
+        return width_ == o.width_ && height_ == o.height_ && bits_ == o.bits_;
+    }
 
 private:
+    uint8_t* Data() { return reinterpret_cast<uint8_t*>(bits_.data()); }
+    // Grows the area that may hold 1 bits by r (clipped to the picture).
+    void Touch(const Rect& r);
     void FillSpan(int32_t y, int32_t x0, int32_t x1, bool value);
-    // Whether stored row m holds a pixel bit (padding and bits beyond the width do not count).
-    bool RowHasBits(int64_t m) const;
+    // Whether stored row m holds a pixel bit in byte columns [b0, b1).
+    bool RowHasBits(int64_t m, int32_t b0, int32_t b1) const;
 
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t stride_ = 0;
     QByteArray bits_;
+    // Every 1 bit lies inside this rectangle, so Bounds() need not look further.
+    Rect touched_;
 };

@@ -4,6 +4,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
+"$top/scripts/fuzz-smoke.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-$top/build}"
 ctest --output-on-failure -j2

@@ -200,4 +200,51 @@ TEST(WriteProject, RefusesWhatCannotBeWrittenSoundly) {
     EXPECT_EQ(noPicture.FileKey, (std::array<uint8_t, 2>{0x02, 0x03}));
 }
 
+// Takes writes until its limit, then accepts only part of the write that crosses it.
+class LimitedDevice : public QBuffer {
+public:
+    explicit LimitedDevice(qint64 limit) : limit_(limit) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override {
+        const qint64 room = std::max<qint64>(0, limit_ - pos());
+        return QBuffer::writeData(data, std::min(len, room));
+    }
+
+private:
+    qint64 limit_;
+};
+
+TEST(WriteProject, FailsAtAnyShortWriteSettingsChunksIncluded) {
+    Project project;
+    project.Stages.push_back(StageWith(16, 16));
+    project.Stages[0]->SetStageText("t");
+    project.Stages[0]->Mask().SetBit(1, 1, true);
+    project.Stages[0]->AddLoadedAction("a", Rect{1, 1, 2, 2});
+    project.Settings.SetAboutText("about");
+    project.Settings.SetUrl("u");
+    const QByteArray about = Fixtures::MakeJpeg(8, 8);
+    ASSERT_TRUE(project.Settings.LoadAboutPicture(about.constData(), about.size(), 0));
+    const QByteArray full = Written(project);
+    for (qint64 limit = 0; limit < full.size(); ++limit) {
+        LimitedDevice device(limit);
+        device.open(QIODevice::WriteOnly);
+        ASSERT_FALSE(WriteProject(device, project, kSaved)) << "limit " << limit;
+    }
+    LimitedDevice device(full.size());
+    device.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(WriteProject(device, project, kSaved));
+    EXPECT_EQ(device.data(), full);
+}
+
+TEST(WriteProject, RefusesMoreStagesThanTheFileCanNumber) {
+    Project project;
+    for (int i = 0; i < 65536; ++i)
+        project.Stages.push_back(std::make_unique<Stage>());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(WriteProject(buffer, project, kSaved));
+    EXPECT_TRUE(buffer.data().isEmpty());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Writes a handful of valid .zmk files, made by the writer from generated projects, into the
 // directory given: the fuzzer's starting corpus. Small pictures keep each run quick.
 #include "JpegFixtures.h"
+#include "ZmkBuilder.h"
 #include "projectfile/ProjectFile.h"
 
 #include <QDir>
@@ -74,5 +75,26 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // Hand-built shapes the writer never makes: a MacBinary prefix, a chunk of another type,
+    // a mosaic block split between origin and relative rectangle, texts with lone CR and LF.
+    const QByteArray jpeg = Fixtures::MakeJpeg(12, 9, QColor(0, 90, 200), Fixtures::JpegKind::Baseline, 50);
+    const QByteArray odd = Fixtures::ZmkBuilder()
+                               .MacBinary()
+                               .Headers(2, {0x03, 0xE7})
+                               .Chunk(0x1234, QByteArray(6, 'x'))
+                               .Password("pw", {0x03, 0xE7})
+                               .StagePicture(1, jpeg)
+                               .StagePicture(2, jpeg)
+                               .Mosaic(2, 3, 2, Rect{1, 1, 5, 4}, QByteArray::fromHex("F0000000A0000000F0000000"))
+                               .StageText(1, "a\rb\nc")
+                               .ActionText(2, Rect{2, 3, 1, 1}, "x\r")
+                               .Url("u\r")
+                               .AboutText("t")
+                               .End()
+                               .Pad()
+                               .Bytes();
+    QFile oddFile(QStringLiteral("%1/seed-hand.zmk").arg(dir));
+    if (!oddFile.open(QIODevice::WriteOnly) || oddFile.write(odd) != odd.size())
+        return 1;
     return 0;
 }

@@ -80,7 +80,7 @@ void ReadProjectOf20Stages(benchmark::State& state) {
         benchmark::DoNotOptimize(project.Stages.back()->ImageBuffer().constBits());
     }
 }
-BENCHMARK(ReadProjectOf20Stages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ReadProjectOf20Stages)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The baseline decodes to what a stage keeps, four bytes per pixel, and holds all 20 pictures
 // until the iteration ends, as a read project does.
@@ -111,7 +111,7 @@ void PlainLibjpegDecodeOf20(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(PlainLibjpegDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PlainLibjpegDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void WriteInto(benchmark::State& state, Fixture& f) {
     for (auto _ : state) {

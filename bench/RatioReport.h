@@ -45,7 +45,24 @@ private:
     std::map<std::string, double> times_;
 };
 
+// Unless told otherwise, each benchmark runs five times in random interleaving and the medians
+// are compared, so that a change in the machine's load strikes both sides of a ratio alike.
 inline int Main(int argc, char** argv, std::vector<Pair> pairs) {
+    std::vector<char*> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    bool own = false;
+    for (int i = 1; i < argc; ++i)
+        own = own || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!own) {
+        args.push_back(repetitions);
+        args.push_back(interleave);
+        args.push_back(aggregates);
+    }
+    args.push_back(nullptr);
+    argc = int(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     Reporter reporter(std::move(pairs));
     benchmark::RunSpecifiedBenchmarks(&reporter);

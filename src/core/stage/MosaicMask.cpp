@@ -243,12 +243,16 @@ QByteArray MosaicMask::CopyBlock(const Rect& rect) const {
             if (s == 0) {
                 std::memcpy(dst, row, size_t(outBytes));
             } else {
-                // Eight bytes at a time while the byte after them is still a pixel byte.
+                // Eight bytes at a time, each word shifted in from the next, while the next
+                // word still lies within the row's pixel bytes.
                 int64_t i = 0;
-                for (; i + 8 <= outBytes && b + i + 8 < n; i += 8) {
-                    const uint64_t v = qFromBigEndian<quint64>(row + i) << s |
-                                       uint64_t(row[i + 8] >> (8 - s));
-                    qToBigEndian<quint64>(v, dst + i);
+                if (outBytes >= 8 && b + 16 <= n) {
+                    uint64_t cur = qFromBigEndian<quint64>(row);
+                    for (; i + 8 <= outBytes && b + i + 16 <= n; i += 8) {
+                        const uint64_t next = qFromBigEndian<quint64>(row + i + 8);
+                        qToBigEndian<quint64>(cur << s | next >> (64 - s), dst + i);
+                        cur = next;
+                    }
                 }
                 for (; i + 1 < outBytes; ++i)
                     dst[i] = uint8_t(row[i] << s | row[i + 1] >> (8 - s));
@@ -257,8 +261,12 @@ QByteArray MosaicMask::CopyBlock(const Rect& rect) const {
                 dst[outBytes - 1] = uint8_t(row[outBytes - 1] << s | next >> (8 - s));
             }
             dst[outBytes - 1] &= lastMask;
-            for (int64_t i = outBytes; i < blockStride; ++i)
-                dst[i] = 0;
+            switch (blockStride - outBytes) { // at most three bytes of padding
+            case 3: dst[outBytes + 2] = 0; [[fallthrough]];
+            case 2: dst[outBytes + 1] = 0; [[fallthrough]];
+            case 1: dst[outBytes] = 0; break;
+            default: break;
+            }
         }
         return block;
     }

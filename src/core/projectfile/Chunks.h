@@ -48,8 +48,17 @@ bool WriteStagePictureChunk(const Stage& stage, QIODevice& device, int position)
 bool WriteStageTextChunk(const Stage& stage, QIODevice& device, int position);
 bool WriteActionTextChunks(const Stage& stage, QIODevice& device, int position);
 bool WriteMosaicChunk(const Stage& stage, QIODevice& device, int position);
-// The same with the stage's MosaicBounds() already at hand.
-bool WriteMosaicChunk(const Stage& stage, QIODevice& device, int position, const Rect& bounds);
+
+// A stage's mosaic block as its chunk stores it: MosaicBounds() and the pixels of that
+// rectangle. Empty bounds when the stage has no mosaic.
+struct MosaicBlock {
+    Rect bounds;
+    QByteArray bytes;
+};
+// False when there is no memory for the block.
+bool EncodeMosaicBlock(const Stage& stage, MosaicBlock& block);
+// The chunk of an encoded block; nothing for an empty one.
+bool WriteMosaicChunk(const MosaicBlock& block, QIODevice& device, int position);
 bool WriteAboutPictureChunk(const FileSettings& settings, QIODevice& device);
 bool WriteAboutTextChunk(const FileSettings& settings, QIODevice& device);
 bool WriteUrlChunk(const FileSettings& settings, QIODevice& device);

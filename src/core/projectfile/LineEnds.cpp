@@ -25,5 +25,6 @@ void CrToCrLf(QByteArray& text) {
 
 void RemoveLf(QByteArray& text) {
     CutAtZero(text);
-    text.replace("\n", "");
+    if (text.contains('\n'))
+        text.removeIf([](char c) { return c == '\n'; });
 }

@@ -42,26 +42,35 @@ bool ReadMosaicChunk(ChunkInput& in) {
     return true;
 }
 
-bool WriteMosaicChunk(const Stage& stage, QIODevice& device, int position) {
-    return WriteMosaicChunk(stage, device, position, stage.MosaicBounds());
-}
-
-bool WriteMosaicChunk(const Stage& stage, QIODevice& device, int position, const Rect& bounds) {
-    if (bounds.IsEmpty())
+bool EncodeMosaicBlock(const Stage& stage, MosaicBlock& block) {
+    block.bounds = stage.MosaicBounds();
+    if (block.bounds.IsEmpty())
         return true;
-    QByteArray block;
     try {
-        block = stage.Mask().CopyBlock(bounds);
+        block.bytes = stage.Mask().CopyBlock(block.bounds);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    return true;
+}
+
+bool WriteMosaicChunk(const MosaicBlock& block, QIODevice& device, int position) {
+    const Rect& bounds = block.bounds;
+    if (bounds.IsEmpty())
+        return true;
     uint8_t head[24] = {};
     PutBE32(head, ChunkType::Mosaic);
-    PutBE32(head + 4, uint32_t(20 + block.size()));
+    PutBE32(head + 4, uint32_t(20 + block.bytes.size()));
     PutBE16(head + 12, uint32_t(bounds.Height()));
     PutBE16(head + 14, uint32_t(bounds.Width()));
     PutBE16(head + 16, uint32_t(bounds.top));
     PutBE16(head + 18, uint32_t(bounds.left));
     PutBE16(head + 22, uint32_t(position + 1));
-    return ChunkIo::Write(device, head, 24) && ChunkIo::Write(device, block.constData(), block.size());
+    return ChunkIo::Write(device, head, 24) &&
+           ChunkIo::Write(device, block.bytes.constData(), block.bytes.size());
+}
+
+bool WriteMosaicChunk(const Stage& stage, QIODevice& device, int position) {
+    MosaicBlock block;
+    return EncodeMosaicBlock(stage, block) && WriteMosaicChunk(block, device, position);
 }

@@ -16,7 +16,7 @@ constexpr size_t kMaxStages = 65535;
 uint32_t RuleCode(int rule) { return rule == 1 ? 101 : rule == 2 ? 103 : 107; }
 
 // The file's size, so that a memory buffer is allocated once, at its final size.
-qint64 FileSize(const Project& project, const std::vector<Rect>& blocks) {
+qint64 FileSize(const Project& project, const std::vector<MosaicBlock>& blocks) {
     qint64 total = 32 + 32 + 8 + 20 + 4;
     const FileSettings& s = project.Settings;
     total += s.AboutJpeg().size() + 24 + s.AboutText().size() + 16 + s.URL().size() + 13;
@@ -25,8 +25,8 @@ qint64 FileSize(const Project& project, const std::vector<Rect>& blocks) {
         total += stage.JpegData().size() + 16 + stage.StageText().size() + 12;
         for (const auto& action : stage.ActionTexts())
             total += action->GetText().size() + 20;
-        if (!blocks[i].IsEmpty())
-            total += qint64(MosaicMask::StrideFor(blocks[i].Width())) * blocks[i].Height() + 24;
+        if (!blocks[i].bounds.IsEmpty())
+            total += blocks[i].bytes.size() + 24;
     }
     return total;
 }
@@ -80,11 +80,12 @@ bool WriteProject(QIODevice& device, Project& project, const QDateTime& nowUtc) 
         return false;
     if (!device.isOpen() || !device.isWritable() || !device.seek(0))
         return false;
-    // Each mask is scanned once, for the size and for its chunk.
-    std::vector<Rect> blocks;
-    blocks.reserve(project.Stages.size());
-    for (const auto& stage : project.Stages)
-        blocks.push_back(stage->MosaicBounds());
+    // The mosaic blocks are encoded first, each right after its bounds were found, while the
+    // mask's bytes are still in the cache; they also give the file's size.
+    std::vector<MosaicBlock> blocks(project.Stages.size());
+    for (size_t i = 0; i < project.Stages.size(); ++i)
+        if (!EncodeMosaicBlock(*project.Stages[i], blocks[i]))
+            return false;
     if (auto* buffer = qobject_cast<QBuffer*>(&device)) {
         try {
             buffer->buffer().reserve(qsizetype(FileSize(project, blocks)));
@@ -107,7 +108,7 @@ bool WriteProject(QIODevice& device, Project& project, const QDateTime& nowUtc) 
         const int position = int(i);
         if (!WriteStagePictureChunk(stage, device, position) ||
             !WriteStageTextChunk(stage, device, position) ||
-            !WriteMosaicChunk(stage, device, position, blocks[i]) ||
+            !WriteMosaicChunk(blocks[i], device, position) ||
             !WriteActionTextChunks(stage, device, position))
             return false;
     }

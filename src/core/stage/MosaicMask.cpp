@@ -233,22 +233,26 @@ QByteArray MosaicMask::CopyBlock(const Rect& rect) const {
 
     if (inside) {
         // The usual case, a block inside the picture: shift whole bytes, trim the last one and
-        // zero the row's padding.
+        // zero the row's padding. Everything the loop needs is in locals, as the stores through
+        // dst could otherwise alias the members.
         const int64_t b = rect.left / 8;
         const int s = rect.left % 8;
         const uint8_t lastMask = SpanMask(0, int((w - 1) % 8));
-        for (int64_t k = 0; k < h; ++k) {
-            const uint8_t* row = Bits() + (height_ - rect.bottom + k) * stride_ + b;
-            uint8_t* dst = out + k * blockStride;
+        const int64_t stride = stride_;
+        const int64_t padding = blockStride - outBytes;
+        const bool lastHasNext = b + outBytes < n;
+        // Words that can be built from two whole words of the row, both within its pixel bytes.
+        const int64_t words = n - b >= 16 ? std::min(outBytes / 8, (n - b - 8) / 8) : 0;
+        const uint8_t* row = Bits() + (int64_t(height_) - rect.bottom) * stride + b;
+        uint8_t* dst = out;
+        for (int64_t k = 0; k < h; ++k, row += stride, dst += blockStride) {
             if (s == 0) {
                 std::memcpy(dst, row, size_t(outBytes));
             } else {
-                // Eight bytes at a time, each word shifted in from the next, while the next
-                // word still lies within the row's pixel bytes.
                 int64_t i = 0;
-                if (outBytes >= 8 && b + 16 <= n) {
+                if (words > 0) {
                     uint64_t cur = qFromBigEndian<quint64>(row);
-                    for (; i + 8 <= outBytes && b + i + 16 <= n; i += 8) {
+                    for (int64_t j = 0; j < words; ++j, i += 8) {
                         const uint64_t next = qFromBigEndian<quint64>(row + i + 8);
                         qToBigEndian<quint64>(cur << s | next >> (64 - s), dst + i);
                         cur = next;
@@ -256,17 +260,12 @@ QByteArray MosaicMask::CopyBlock(const Rect& rect) const {
                 }
                 for (; i + 1 < outBytes; ++i)
                     dst[i] = uint8_t(row[i] << s | row[i + 1] >> (8 - s));
-                // The last byte may have no pixel byte after it.
-                const unsigned next = b + outBytes < n ? row[outBytes] : 0u;
+                const unsigned next = lastHasNext ? row[outBytes] : 0u;
                 dst[outBytes - 1] = uint8_t(row[outBytes - 1] << s | next >> (8 - s));
             }
             dst[outBytes - 1] &= lastMask;
-            switch (blockStride - outBytes) { // at most three bytes of padding
-            case 3: dst[outBytes + 2] = 0; [[fallthrough]];
-            case 2: dst[outBytes + 1] = 0; [[fallthrough]];
-            case 1: dst[outBytes] = 0; break;
-            default: break;
-            }
+            for (int64_t i = 0; i < padding; ++i)
+                dst[outBytes + i] = 0;
         }
         return block;
     }

@@ -32,19 +32,10 @@ void FileSettings::SetAppearFlags(uint32_t flags) {
 }
 
 bool FileSettings::LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags) {
-    if (!bytes || count <= 0)
-        return false;
-    // Built aside first: a failure or a throw leaves the picture, its bytes and the choices as
-    // they were.
+    // Everything is built aside first so that a failure or a throw changes nothing.
     QByteArray copy;
-    try {
-        copy = QByteArray(bytes, qsizetype(count));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     QImage picture;
-    if (!JpegPicture::Decode(reinterpret_cast<const uint8_t*>(copy.constData()), size_t(count),
-                             picture))
+    if (!JpegPicture::CopyAndDecode(bytes, count, copy, picture))
         return false;
     aboutJpeg_ = std::move(copy);
     aboutImage_ = std::move(picture);

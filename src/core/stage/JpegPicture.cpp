@@ -3,6 +3,7 @@
 #include "StagewrightError.h"
 
 #include <csetjmp>
+#include <new>
 #include <cstdio>
 #include <cstring>
 
@@ -160,6 +161,17 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
     }
     out = std::move(image);
     return true;
+}
+
+bool CopyAndDecode(const char* bytes, int64_t count, QByteArray& copy, QImage& picture) {
+    if (!bytes || count <= 0)
+        return false;
+    try {
+        copy = QByteArray(bytes, qsizetype(count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return Decode(reinterpret_cast<const uint8_t*>(copy.constData()), size_t(count), picture);
 }
 
 } // namespace JpegPicture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
@@ -27,5 +28,9 @@ bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out);
 // carry no readable JPEG header. Throws StagewrightError when the picture is too large to hold or
 // an error shows while the pixels are decoded (corrupt or truncated data).
 bool Decode(const uint8_t* data, size_t size, QImage& out);
+
+// Copies the bytes and decodes the copy, so the caller can keep both. False when memory for the
+// copy is lacking or the bytes carry no readable JPEG header; throws as Decode does.
+bool CopyAndDecode(const char* bytes, int64_t count, QByteArray& copy, QImage& picture);
 
 } // namespace JpegPicture

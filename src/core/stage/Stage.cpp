@@ -20,18 +20,10 @@ const QImage& WhiteThumbnail() {
 Stage::Stage() : thumbNail_(WhiteThumbnail()) {}
 
 bool Stage::LoadPicture(const char* bytes, int64_t count) {
-    if (!bytes || count <= 0)
-        return false;
-    // Everything is built aside first so that a failure or a throw leaves the stage as it was.
+    // Everything is built aside first so that a failure or a throw changes nothing.
     QByteArray copy;
-    try {
-        copy = QByteArray(bytes, qsizetype(count));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     QImage picture;
-    if (!JpegPicture::Decode(reinterpret_cast<const uint8_t*>(copy.constData()), size_t(count),
-                             picture))
+    if (!JpegPicture::CopyAndDecode(bytes, count, copy, picture))
         return false;
     QImage thumb;
     MosaicMask mask;

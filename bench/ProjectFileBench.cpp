@@ -133,6 +133,24 @@ void OneWriteInto(benchmark::State& state, Fixture& f) {
 }
 
 void WriteProjectOf20Stages(benchmark::State& state) { WriteInto(state, Shared()); }
+
+// The first save after every mask was edited: each mosaic block is found and encoded afresh
+// (repeated saves reuse the block a mask keeps until it changes).
+void WriteProjectAfterMaskEdits(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& stage : f.project.Stages)
+            stage->Mask().SetBit(0, 0, false);
+        state.ResumeTiming();
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        if (!WriteProject(out, f.project))
+            state.SkipWithError("write failed");
+        benchmark::DoNotOptimize(out.data().constData());
+    }
+}
+BENCHMARK(WriteProjectAfterMaskEdits)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(WriteProjectOf20Stages)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 void OneWriteOfAsManyBytes(benchmark::State& state) { OneWriteInto(state, Shared()); }
@@ -150,6 +168,8 @@ int main(int argc, char** argv) {
     return BenchRatios::Main(argc, argv,
                              {{"ReadProjectOf20Stages", "PlainLibjpegDecodeOf20", 1.10},
                               {"WriteProjectOf20Stages", "OneWriteOfAsManyBytes", 1.3},
+                              // For information: the same when every mask changed since.
+                              {"WriteProjectAfterMaskEdits", "OneWriteOfAsManyBytes", 2.0},
                               // For information: twice as much mosaic as picture per stage.
                               {"WriteProjectLargeMosaics", "OneWriteOfAsManyBytesLarge", 1.3}});
 }

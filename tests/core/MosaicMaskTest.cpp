@@ -246,4 +246,35 @@ TEST(MosaicMask, PaintDiscFillsTheInscribedCircleClippedToThePicture) {
     EXPECT_EQ(m.Bounds(), (Rect{25, 5, 45, 25}));
 }
 
+// The block kept for saving must never outlive a change of the bits, erasing included (erasing
+// does not widen the area that may hold mosaic).
+TEST(MosaicMask, StoredBlockFollowsEveryChange) {
+    const struct {
+        const char* name;
+        void (*change)(MosaicMask&);
+    } changes[] = {
+        {"erase one bit", [](MosaicMask& m) { m.SetBit(12, 9, false); }},
+        {"set one bit", [](MosaicMask& m) { m.SetBit(30, 2, true); }},
+        {"erase a disc", [](MosaicMask& m) { m.PaintDisc({5, 5, 15, 15}, false); }},
+        {"paint a disc", [](MosaicMask& m) { m.PaintDisc({20, 1, 30, 11}, true); }},
+        {"apply a block", [](MosaicMask& m) {
+             const uint8_t zeros[4 * 3] = {};
+             m.ApplyBlock(zeros, sizeof zeros, {10, 8, 14, 11});
+         }},
+        {"clear", [](MosaicMask& m) { m.Clear(); }},
+        {"raw write", [](MosaicMask& m) { m.Bits()[0] = 0xFF; }},
+    };
+    for (const auto& c : changes) {
+        MosaicMask mask(33, 20);
+        mask.PaintDisc({8, 6, 18, 16}, true);
+        const MosaicMask::Block before = mask.StoredBlock();
+        ASSERT_FALSE(before.bounds.IsEmpty());
+        c.change(mask);
+        const MosaicMask::Block& after = mask.StoredBlock();
+        EXPECT_EQ(after.bounds, SlowBounds(mask)) << c.name;
+        EXPECT_EQ(after.bytes, mask.CopyBlock(SlowBounds(mask))) << c.name;
+    }
+}
+
 } // namespace
+

@@ -43,11 +43,10 @@ bool ReadMosaicChunk(ChunkInput& in) {
 }
 
 bool EncodeMosaicBlock(const Stage& stage, MosaicBlock& block) {
-    block.bounds = stage.MosaicBounds();
-    if (block.bounds.IsEmpty())
-        return true;
     try {
-        block.bytes = stage.Mask().CopyBlock(block.bounds);
+        const MosaicMask::Block& stored = stage.Mask().StoredBlock();
+        block.bounds = stored.bounds;
+        block.bytes = stored.bytes;
     } catch (const std::bad_alloc&) {
         return false;
     }

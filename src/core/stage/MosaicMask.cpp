@@ -68,6 +68,7 @@ bool MosaicMask::Bit(int32_t x, int32_t y) const {
 void MosaicMask::SetBit(int32_t x, int32_t y, bool on) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
+    block_.reset();
     uint8_t& byte = Data()[qsizetype(height_ - 1 - y) * stride_ + x / 8];
     const uint8_t bit = uint8_t(0x80u >> (x % 8));
     if (on)
@@ -78,6 +79,7 @@ void MosaicMask::SetBit(int32_t x, int32_t y, bool on) {
 void MosaicMask::Clear() {
     bits_.fill('\0');
     touched_ = {};
+    block_.reset();
 }
 
 void MosaicMask::Touch(const Rect& r) {
@@ -104,6 +106,7 @@ void MosaicMask::FillSpan(int32_t y, int32_t x0, int32_t x1, bool value) {
 void MosaicMask::PaintDisc(const Rect& box, bool value) {
     if (IsNull() || box.IsEmpty())
         return;
+    block_.reset();
     if (value)
         Touch(box);
     // The ellipse through the box's pixel centres; a pixel is painted when its centre lies inside.
@@ -308,6 +311,7 @@ bool MosaicMask::ApplyBlock(const uint8_t* bytes, int64_t size, const Rect& rect
     if (x0 >= x1 || yFrom >= yTo)
         return true; // wholly outside the picture: nothing to replace
     Touch(rect);
+    block_.reset();
     const int64_t d0 = x0 / 8, d1 = (x1 - 1) / 8;
     for (int64_t y = yFrom; y < yTo; ++y) {
         const int64_t k = int64_t(rect.bottom) - 1 - y;
@@ -324,4 +328,14 @@ bool MosaicMask::ApplyBlock(const uint8_t* bytes, int64_t size, const Rect& rect
         }
     }
     return true;
+}
+
+const MosaicMask::Block& MosaicMask::StoredBlock() const {
+    if (!block_) {
+        Block block;
+        block.bounds = Bounds();
+        block.bytes = CopyBlock(block.bounds);
+        block_ = std::move(block);
+    }
+    return *block_;
 }

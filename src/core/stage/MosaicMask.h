@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
 
 // One bit per picture pixel in the stored layout: rows of Stride() bytes (pixel bytes rounded up
 // to a multiple of 4), bottom row first, most significant bit leftmost, 1 = mosaic.
@@ -24,6 +25,7 @@ public:
     // Raw write access: Bounds() then looks at every byte again.
     uint8_t* Bits() {
         touched_ = {0, 0, width_, height_};
+        block_.reset();
         return Data();
     }
     const QByteArray& Bytes() const { return bits_; }
@@ -51,6 +53,14 @@ public:
     // nothing. False when rect has no area (empty or inverted) or the mask is null.
     bool ApplyBlock(const uint8_t* bytes, int64_t size, const Rect& rect);
 
+    // The mosaic block as a file stores it: Bounds() and the CopyBlock() of them. Kept until the
+    // mask next changes, so saving a stage whose mask was not touched again costs no scan.
+    struct Block {
+        Rect bounds;
+        QByteArray bytes;
+    };
+    const Block& StoredBlock() const;
+
     // Same size and the same bytes.
     bool operator==(const MosaicMask& o) const {
         return width_ == o.width_ && height_ == o.height_ && bits_ == o.bits_;
@@ -70,4 +80,6 @@ private:
     QByteArray bits_;
     // Every 1 bit lies inside this rectangle, so Bounds() need not look further.
     Rect touched_;
+    // Dropped by every change of the bits.
+    mutable std::optional<Block> block_;
 };

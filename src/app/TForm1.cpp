@@ -29,6 +29,12 @@ const QString kProjectFilter = QStringLiteral("Zanmoku File(*.zmk)|*.ZMK;*.zmk")
 void Tell(QWidget* owner, const QString& text, const QString& caption) {
     Dialogs::Instance().Message(owner, text, caption);
 }
+
+// The caption for a file. Qt takes "[*]" in a title for the modified mark; doubled, it shows as
+// written.
+QString FileTitle(const QString& path) {
+    return QFileInfo(path).fileName().replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -304,7 +310,7 @@ void TForm1::OpenProject(const QString& path) {
     if (read) {
         RenumberStages();
         settingsWindow_->ShowSettings();
-        setWindowTitle(QFileInfo(path).fileName());
+        setWindowTitle(FileTitle(path));
         currentFile_ = path;
     } else {
         Tell(this, QStringLiteral("このファイルは読めません。"), kSWright);
@@ -335,7 +341,7 @@ void TForm1::SaveAsA1Click() {
         Dialogs::Instance().SaveFile(this, kProjectFilter, currentFile_, QStringLiteral("zmk"));
     if (path.isEmpty())
         return;
-    setWindowTitle(QFileInfo(path).fileName());
+    setWindowTitle(FileTitle(path));
     currentFile_ = path;
     SaveProject(path);
 }

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 #include <climits>
 #include <csignal>
 #include <stdexcept>
@@ -158,6 +159,21 @@ TEST_F(OpenSaveTest, OpenListsTheStagesAndNamesTheWindowAfterTheFile) {
     form.NewN1->trigger();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("two.zmk"));
     EXPECT_EQ(form.CurrentFile(), path);
+}
+
+TEST_F(OpenSaveTest, TheCaptionShowsTheFileNameAsItIs) {
+    // "[*]" is also Qt's mark for a modified window; a file name may hold it.
+    TForm1 form;
+    form.show();
+    AddStages(form, 2);
+    const QString saved = dir.filePath(QStringLiteral("a[*]b.zmk"));
+    SaveAs(form, saved);
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(form.windowHandle()->title(), QStringLiteral("a[*]b.zmk"));
+
+    Open(form, TwoStageFile(QStringLiteral("[*][*]x[*].zmk")));
+    ASSERT_EQ(form.GetProject().Stages.size(), 2u);
+    EXPECT_EQ(form.windowHandle()->title(), QStringLiteral("[*][*]x[*].zmk"));
 }
 
 TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {

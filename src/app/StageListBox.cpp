@@ -63,7 +63,9 @@ void StageListBox::mouseDoubleClickEvent(QMouseEvent* event) {
         QListWidget::mouseDoubleClickEvent(event);
     else
         event->accept();
-    emit DoubleClicked();
+    // As in any list, only the left button's double click opens the stage.
+    if (event->button() == Qt::LeftButton)
+        emit DoubleClicked();
 }
 
 void StageListBox::startDrag(Qt::DropActions) {

@@ -437,6 +437,19 @@ TEST_F(MainWindowTest, DoubleClickEditsTheItemOrTheSelectionBelowTheItems) {
     EXPECT_EQ(form.StageWindow(2), nullptr);
 }
 
+TEST_F(MainWindowTest, ARightButtonDoubleClickOpensNothing) {
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    AddStages(form, {Qt::red, Qt::green});
+    QWidget* viewport = form.StageList->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, ItemCentre(form, 1));
+    QTest::mouseDClick(viewport, Qt::RightButton, {}, ItemCentre(form, 1));
+    QTest::mouseDClick(viewport, Qt::RightButton, {}, QPoint(20, 2 * 84 + 40));
+    EXPECT_EQ(form.StageWindow(0), nullptr);
+    EXPECT_EQ(form.StageWindow(1), nullptr);
+}
+
 TEST_F(MainWindowTest, NewDiscardsStagesAndGivesAFreshSettingsWindow) {
     TForm1 form;
     form.show();

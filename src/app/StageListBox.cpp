@@ -58,6 +58,15 @@ void StageListBox::mousePressEvent(QMouseEvent* event) {
     QListWidget::mousePressEvent(event);
 }
 
+void StageListBox::mouseMoveEvent(QMouseEvent* event) {
+    // Only the left button drags a stage; moving with another one held does nothing.
+    if (event->buttons() != Qt::NoButton && !(event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseMoveEvent(event);
+}
+
 void StageListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (indexAt(event->position().toPoint()).isValid())
         QListWidget::mouseDoubleClickEvent(event);

@@ -393,6 +393,40 @@ TEST_F(MainWindowTest, OnlyADragOfTheListItselfIsDropped) {
     delete foreign;
 }
 
+// Counts the drags the list would start instead of running them.
+class DragCountingList : public StageListBox {
+public:
+    using StageListBox::StageListBox;
+    int drags = 0;
+
+protected:
+    void startDrag(Qt::DropActions) override { ++drags; }
+};
+
+TEST_F(MainWindowTest, OnlyTheLeftButtonDragsAStage) {
+    QWidget window;
+    auto* list = new DragCountingList(&window);
+    list->setGeometry(0, 0, 185, 409);
+    list->setItemDelegate(new StageListDelegate([](int) { return nullptr; }, list));
+    list->addItem(QStringLiteral("Stage1"));
+    list->addItem(QStringLiteral("Stage2"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* viewport = list->viewport();
+    const QPoint from = list->visualItemRect(list->item(0)).center();
+    const QPoint to = list->visualItemRect(list->item(1)).center();
+
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+        SCOPED_TRACE(int(button));
+        list->drags = 0;
+        QTest::mousePress(viewport, button, {}, from);
+        QTest::mouseMove(viewport, from + QPoint(0, 20));
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, button, {}, to);
+        EXPECT_EQ(list->drags, button == Qt::LeftButton ? 1 : 0);
+    }
+}
+
 TEST_F(MainWindowTest, MovedWindowsKeepShowingWithTheirNewNumber) {
     TForm1 form;
     AddStages(form, {Qt::red, Qt::green, Qt::blue});

@@ -252,6 +252,19 @@ TEST_F(ActionEdit, AReleaseAfterAnOvershootBringsTheRectangleBackInside) {
     Move(-40, -30);
     Release(Qt::LeftButton, -40, -30);
     EXPECT_EQ(RectAt(0), (Rect{0, 0, 20, 80}));
+
+    // Also when the mosaic mode was chosen before the release: that release ends the drag too.
+    ChooseMode(1);
+    Press(Qt::LeftButton, 1, 1); // the top-left handle ((0, 0) would mean the view's centre)
+    Move(-29, 131);
+    EXPECT_EQ(RectAt(0), (Rect{0, 80, 20, 130}));
+    form->OnModeSelect(2);
+    Release(Qt::LeftButton, -29, 131);
+    EXPECT_FALSE(form->ButtonHeld());
+    EXPECT_EQ(RectAt(0), (Rect{0, 80, 20, 100}));
+    EXPECT_EQ(stage->Mask().Bounds(), (Rect{})); // the release paints nothing
+    form->OnModeSelect(1);
+    ExpectViewMatchesFullComposition();
 }
 
 TEST_F(ActionEdit, AModeChangeTakesEffectInTheMiddleOfAPress) {

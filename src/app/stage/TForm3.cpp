@@ -524,6 +524,9 @@ void TForm3::OnMouseUp(Qt::MouseButton button, int, int) {
         EndDrag();
         return;
     default:
+        // The mosaic mode chosen in the middle of an action text's drag: the drag ends here.
+        if (actionPress_)
+            EndDrag();
         return;
     }
 }

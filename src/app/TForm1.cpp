@@ -296,7 +296,8 @@ void TForm1::OpenO1Click() {
 void TForm1::OpenProject(const QString& path) {
     ClearProject();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only plain files: opening a FIFO would wait for a writer and hang the editor.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throw StagewrightError(QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg(path));
     bool read = false;
     try {

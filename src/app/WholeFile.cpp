@@ -1,11 +1,13 @@
 #include "WholeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <new>
 
 WholeFile::Result WholeFile::Read(const QString& path, QByteArray& bytes) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only plain files: opening a FIFO would wait for a writer and hang the editor.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return Result::CannotOpen;
     const qint64 size = file.size();
     QByteArray buffer;

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 // Installs scripted dialogs for one test and gives it a scratch directory.
 class AppFixture : public ::testing::Test {
@@ -52,6 +53,12 @@ protected:
             return {};
         const qint64 size = file.size();
         return file.readAll().size() < size ? path : QString();
+    }
+    // A named pipe with no writer: opening it for reading would block.
+    QString Fifo(const QString& name) {
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        return path;
     }
     static QByteArray ReadAll(const QString& path) {
         QFile file(path);

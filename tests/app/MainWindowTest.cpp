@@ -246,6 +246,8 @@ TEST_F(MainWindowTest, AddFailuresShowTheirMessageAndChangeNothing) {
          "そのファイルは開けません。", "Stagewright"},
         {"directory", [this] { return dir.path(); }, "message", "そのファイルは開けません。",
          "Stagewright"},
+        {"fifo", [this] { return Fifo(QStringLiteral("pipe.jpg")); }, "message",
+         "そのファイルは開けません。", "Stagewright"},
         {"text",
          [this] { return WriteFile(QStringLiteral("text.jpg"), "this is not a picture\r\n"); },
          "message", "JPEGファイルではありません。", "SWright"},

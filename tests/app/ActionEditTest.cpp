@@ -267,6 +267,26 @@ TEST_F(ActionEdit, AReleaseAfterAnOvershootBringsTheRectangleBackInside) {
     ExpectViewMatchesFullComposition();
 }
 
+// Closing the window with a button still held: the release goes nowhere, so hiding ends the
+// press; an overshot rectangle comes back inside and the next press is taken as usual.
+TEST_F(ActionEdit, HidingTheWindowEndsAPressInProgress) {
+    Open(100, 100);
+    stage->AddLoadedAction({}, {10, 10, 50, 50});
+    ChooseMode(1);
+    Press(Qt::LeftButton, 10, 10);
+    Move(150, 10);
+    EXPECT_EQ(RectAt(0), (Rect{50, 10, 150, 50}));
+    form->hide();
+    EXPECT_FALSE(form->ButtonHeld());
+    EXPECT_EQ(RectAt(0), (Rect{50, 10, 100, 50}));
+    EXPECT_EQ(Modals(), 0);
+    form->show();
+    Press(Qt::LeftButton, 75, 30); // inside: a new drag starts at once
+    EXPECT_TRUE(form->ButtonHeld());
+    Release(Qt::LeftButton, 75, 30);
+    EXPECT_FALSE(form->ButtonHeld());
+}
+
 TEST_F(ActionEdit, AModeChangeTakesEffectInTheMiddleOfAPress) {
     Open(200, 150);
     ScriptDialog({});

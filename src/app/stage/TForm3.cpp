@@ -335,6 +335,17 @@ void TForm3::showEvent(QShowEvent* event) {
     RedrawRect(WholePicture());
 }
 
+// A hidden window never sees the release of a press made on it: end that press here, as a
+// release would, but without opening the text dialog.
+void TForm3::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!buttonHeld_)
+        return;
+    buttonHeld_ = false;
+    if (actionPress_)
+        EndDrag();
+}
+
 void TForm3::OnModeSelect(int index) {
     if (index == editMode_)
         return;

@@ -2,6 +2,7 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QCoreApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -36,15 +37,22 @@ void StageListBox::SelectPosition(int position) {
     }
 }
 
+namespace {
+// Names this list in this process: another running copy may have a list at the same address.
+QByteArray DragTag(const StageListBox* list) {
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+           QByteArray::number(quintptr(list));
+}
+} // namespace
+
 QMimeData* StageListBox::CreateDragData() const {
     auto* data = new QMimeData;
-    data->setData(kDragFormat, QByteArray::number(quintptr(this)));
+    data->setData(kDragFormat, DragTag(this));
     return data;
 }
 
 bool StageListBox::IsOwnDrag(const QMimeData* data) const {
-    return data && data->hasFormat(kDragFormat) &&
-           data->data(kDragFormat) == QByteArray::number(quintptr(this));
+    return data && data->hasFormat(kDragFormat) && data->data(kDragFormat) == DragTag(this);
 }
 
 void StageListBox::mousePressEvent(QMouseEvent* event) {

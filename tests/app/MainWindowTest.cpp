@@ -390,6 +390,18 @@ TEST_F(MainWindowTest, OnlyADragOfTheListItselfIsDropped) {
     DropAt(form, ItemCentre(form, 1), foreign);
     TForm1 other;
     DropAt(form, ItemCentre(form, 1), other.StageList->CreateDragData());
+    // The list of another running copy of the editor, at the same address in its own process.
+    std::unique_ptr<QMimeData> own(form.StageList->CreateDragData());
+    auto otherProcess = std::make_unique<QMimeData>();
+    for (const QString& format : own->formats()) {
+        // "process:address": the same address, another process.
+        const QByteArray tag = own->data(format);
+        const qsizetype colon = tag.indexOf(':');
+        ASSERT_GT(colon, 0);
+        otherProcess->setData(format, QByteArray::number(tag.left(colon).toLongLong() + 1) +
+                                          tag.mid(colon));
+    }
+    DropAt(form, ItemCentre(form, 1), otherProcess.get());
     EXPECT_EQ(Order(form), before);
     EXPECT_EQ(form.StageList->SelectedPosition(), 0);
     delete foreign;

@@ -1,11 +1,10 @@
+#include "StageFixtures.h"
 #include "StageWindowFixture.h"
-#include "projectfile/ProjectFile.h"
 #include "stage/Cp932TextEdit.h"
 #include "stage/TForm4.h"
 #include "text/Cp932.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QGroupBox>
 #include <QRadioButton>
 
@@ -452,9 +451,8 @@ TEST_F(Restacking, EditTextGoesThroughANewDialogEachTime) {
 TEST_F(ActionEdit, SavedAndReopenedActionTextsKeepRectanglesTextsAndOrder) {
     Project project;
     for (int i = 0; i < 2; ++i) {
-        auto s = std::make_unique<Stage>();
-        const QByteArray jpeg = Fixtures::MakeJpeg(320, 240);
-        ASSERT_TRUE(s->LoadPicture(jpeg.constData(), jpeg.size()));
+        auto s = Fixtures::StageWithPicture(320, 240);
+        ASSERT_TRUE(s);
         project.Stages.push_back(std::move(s));
     }
     Stage& edited = *project.Stages[0];
@@ -482,12 +480,8 @@ TEST_F(ActionEdit, SavedAndReopenedActionTextsKeepRectanglesTextsAndOrder) {
     EXPECT_EQ(expected[1].first, (Rect{135, 30, 215, 130}));
     EXPECT_EQ(expected[1].second, Sjis(QStringLiteral("チョキ\nです")));
 
-    QBuffer file;
-    file.open(QIODevice::ReadWrite);
-    ASSERT_TRUE(WriteProject(file, project));
-    file.seek(0);
     Project back;
-    ASSERT_TRUE(ReadProject(file, back));
+    ASSERT_TRUE(Fixtures::SaveAndReopen(project, back));
     const auto& read = back.Stages[0]->ActionTexts();
     ASSERT_EQ(read.size(), expected.size());
     for (size_t i = 0; i < read.size(); ++i) {

@@ -1,3 +1,4 @@
+#include "StageFixtures.h"
 #include "StageWindowFixture.h"
 #include "stage/Cp932TextEdit.h"
 #include "text/Cp932.h"
@@ -411,18 +412,15 @@ TEST_F(MosaicPainting, DiscsAreClippedAtThePictureEdgesAlsoWithThePointerOutside
 
 } // namespace
 
-#include "projectfile/ProjectFile.h"
 
-#include <QBuffer>
 
 namespace {
 
 TEST_F(StageWindow, PaintedMaskIsSavedAndReadBackBitForBit) {
     Project project;
     for (int i = 0; i < 2; ++i) {
-        auto s = std::make_unique<Stage>();
-        const QByteArray jpeg = Fixtures::MakeJpeg(123, 77);
-        ASSERT_TRUE(s->LoadPicture(jpeg.constData(), jpeg.size()));
+        auto s = Fixtures::StageWithPicture(123, 77);
+        ASSERT_TRUE(s);
         project.Stages.push_back(std::move(s));
     }
     Stage& painted = *project.Stages[1];
@@ -444,12 +442,8 @@ TEST_F(StageWindow, PaintedMaskIsSavedAndReadBackBitForBit) {
     const MosaicMask before = painted.Mask();
     ASSERT_FALSE(before.Bounds().IsEmpty());
 
-    QBuffer file;
-    file.open(QIODevice::ReadWrite);
-    ASSERT_TRUE(WriteProject(file, project));
-    file.seek(0);
     Project back;
-    ASSERT_TRUE(ReadProject(file, back));
+    ASSERT_TRUE(Fixtures::SaveAndReopen(project, back));
     ASSERT_EQ(back.Stages.size(), 2u);
     EXPECT_TRUE(back.Stages[1]->Mask() == before);
     EXPECT_EQ(back.Stages[1]->Mask().Bytes(), before.Bytes());

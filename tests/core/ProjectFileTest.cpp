@@ -1,4 +1,5 @@
 #include "JpegFixtures.h"
+#include "StageFixtures.h"
 #include "ZmkBuilder.h"
 #include "projectfile/ProjectFile.h"
 
@@ -19,9 +20,11 @@ QByteArray BE32(uint32_t v) {
 const QDateTime kSaved(QDate(2026, 12, 17), QTime(1, 2, 3, 515), Qt::UTC);
 
 std::unique_ptr<Stage> StageWith(int w, int h) {
-    auto stage = std::make_unique<Stage>();
-    const QByteArray jpeg = Fixtures::MakeJpeg(w, h);
-    EXPECT_TRUE(stage->LoadPicture(jpeg.constData(), jpeg.size()));
+    auto stage = Fixtures::StageWithPicture(w, h);
+    if (!stage) {
+        ADD_FAILURE() << "no " << w << " x " << h << " picture";
+        return std::make_unique<Stage>();
+    }
     return stage;
 }
 

@@ -1,5 +1,6 @@
 #include "JpegFixtures.h"
 #include "ProjectCompare.h"
+#include "StageFixtures.h"
 #include "projectfile/ProjectFile.h"
 
 #include <QBuffer>
@@ -118,34 +119,24 @@ TEST(ProjectRoundTrip, GeneratedProjectsComeBackEqualWithTheirNewKey) {
 
 TEST(ProjectRoundTrip, NegativeCoordinatesComeBackAsTheirLow16Bits) {
     Project project;
-    auto stage = std::make_unique<Stage>();
-    const QByteArray jpeg = Fixtures::MakeJpeg(8, 8);
-    ASSERT_TRUE(stage->LoadPicture(jpeg.constData(), jpeg.size()));
+    auto stage = Fixtures::StageWithPicture(8, 8);
+    ASSERT_TRUE(stage);
     stage->AddLoadedAction("x", Rect{-1, 70000, -65536, 5});
     project.Stages.push_back(std::move(stage));
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    ASSERT_TRUE(WriteProject(buffer, project));
-    buffer.seek(0);
     Project back;
-    ASSERT_TRUE(ReadProject(buffer, back));
+    ASSERT_TRUE(Fixtures::SaveAndReopen(project, back));
     EXPECT_EQ(back.Stages[0]->ActionTexts()[0]->GetRect(), (Rect{65535, 4464, 0, 5}));
 }
 
 TEST(ProjectRoundTrip, LineEndsInTheUrlDoNotGrowWithEverySave) {
     Project project;
-    auto stage = std::make_unique<Stage>();
-    const QByteArray jpeg = Fixtures::MakeJpeg(8, 8);
-    ASSERT_TRUE(stage->LoadPicture(jpeg.constData(), jpeg.size()));
+    auto stage = Fixtures::StageWithPicture(8, 8);
+    ASSERT_TRUE(stage);
     project.Stages.push_back(std::move(stage));
     project.Settings.SetUrl("a\r\nb");
     for (int save = 0; save < 3; ++save) {
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        ASSERT_TRUE(WriteProject(buffer, project));
-        buffer.seek(0);
         Project back;
-        ASSERT_TRUE(ReadProject(buffer, back));
+        ASSERT_TRUE(Fixtures::SaveAndReopen(project, back));
         EXPECT_EQ(back.Settings.URL(), QByteArray("a\r\nb")) << save;
         project.Settings = back.Settings;
     }

@@ -35,14 +35,6 @@ QByteArray Written(Project& project, const QDateTime& when = kSaved) {
     return buffer.data();
 }
 
-bool Read(const QByteArray& bytes, Project& project, ReadError* error = nullptr,
-          ProgressObserver* progress = nullptr) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return ReadProject(buffer, project, progress, error);
-}
-
 // The chunks of a written file after its 72 bytes of headers: type and offset, up to the end.
 std::vector<std::pair<uint32_t, qsizetype>> ChunksOf(const QByteArray& file) {
     std::vector<std::pair<uint32_t, qsizetype>> chunks;
@@ -84,7 +76,7 @@ TEST(WriteProject, StageTextUrlAndActionTextBytes) {
     EXPECT_EQ(ChunkBytes(file, 0xFF21), Hex("0000FF21 00000010 0001 0001 0014 000A 003C 006E"));
 
     Project back;
-    ASSERT_TRUE(Read(file, back));
+    ASSERT_TRUE(Fixtures::ReadBytes(file, back));
     EXPECT_EQ(back.Stages[1]->StageText(), QByteArray("ab\r\nc"));
     EXPECT_EQ(back.Settings.URL(), QByteArray("abc"));
     ASSERT_EQ(back.Stages[0]->ActionTexts().size(), 1u);
@@ -171,7 +163,7 @@ TEST(WriteProject, PasswordBlockIsScrambledWithTheKeyAndReadsBack) {
     // "abc" + five 0x52, even bytes ^ 02, odd bytes ^ 03.
     EXPECT_EQ(ChunkBytes(file, 0xFFA1), Hex("0000FFA1 0000000C 0000 0003 63616151 50515051"));
     Project back;
-    ASSERT_TRUE(Read(file, back));
+    ASSERT_TRUE(Fixtures::ReadBytes(file, back));
     EXPECT_EQ(back.Settings.Password(), QByteArray("abc"));
     EXPECT_EQ(back.FileKey, project.FileKey);
 }
@@ -185,7 +177,7 @@ TEST(WriteProject, SingleMosaicPixel) {
     EXPECT_EQ(ChunkBytes(file, 0xFF01),
               Hex("0000FF01 00000018 0000 0000 0001 0001 0014 000A 0000 0002 80000000"));
     Project back;
-    ASSERT_TRUE(Read(file, back));
+    ASSERT_TRUE(Fixtures::ReadBytes(file, back));
     EXPECT_EQ(back.Stages[1]->Mask(), project.Stages[1]->Mask());
     EXPECT_EQ(back.Stages[0]->MosaicBounds(), Rect{});
 }

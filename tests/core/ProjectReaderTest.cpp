@@ -1,4 +1,5 @@
 #include "JpegFixtures.h"
+#include "StageFixtures.h"
 #include "ZmkBuilder.h"
 #include "StagewrightError.h"
 #include "projectfile/ProjectFile.h"
@@ -35,14 +36,6 @@ protected:
     }
 };
 
-bool Read(const QByteArray& bytes, Project& project, ReadError* error = nullptr,
-          ProgressObserver* progress = nullptr) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return ReadProject(buffer, project, progress, error);
-}
-
 TEST(ReadProject, ReadsEveryChunkKind) {
     const QByteArray about = Fixtures::MakeJpeg(30, 20);
     const QByteArray file = ZmkBuilder()
@@ -63,7 +56,7 @@ TEST(ReadProject, ReadsEveryChunkKind) {
                                 .Bytes();
     Project p;
     ReadError error;
-    ASSERT_TRUE(Read(file, p, &error)) << error.reason.toStdString();
+    ASSERT_TRUE(Fixtures::ReadBytes(file, p, &error)) << error.reason.toStdString();
     EXPECT_TRUE(error.reason.isEmpty());
     EXPECT_EQ(p.FileKey, (std::array<uint8_t, 2>{0x01, 0xF4}));
     EXPECT_EQ(p.Settings.Password(), QByteArray("pw"));
@@ -112,7 +105,7 @@ TEST(ReadProject, HeaderFields) {
         Project p;
         const QByteArray file =
             ZmkBuilder().FileHeader(c.header).IdentHeader().PictureSize().End().Pad().Bytes();
-        ASSERT_EQ(Read(file, p), c.reads) << c.name;
+        ASSERT_EQ(Fixtures::ReadBytes(file, p), c.reads) << c.name;
         if (c.reads) {
             EXPECT_EQ(p.Settings.Rules(), c.rule) << c.name;
             EXPECT_EQ(p.Settings.Adult(), c.adult) << c.name;
@@ -123,16 +116,16 @@ TEST(ReadProject, HeaderFields) {
 TEST(ReadProject, MacBinaryPrefixAndTrailingBytes) {
     const QByteArray body = ZmkBuilder().Headers(1).StagePicture(1, SmallJpeg()).End().Bytes();
     Project plain, prefixed, other;
-    ASSERT_TRUE(Read(body, plain));
-    ASSERT_TRUE(Read(ZmkBuilder().MacBinary().Raw(body).Bytes(), prefixed));
+    ASSERT_TRUE(Fixtures::ReadBytes(body, plain));
+    ASSERT_TRUE(Fixtures::ReadBytes(ZmkBuilder().MacBinary().Raw(body).Bytes(), prefixed));
     EXPECT_EQ(prefixed.Stages[0]->JpegData(), SmallJpeg());
     // Another creator: the file starts at 0, where the prefix's zero byte is no version.
     ReadError error;
-    EXPECT_FALSE(Read(ZmkBuilder().MacBinary("APPL").Raw(body).Bytes(), other, &error));
+    EXPECT_FALSE(Fixtures::ReadBytes(ZmkBuilder().MacBinary("APPL").Raw(body).Bytes(), other, &error));
     EXPECT_EQ(error.offset, 0);
     // Whatever follows the end marker is never read.
     Project tail;
-    EXPECT_TRUE(Read(body + QByteArray(5000, '\xEE'), tail));
+    EXPECT_TRUE(Fixtures::ReadBytes(body + QByteArray(5000, '\xEE'), tail));
 }
 
 TEST(ReadProject, PasswordChunkCases) {
@@ -157,7 +150,7 @@ TEST(ReadProject, PasswordChunkCases) {
         QByteArray chunk = ZmkBuilder().Password(c.plain, key, c.length).Bytes();
         chunk.replace(4, 4, ZmkBuilder().BE32(c.lengthField).Bytes());
         Project p;
-        ASSERT_TRUE(Read(ZmkBuilder().Headers(0, key).Raw(chunk).End().Pad().Bytes(), p)) << c.name;
+        ASSERT_TRUE(Fixtures::ReadBytes(ZmkBuilder().Headers(0, key).Raw(chunk).End().Pad().Bytes(), p)) << c.name;
         EXPECT_EQ(p.Settings.Password(), c.expected) << c.name;
     }
 }
@@ -172,7 +165,7 @@ TEST(ReadProject, UnknownChunksAreSkipped) {
                                     .Pad()
                                     .Bytes();
         Project p;
-        ASSERT_TRUE(Read(file, p)) << length;
+        ASSERT_TRUE(Fixtures::ReadBytes(file, p)) << length;
         EXPECT_EQ(p.Settings.URL(), QByteArray("u"));
     }
 }
@@ -191,7 +184,7 @@ TEST(ReadProject, ChunksTakeEffectInFileOrder) {
                                 .Pad()
                                 .Bytes();
     Project p;
-    ASSERT_TRUE(Read(file, p));
+    ASSERT_TRUE(Fixtures::ReadBytes(file, p));
     const MosaicMask& m = p.Stages[0]->Mask();
     EXPECT_FALSE(m.Bit(0, 0)); // before the picture: dropped
     EXPECT_TRUE(m.Bit(2, 2));
@@ -208,7 +201,7 @@ TEST(ReadProject, MosaicOriginAndRelativeRectangleAreAdded) {
                                 .Pad()
                                 .Bytes();
     Project p;
-    ASSERT_TRUE(Read(file, p));
+    ASSERT_TRUE(Fixtures::ReadBytes(file, p));
     EXPECT_EQ(p.Stages[0]->MosaicBounds(), (Rect{7, 4, 8, 5}));
 }
 
@@ -221,7 +214,7 @@ TEST(ReadProject, TextsEndAtAZeroByte) {
                                 .Pad()
                                 .Bytes();
     Project p;
-    ASSERT_TRUE(Read(file, p));
+    ASSERT_TRUE(Fixtures::ReadBytes(file, p));
     EXPECT_EQ(p.Stages[0]->StageText(), QByteArray("ab"));
     EXPECT_EQ(p.Settings.URL(), QByteArray("x"));
 }
@@ -310,13 +303,13 @@ TEST(ReadProject, ASmallFileNeverAsksForMoreThanItHolds) {
         ZmkBuilder().Headers(1).ChunkWithLength(0xFF00, 0xFFFFFFFF, "JEPG").Pad(200).Bytes();
     Project p;
     ReadError error;
-    EXPECT_FALSE(Read(file, p, &error));
+    EXPECT_FALSE(Fixtures::ReadBytes(file, p, &error));
     EXPECT_TRUE(error.reason.contains(QStringLiteral("past the end"))) << error.reason.toStdString();
 }
 
 TEST(ReadProject, StageCountOf65535StaysCheap) {
     Project p;
-    ASSERT_TRUE(Read(ZmkBuilder().Headers(65535).End().Pad().Bytes(), p));
+    ASSERT_TRUE(Fixtures::ReadBytes(ZmkBuilder().Headers(65535).End().Pad().Bytes(), p));
     EXPECT_EQ(p.Stages.size(), 65535u);
     // Stages without pictures share their white thumbnail.
     EXPECT_EQ(p.Stages[0]->ThumbNail().constBits(), p.Stages[65534]->ThumbNail().constBits());
@@ -327,19 +320,19 @@ TEST(ReadProject, ProgressReportsEveryChunkAndEndsOnEveryPath) {
     const QByteArray good = ZmkBuilder().Headers(1).Url("u").StageText(1, "t").End().Pad().Bytes();
     RecordingObserver ok;
     Project p1;
-    ASSERT_TRUE(Read(good, p1, nullptr, &ok));
+    ASSERT_TRUE(Fixtures::ReadBytes(good, p1, nullptr, &ok));
     EXPECT_EQ(ok.calls.join(u'|').toStdString(),
               QStringLiteral("begin %1|at 72|at 86|at 99|end").arg(good.size()).toStdString());
 
     RecordingObserver failed;
     Project p2;
-    EXPECT_FALSE(Read(ZmkBuilder().Headers(1).Url("u").Pad().Bytes(), p2, nullptr, &failed));
+    EXPECT_FALSE(Fixtures::ReadBytes(ZmkBuilder().Headers(1).Url("u").Pad().Bytes(), p2, nullptr, &failed));
     EXPECT_EQ(failed.calls.last(), QStringLiteral("end"));
 
     // A refused header never starts the chunk loop.
     RecordingObserver header;
     Project p3;
-    EXPECT_FALSE(Read(QByteArray(200, 0), p3, nullptr, &header));
+    EXPECT_FALSE(Fixtures::ReadBytes(QByteArray(200, 0), p3, nullptr, &header));
     EXPECT_TRUE(header.calls.isEmpty());
 }
 
@@ -350,7 +343,7 @@ TEST(ReadProject, CorruptPictureDataIsRaisedAfterTheProgressEnds) {
     RecordingObserver progress;
     ReadError error;
     Project p;
-    EXPECT_THROW(Read(file, p, &error, &progress), StagewrightError);
+    EXPECT_THROW(Fixtures::ReadBytes(file, p, &error, &progress), StagewrightError);
     EXPECT_EQ(progress.calls.last(), QStringLiteral("end"));
     EXPECT_EQ(error.offset, 72);
     EXPECT_TRUE(p.Stages[0]->JpegData().isEmpty());

@@ -24,4 +24,12 @@ bool SaveAndReopen(Project& project, Project& back) {
     return ReadProject(file, back);
 }
 
+bool ReadBytes(const QByteArray& bytes, Project& project, ReadError* error,
+               ProgressObserver* progress) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadProject(buffer, project, progress, error);
+}
+
 } // namespace Fixtures

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Project.h"
+#include "projectfile/ProjectFile.h"
+
+#include <QByteArray>
 
 #include <QColor>
 #include <memory>
@@ -12,5 +15,9 @@ std::unique_ptr<Stage> StageWithPicture(int width, int height, QColor colour = Q
 
 // Writes the project into memory and reads it back into back (which must be empty).
 bool SaveAndReopen(Project& project, Project& back);
+
+// Reads a project from bytes held in memory.
+bool ReadBytes(const QByteArray& bytes, Project& project, ReadError* error = nullptr,
+               ProgressObserver* progress = nullptr);
 
 } // namespace Fixtures

@@ -3,7 +3,7 @@
 //   ratio: BM_DragStep / BM_FullRecomposition      target <= 1/10
 #include "JpegFixtures.h"
 #include "stage/Stage.h"
-#include "stage/TForm3.h"
+#include "stage/StageWindow.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -16,7 +16,7 @@ constexpr int kHeight = 1080;
 
 struct View {
     Stage stage;
-    std::unique_ptr<TForm3> form;
+    std::unique_ptr<StageWindow> form;
 
     View() {
         const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(kWidth, kHeight));
@@ -27,7 +27,7 @@ struct View {
             const int y = (i / 20) * 105 + 5;
             stage.AddLoadedAction("text", {x, y, x + 140, y + 150});
         }
-        form = std::make_unique<TForm3>(stage, nullptr);
+        form = std::make_unique<StageWindow>(stage, nullptr);
         form->OnModeSelect(1);
     }
 };
@@ -38,7 +38,7 @@ View& TheView() {
 }
 
 void BM_FullRecomposition(benchmark::State& state) {
-    TForm3& form = *TheView().form;
+    StageWindow& form = *TheView().form;
     for (auto _ : state) {
         form.RedrawRect({0, 0, kWidth, kHeight});
         benchmark::ClobberMemory();
@@ -47,7 +47,7 @@ void BM_FullRecomposition(benchmark::State& state) {
 BENCHMARK(BM_FullRecomposition)->Unit(benchmark::kMicrosecond);
 
 void BM_DragStep(benchmark::State& state) {
-    TForm3& form = *TheView().form;
+    StageWindow& form = *TheView().form;
     // Action text 0 is at (5, 5, 145, 155): take it by its inside and shake it by a few pixels.
     form.OnMouseDown(Qt::LeftButton, 60, 60);
     int i = 0;

@@ -3,7 +3,7 @@
 //   ratio 2: BM_PaintEventRadius50 / BM_FullRecomposition                       target <= 1/20
 #include "JpegFixtures.h"
 #include "stage/Stage.h"
-#include "stage/TForm3.h"
+#include "stage/StageWindow.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -18,7 +18,7 @@ constexpr int kHeight = 1080;
 
 struct View {
     Stage stage;
-    std::unique_ptr<TForm3> form;
+    std::unique_ptr<StageWindow> form;
 
     View() {
         const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(kWidth, kHeight));
@@ -27,7 +27,7 @@ struct View {
         for (int i = 0; i < 60; ++i)
             stage.Mask().PaintDisc({i * 32, 300 + (i % 7) * 40, i * 32 + 100, 400 + (i % 7) * 40},
                                    true);
-        form = std::make_unique<TForm3>(stage, nullptr);
+        form = std::make_unique<StageWindow>(stage, nullptr);
         form->OnModeSelect(2);
     }
 };
@@ -49,7 +49,7 @@ void BM_MemcpyPicture(benchmark::State& state) {
 BENCHMARK(BM_MemcpyPicture)->Unit(benchmark::kMicrosecond);
 
 void BM_FullRecomposition(benchmark::State& state) {
-    TForm3& form = *TheView().form;
+    StageWindow& form = *TheView().form;
     for (auto _ : state) {
         form.RedrawRect({0, 0, kWidth, kHeight});
         benchmark::ClobberMemory();
@@ -59,7 +59,7 @@ BENCHMARK(BM_FullRecomposition)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintEventRadius50(benchmark::State& state) {
     View& view = TheView();
-    TForm3& form = *view.form;
+    StageWindow& form = *view.form;
     const int radius = 50;
     // The pen is the track bar's position; the event path is the window's own.
     form.findChild<QObject*>(QStringLiteral("PenSize"))->setProperty("value", radius);

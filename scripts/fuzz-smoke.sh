@@ -3,6 +3,8 @@
 # installed: builds into build-fuzz/ (FUZZ_BUILD_DIR overrides) with the sanitizers on.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# Lets checkouts in different folders share ccache's results.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 if ! command -v clang++-14 >/dev/null 2>&1; then
   echo "fuzz smoke pass skipped: clang++-14 is not installed"
   exit 0

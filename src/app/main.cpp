@@ -1,6 +1,6 @@
 #include "AppSetup.h"
 #include "StandardError.h"
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <memory>
@@ -9,7 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     SetUpApplication(app);
     RunCommand(nullptr, [&] {
-        TForm1 form;
+        MainWindow form;
         form.show();
         app.exec();
     });

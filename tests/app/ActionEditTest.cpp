@@ -1,7 +1,7 @@
 #include "StageFixtures.h"
 #include "StageWindowFixture.h"
 #include "stage/Cp932TextEdit.h"
-#include "stage/TForm4.h"
+#include "stage/ActionTextDialog.h"
 #include "text/Cp932.h"
 
 #include <QAction>
@@ -26,7 +26,7 @@ protected:
     // The next text dialog gets this typed into it and is closed with result.
     void ScriptDialog(const QString& typed, int result = QDialog::Accepted) {
         dialogs->modal.push_back([typed, result](QDialog& dialog) {
-            auto* form4 = qobject_cast<TForm4*>(&dialog);
+            auto* form4 = qobject_cast<ActionTextDialog*>(&dialog);
             EXPECT_TRUE(form4);
             if (form4) {
                 form4->TextArea()->moveCursor(QTextCursor::End);
@@ -430,7 +430,7 @@ TEST_F(Restacking, EditTextGoesThroughANewDialogEachTime) {
     QList<QDialog*> dialogsSeen;
     auto record = [&](QDialog& d) {
         dialogsSeen << &d;
-        shownTexts << qobject_cast<TForm4*>(&d)->TextArea()->toPlainText();
+        shownTexts << qobject_cast<ActionTextDialog*>(&d)->TextArea()->toPlainText();
         return int(QDialog::Accepted);
     };
     dialogs->modal.push_back(record);
@@ -444,7 +444,7 @@ TEST_F(Restacking, EditTextGoesThroughANewDialogEachTime) {
     EXPECT_EQ(TextAt(0), "Ax");
     ASSERT_EQ(shownTexts.size(), 2);
     EXPECT_EQ(shownTexts[0], shownTexts[1]);
-    EXPECT_TRUE(form->findChildren<TForm4*>().isEmpty()); // none kept
+    EXPECT_TRUE(form->findChildren<ActionTextDialog*>().isEmpty()); // none kept
     EXPECT_EQ(Order(), QByteArray("AxB") + undecodable + "D");
 }
 
@@ -456,7 +456,7 @@ TEST_F(ActionEdit, SavedAndReopenedActionTextsKeepRectanglesTextsAndOrder) {
         project.Stages.push_back(std::move(s));
     }
     Stage& edited = *project.Stages[0];
-    std::unique_ptr<TForm3> owned(new TForm3(edited, nullptr));
+    std::unique_ptr<StageWindow> owned(new StageWindow(edited, nullptr));
     form = owned.get();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));

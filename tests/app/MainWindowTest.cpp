@@ -3,10 +3,10 @@
 #include "StageListDelegate.h"
 #include "StagewrightError.h"
 #include "StandardError.h"
-#include "TForm1.h"
-#include "TForm5.h"
-#include "settings/TForm2.h"
-#include "stage/TForm3.h"
+#include "MainWindow.h"
+#include "ProgressWindow.h"
+#include "settings/SettingsWindow.h"
+#include "stage/StageWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,26 +25,26 @@ namespace {
 class MainWindowTest : public AppFixture {
 protected:
     // Adds stages of the given colours (all 64 by 48), appending each.
-    void AddStages(TForm1& form, const std::vector<QColor>& colours) {
+    void AddStages(MainWindow& form, const std::vector<QColor>& colours) {
         for (size_t i = 0; i < colours.size(); ++i) {
             const QString path = Jpeg(QStringLiteral("s%1.jpg").arg(i), 64, 48, colours[i]);
             ASSERT_TRUE(form.AddStageFromFile(path, -1));
         }
     }
-    static std::vector<const Stage*> Order(TForm1& form) {
+    static std::vector<const Stage*> Order(MainWindow& form) {
         std::vector<const Stage*> order;
         for (const auto& s : form.GetProject().Stages)
             order.push_back(s.get());
         return order;
     }
-    static QStringList ItemTexts(TForm1& form) {
+    static QStringList ItemTexts(MainWindow& form) {
         QStringList texts;
         for (int i = 0; i < form.StageList->count(); ++i)
             texts << form.StageList->item(i)->text();
         return texts;
     }
     // A drag over the list as the window system delivers it: enter, move, drop.
-    static void DropAt(TForm1& form, QPoint point, QMimeData* data) {
+    static void DropAt(MainWindow& form, QPoint point, QMimeData* data) {
         QDragEnterEvent enter(point, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form.StageList->viewport(), &enter);
         QDragMoveEvent move(point, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
@@ -52,14 +52,14 @@ protected:
         QDropEvent drop(QPointF(point), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form.StageList->viewport(), &drop);
     }
-    static QPoint ItemCentre(TForm1& form, int row) {
+    static QPoint ItemCentre(MainWindow& form, int row) {
         return form.StageList->visualItemRect(form.StageList->item(row)).center();
     }
 };
 
 TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
     EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("グーチョキ工房"));
-    TForm1 form;
+    MainWindow form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -89,11 +89,11 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
                                   QStringLiteral("Quit(&Q)")}));
 
     EXPECT_EQ(form.StageList->count(), 0);
-    ASSERT_NE(form.SettingsWindow(), nullptr);
-    EXPECT_FALSE(form.SettingsWindow()->isVisible());
-    EXPECT_EQ(form.SettingsWindow()->parentWidget(), &form);
+    ASSERT_NE(form.settingsWindow(), nullptr);
+    EXPECT_FALSE(form.settingsWindow()->isVisible());
+    EXPECT_EQ(form.settingsWindow()->parentWidget(), &form);
 
-    TForm5* progress = form.ProgressWindow();
+    ProgressWindow* progress = form.progressWindow();
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(progress->parentWidget(), &form);
@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
 }
 
 TEST_F(MainWindowTest, ListAndButtonsHaveTheirPlacesCaptionsAndTabOrder) {
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(form.StageList->geometry(), QRect(0, 0, 185, 409));
     struct Row {
         QPushButton* button;
@@ -138,7 +138,7 @@ TEST_F(MainWindowTest, ListAndButtonsHaveTheirPlacesCaptionsAndTabOrder) {
 }
 
 TEST_F(MainWindowTest, ListDrawsThumbnailsOnTheSelectionColourAndNoText) {
-    TForm1 form;
+    MainWindow form;
     AddStages(form, {QColor(255, 0, 0), QColor(0, 0, 255)});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, ListDrawsThumbnailsOnTheSelectionColourAndNoText) {
 }
 
 TEST_F(MainWindowTest, AddInsertsBeforeTheSelectionOrAppendsAndRenumbers) {
-    TForm1 form;
+    MainWindow form;
     AddStages(form, {Qt::red, Qt::green, Qt::blue});
     EXPECT_EQ(ItemTexts(form), (QStringList{QStringLiteral("Stage1"), QStringLiteral("Stage2"),
                                             QStringLiteral("Stage3")}));
@@ -184,8 +184,8 @@ TEST_F(MainWindowTest, AddInsertsBeforeTheSelectionOrAppendsAndRenumbers) {
         form.StageList->SelectPosition(i);
         form.BtnEdit->click();
     }
-    QPointer<TForm3> window2 = form.StageWindow(1);
-    QPointer<TForm3> window3 = form.StageWindow(2);
+    QPointer<StageWindow> window2 = form.stageWindow(1);
+    QPointer<StageWindow> window3 = form.stageWindow(2);
     ASSERT_TRUE(window2 && window3);
     EXPECT_EQ(window2->windowTitle(), QStringLiteral("Stage 2"));
 
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, AddInsertsBeforeTheSelectionOrAppendsAndRenumbers) {
 }
 
 TEST_F(MainWindowTest, TheFirstStageGovernsThePictureSize) {
-    TForm1 form;
+    MainWindow form;
     ASSERT_TRUE(form.AddStageFromFile(Jpeg(QStringLiteral("tall.jpg"), 48, 64), -1));
     EXPECT_FALSE(form.AddStageFromFile(Jpeg(QStringLiteral("wide.jpg"), 64, 48), -1));
     // Compared with stage 1 even when inserting elsewhere; after stage 1 goes, the next governs.
@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, AddFailuresShowTheirMessageAndChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TForm1 form;
+        MainWindow form;
         AddStages(form, {Qt::red, Qt::green});
         form.StageList->SelectPosition(1);
         const auto before = Order(form);
@@ -294,12 +294,12 @@ TEST_F(MainWindowTest, AddFailuresShowTheirMessageAndChangeNothing) {
 }
 
 TEST_F(MainWindowTest, DeleteAsksAndRemovesOnlyOnOk) {
-    TForm1 form;
+    MainWindow form;
     AddStages(form, {Qt::red, Qt::green, Qt::blue});
     const auto before = Order(form);
     form.StageList->SelectPosition(1);
     form.BtnEdit->click();
-    QPointer<TForm3> window = form.StageWindow(1);
+    QPointer<StageWindow> window = form.stageWindow(1);
     ASSERT_TRUE(window && window->isVisible());
 
     dialogs->answers.push_back(false);
@@ -349,7 +349,7 @@ TEST_F(MainWindowTest, UpDownAndDropMoveAndSelect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TForm1 form;
+        MainWindow form;
         form.show();
         AddStages(form, {Qt::red, Qt::green, Qt::blue, Qt::yellow});
         const auto before = Order(form);
@@ -380,7 +380,7 @@ TEST_F(MainWindowTest, UpDownAndDropMoveAndSelect) {
 }
 
 TEST_F(MainWindowTest, OnlyADragOfTheListItselfIsDropped) {
-    TForm1 form;
+    MainWindow form;
     form.show();
     AddStages(form, {Qt::red, Qt::green});
     const auto before = Order(form);
@@ -388,7 +388,7 @@ TEST_F(MainWindowTest, OnlyADragOfTheListItselfIsDropped) {
     auto* foreign = new QMimeData;
     foreign->setText(QStringLiteral("Stage1"));
     DropAt(form, ItemCentre(form, 1), foreign);
-    TForm1 other;
+    MainWindow other;
     DropAt(form, ItemCentre(form, 1), other.StageList->CreateDragData());
     // The list of another running copy of the editor, at the same address in its own process.
     std::unique_ptr<QMimeData> own(form.StageList->CreateDragData());
@@ -442,22 +442,22 @@ TEST_F(MainWindowTest, OnlyTheLeftButtonDragsAStage) {
 }
 
 TEST_F(MainWindowTest, MovedWindowsKeepShowingWithTheirNewNumber) {
-    TForm1 form;
+    MainWindow form;
     AddStages(form, {Qt::red, Qt::green, Qt::blue});
     form.StageList->SelectPosition(2);
     form.BtnEdit->click();
-    QPointer<TForm3> window = form.StageWindow(2);
+    QPointer<StageWindow> window = form.stageWindow(2);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Stage 3"));
     form.StageList->SelectPosition(2);
     form.BtnUp->click();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Stage 2"));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(form.StageWindow(1), window.data());
+    EXPECT_EQ(form.stageWindow(1), window.data());
 }
 
 TEST_F(MainWindowTest, DoubleClickEditsTheItemOrTheSelectionBelowTheItems) {
-    TForm1 form;
+    MainWindow form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     AddStages(form, {Qt::red, Qt::green, Qt::blue});
@@ -467,26 +467,26 @@ TEST_F(MainWindowTest, DoubleClickEditsTheItemOrTheSelectionBelowTheItems) {
     const QPoint below(20, 3 * 84 + 40);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(form.StageWindow(i), nullptr);
+        EXPECT_EQ(form.stageWindow(i), nullptr);
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, ItemCentre(form, 1));
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, ItemCentre(form, 1));
-    ASSERT_NE(form.StageWindow(1), nullptr);
-    EXPECT_TRUE(form.StageWindow(1)->isVisible());
-    EXPECT_EQ(form.StageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
-    form.StageWindow(1)->close();
-    EXPECT_FALSE(form.StageWindow(1)->isVisible());
+    ASSERT_NE(form.stageWindow(1), nullptr);
+    EXPECT_TRUE(form.stageWindow(1)->isVisible());
+    EXPECT_EQ(form.stageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
+    form.stageWindow(1)->close();
+    EXPECT_FALSE(form.stageWindow(1)->isVisible());
 
     // Below the items: the stage selected before opens.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
-    EXPECT_TRUE(form.StageWindow(1)->isVisible());
-    EXPECT_EQ(form.StageWindow(0), nullptr);
-    EXPECT_EQ(form.StageWindow(2), nullptr);
+    EXPECT_TRUE(form.stageWindow(1)->isVisible());
+    EXPECT_EQ(form.stageWindow(0), nullptr);
+    EXPECT_EQ(form.stageWindow(2), nullptr);
 }
 
 TEST_F(MainWindowTest, ARightButtonDoubleClickOpensNothing) {
-    TForm1 form;
+    MainWindow form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     AddStages(form, {Qt::red, Qt::green});
@@ -494,19 +494,19 @@ TEST_F(MainWindowTest, ARightButtonDoubleClickOpensNothing) {
     QTest::mouseClick(viewport, Qt::LeftButton, {}, ItemCentre(form, 1));
     QTest::mouseDClick(viewport, Qt::RightButton, {}, ItemCentre(form, 1));
     QTest::mouseDClick(viewport, Qt::RightButton, {}, QPoint(20, 2 * 84 + 40));
-    EXPECT_EQ(form.StageWindow(0), nullptr);
-    EXPECT_EQ(form.StageWindow(1), nullptr);
+    EXPECT_EQ(form.stageWindow(0), nullptr);
+    EXPECT_EQ(form.stageWindow(1), nullptr);
 }
 
 TEST_F(MainWindowTest, NewDiscardsStagesAndGivesAFreshSettingsWindow) {
-    TForm1 form;
+    MainWindow form;
     form.show();
     AddStages(form, {Qt::red, Qt::green});
     form.StageList->SelectPosition(0);
     form.BtnEdit->click();
-    QPointer<TForm3> stageWindow = form.StageWindow(0);
+    QPointer<StageWindow> stageWindow = form.stageWindow(0);
     form.BtnProperty->click();
-    QPointer<TForm2> settings = form.SettingsWindow();
+    QPointer<SettingsWindow> settings = form.settingsWindow();
     ASSERT_TRUE(settings->isVisible());
     form.GetProject().Settings.SetRule(2);
     form.GetProject().Settings.SetUrl("http://example.com/");
@@ -517,38 +517,38 @@ TEST_F(MainWindowTest, NewDiscardsStagesAndGivesAFreshSettingsWindow) {
     EXPECT_EQ(form.StageList->count(), 0);
     EXPECT_TRUE(stageWindow.isNull());
     EXPECT_TRUE(settings.isNull());
-    ASSERT_NE(form.SettingsWindow(), nullptr);
-    EXPECT_FALSE(form.SettingsWindow()->isVisible());
+    ASSERT_NE(form.settingsWindow(), nullptr);
+    EXPECT_FALSE(form.settingsWindow()->isVisible());
     EXPECT_EQ(form.GetProject().Settings.Rules(), 0);
     EXPECT_TRUE(form.GetProject().Settings.URL().isEmpty());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("untitled"));
 
     // On an empty project the settings window is still replaced.
-    QPointer<TForm2> fresh = form.SettingsWindow();
+    QPointer<SettingsWindow> fresh = form.settingsWindow();
     form.NewN1->trigger();
     EXPECT_TRUE(fresh.isNull());
 }
 
 TEST_F(MainWindowTest, ClosingHidesTheStageAndSettingsWindowsWithoutAQuestion) {
-    TForm1 form;
+    MainWindow form;
     form.show();
     AddStages(form, {Qt::red, Qt::green});
     form.StageList->SelectPosition(1);
     form.BtnEdit->click();
     form.BtnProperty->click();
-    ASSERT_TRUE(form.StageWindow(1)->isVisible());
-    ASSERT_TRUE(form.SettingsWindow()->isVisible());
+    ASSERT_TRUE(form.stageWindow(1)->isVisible());
+    ASSERT_TRUE(form.settingsWindow()->isVisible());
 
     form.QuitQ1->trigger();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.StageWindow(1)->isVisible());
-    EXPECT_FALSE(form.SettingsWindow()->isVisible());
+    EXPECT_FALSE(form.stageWindow(1)->isVisible());
+    EXPECT_FALSE(form.settingsWindow()->isVisible());
     EXPECT_TRUE(dialogs->shown.empty());
     EXPECT_EQ(form.GetProject().Stages.size(), 2u) << "closing only hides";
 }
 
 TEST_F(MainWindowTest, AnUnhandledErrorOfACommandEndsInTheStandardErrorBox) {
-    TForm1 form;
+    MainWindow form;
     RunCommand(&form, [] { throw StagewrightError(QStringLiteral("Broken")); });
     RunCommand(&form, [] { throw StagewrightError(QStringLiteral("Broken.")); });
     ASSERT_EQ(dialogs->shown.size(), 2u);

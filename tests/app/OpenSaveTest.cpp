@@ -2,13 +2,13 @@
 #include "Cp932LineEdit.h"
 #include "SafeSave.h"
 #include "StageListBox.h"
-#include "TForm1.h"
-#include "TForm5.h"
+#include "MainWindow.h"
+#include "ProgressWindow.h"
 #include "ZmkBuilder.h"
 #include "projectfile/ProjectFile.h"
-#include "settings/TForm2.h"
+#include "settings/SettingsWindow.h"
 #include "stage/Cp932TextEdit.h"
-#include "stage/TForm3.h"
+#include "stage/StageWindow.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -34,17 +34,17 @@ const QString kFilter = QStringLiteral("Zanmoku File(*.zmk)|*.ZMK;*.zmk");
 
 class OpenSaveTest : public AppFixture {
 protected:
-    void AddStages(TForm1& form, int count) {
+    void AddStages(MainWindow& form, int count) {
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(form.AddStageFromFile(
                 Jpeg(QStringLiteral("s%1.jpg").arg(i), 64, 48, QColor(40 * i, 100, 200)), -1));
     }
     // Saves through the Save As command into path.
-    void SaveAs(TForm1& form, const QString& path) {
+    void SaveAs(MainWindow& form, const QString& path) {
         dialogs->files.push_back(path);
         form.SaveAsA1->trigger();
     }
-    void Open(TForm1& form, const QString& path) {
+    void Open(MainWindow& form, const QString& path) {
         dialogs->files.push_back(path);
         form.OpenO1->trigger();
     }
@@ -69,7 +69,7 @@ TEST_F(OpenSaveTest, SavingNeedsTwoStages) {
     for (const Case& c : {Case{"save, none", 0, false}, Case{"save, one", 1, false},
                           Case{"save as, one", 1, true}}) {
         SCOPED_TRACE(c.name);
-        TForm1 form;
+        MainWindow form;
         AddStages(form, c.stages);
         dialogs->shown.clear();
         (c.saveAs ? form.SaveAsA1 : form.SaveS1)->trigger();
@@ -84,7 +84,7 @@ TEST_F(OpenSaveTest, SavingNeedsTwoStages) {
 }
 
 TEST_F(OpenSaveTest, SaveAsProposesTheCurrentFileAndFollowsTheChosenName) {
-    TForm1 form;
+    MainWindow form;
     AddStages(form, 2);
     form.SaveS1->trigger(); // untitled: Save goes through Save As; cancelled
     ASSERT_EQ(dialogs->shown.size(), 1u);
@@ -123,17 +123,17 @@ TEST_F(OpenSaveTest, SaveAsProposesTheCurrentFileAndFollowsTheChosenName) {
 }
 
 TEST_F(OpenSaveTest, OpenListsTheStagesAndNamesTheWindowAfterTheFile) {
-    TForm1 form;
+    MainWindow form;
     form.show();
     const QString path = TwoStageFile(QStringLiteral("two.zmk"));
 
     // What the progress window does during the read.
     std::vector<int> values;
-    QObject::connect(form.ProgressWindow()->ProgressBar, &QProgressBar::valueChanged,
+    QObject::connect(form.progressWindow()->ProgressBar, &QProgressBar::valueChanged,
                      [&](int v) { values.push_back(v); });
     bool shownDuringRead = false;
-    QObject::connect(form.ProgressWindow()->ProgressBar, &QProgressBar::valueChanged,
-                     [&] { shownDuringRead |= form.ProgressWindow()->isVisible(); });
+    QObject::connect(form.progressWindow()->ProgressBar, &QProgressBar::valueChanged,
+                     [&] { shownDuringRead |= form.progressWindow()->isVisible(); });
 
     Open(form, path);
     ASSERT_EQ(dialogs->shown.size(), 1u);
@@ -144,16 +144,16 @@ TEST_F(OpenSaveTest, OpenListsTheStagesAndNamesTheWindowAfterTheFile) {
     EXPECT_EQ(form.StageList->item(1)->text(), QStringLiteral("Stage2"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("two.zmk"));
     EXPECT_EQ(form.CurrentFile(), path);
-    EXPECT_FALSE(form.ProgressWindow()->isVisible());
+    EXPECT_FALSE(form.progressWindow()->isVisible());
     EXPECT_TRUE(shownDuringRead);
     ASSERT_FALSE(values.empty());
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
-    EXPECT_EQ(form.ProgressWindow()->ProgressBar->maximum(), QFileInfo(path).size());
+    EXPECT_EQ(form.progressWindow()->ProgressBar->maximum(), QFileInfo(path).size());
 
     // The stage windows carry their numbers when shown.
     form.StageList->SelectPosition(1);
     form.BtnEdit->click();
-    EXPECT_EQ(form.StageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
+    EXPECT_EQ(form.stageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
 
     // New keeps naming the file, so Save writes the new project there.
     form.NewN1->trigger();
@@ -163,7 +163,7 @@ TEST_F(OpenSaveTest, OpenListsTheStagesAndNamesTheWindowAfterTheFile) {
 
 TEST_F(OpenSaveTest, TheCaptionShowsTheFileNameAsItIs) {
     // "[*]" is also Qt's mark for a modified window; a file name may hold it.
-    TForm1 form;
+    MainWindow form;
     form.show();
     AddStages(form, 2);
     const QString saved = dir.filePath(QStringLiteral("a[*]b.zmk"));
@@ -244,7 +244,7 @@ TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TForm1 form;
+        MainWindow form;
         const QString previous = TwoStageFile(QStringLiteral("previous.zmk"));
         Open(form, previous);
         ASSERT_EQ(form.GetProject().Stages.size(), 2u);
@@ -272,14 +272,14 @@ TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
         EXPECT_EQ(form.StageList->count(), 0);
         EXPECT_EQ(form.GetProject().Settings.Rules(), 0);
         EXPECT_TRUE(form.GetProject().Settings.AboutText().isEmpty());
-        EXPECT_FALSE(form.ProgressWindow()->isVisible());
+        EXPECT_FALSE(form.progressWindow()->isVisible());
         EXPECT_EQ(form.windowTitle(), QStringLiteral("previous.zmk"));
         EXPECT_EQ(form.CurrentFile(), previous);
     }
 }
 
 TEST_F(OpenSaveTest, ASaveFileThatCannotBeCreatedIsReportedAfterTheNameChanged) {
-    TForm1 form;
+    MainWindow form;
     AddStages(form, 2);
     const QString path = dir.filePath(QStringLiteral("no/such/dir/x.zmk"));
     SaveAs(form, path);
@@ -293,7 +293,7 @@ TEST_F(OpenSaveTest, ASaveFileThatCannotBeCreatedIsReportedAfterTheNameChanged) 
 }
 
 TEST_F(OpenSaveTest, AFailedWriteLeavesThePreviousFileAsItWas) {
-    TForm1 form;
+    MainWindow form;
     AddStages(form, 2);
     const QString path = dir.filePath(QStringLiteral("kept.zmk"));
     SaveAs(form, path);
@@ -314,7 +314,7 @@ TEST_F(OpenSaveTest, AFailedWriteLeavesThePreviousFileAsItWas) {
 }
 
 TEST_F(OpenSaveTest, ADiskThatFillsUpPartWayLeavesThePreviousFileAsItWas) {
-    TForm1 form;
+    MainWindow form;
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(form.AddStageFromFile(
             WriteFile(QStringLiteral("p%1.jpg").arg(i),
@@ -369,16 +369,16 @@ TEST(SafeSave, KeepsTheOldFileWhenTheWriterFailsOrThrowsPartWay) {
 }
 
 TEST(ProgressBarScale, MapsByteOffsetsOntoTheBarRange) {
-    EXPECT_EQ(TForm5::BarMaximum(1000), 1000);
-    EXPECT_EQ(TForm5::BarValue(500, 1000), 500);
-    EXPECT_EQ(TForm5::BarMaximum(0), 0);
+    EXPECT_EQ(ProgressWindow::BarMaximum(1000), 1000);
+    EXPECT_EQ(ProgressWindow::BarValue(500, 1000), 500);
+    EXPECT_EQ(ProgressWindow::BarMaximum(0), 0);
     const qint64 huge = qint64(6) * 1024 * 1024 * 1024; // 6 GiB
-    const int max = TForm5::BarMaximum(huge);
+    const int max = ProgressWindow::BarMaximum(huge);
     EXPECT_GT(max, INT_MAX / 4);
-    EXPECT_EQ(TForm5::BarValue(huge, huge), max);
-    EXPECT_EQ(TForm5::BarValue(huge / 2, huge), max / 2);
-    EXPECT_EQ(TForm5::BarValue(qint64(INT_MAX) + 10, qint64(INT_MAX) + 10),
-              TForm5::BarMaximum(qint64(INT_MAX) + 10));
+    EXPECT_EQ(ProgressWindow::BarValue(huge, huge), max);
+    EXPECT_EQ(ProgressWindow::BarValue(huge / 2, huge), max / 2);
+    EXPECT_EQ(ProgressWindow::BarValue(qint64(INT_MAX) + 10, qint64(INT_MAX) + 10),
+              ProgressWindow::BarMaximum(qint64(INT_MAX) + 10));
 }
 
 // Every setting survives Save As and Open, both appearance choices included.
@@ -389,9 +389,9 @@ TEST_F(OpenSaveTest, SettingsRoundTripThroughSaveAndOpen) {
     };
     for (const Case& c : {Case{0, 1}, Case{1, 0}}) {
         SCOPED_TRACE(c.timing);
-        TForm1 form;
+        MainWindow form;
         AddStages(form, 2);
-        TForm2* w = form.SettingsWindow();
+        SettingsWindow* w = form.settingsWindow();
         w->RuleItems[2]->click();
         w->Adult->click();
         Type(w->AboutText, QStringLiteral("について"));
@@ -422,7 +422,7 @@ TEST_F(OpenSaveTest, SettingsRoundTripThroughSaveAndOpen) {
         EXPECT_EQ(s.AppearPlace(), c.place);
 
         // The fresh window shows what was read.
-        w = form.SettingsWindow();
+        w = form.settingsWindow();
         EXPECT_TRUE(w->RuleItems[2]->isChecked());
         EXPECT_TRUE(w->Adult->isChecked());
         EXPECT_EQ(w->AboutText->toPlainText(), QStringLiteral("について\nline 2"));

@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 #include "Cp932LineEdit.h"
-#include "TForm1.h"
+#include "MainWindow.h"
 #include "settings/FileSettings.h"
-#include "settings/TForm2.h"
+#include "settings/SettingsWindow.h"
 #include "stage/Cp932TextEdit.h"
 
 #include <QCheckBox>
@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
-    TForm2 w(settings, nullptr);
+    SettingsWindow w(settings, nullptr);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ファイル設定"));
     EXPECT_EQ(w.size(), QSize(549, 435));
     EXPECT_NE(w.minimumSize(), w.maximumSize()) << "resizable";
@@ -94,7 +94,7 @@ TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
 }
 
 TEST_F(SettingsWindowTest, EachControlEditsItsField) {
-    TForm2 w(settings, nullptr);
+    SettingsWindow w(settings, nullptr);
     w.show();
     // Defaults shown.
     EXPECT_TRUE(w.RuleItems[0]->isChecked());
@@ -138,7 +138,7 @@ TEST_F(SettingsWindowTest, ThePasswordTakesEightCp932BytesAndIsMasked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         FileSettings fresh;
-        TForm2 w(fresh, nullptr);
+        SettingsWindow w(fresh, nullptr);
         Type(w.Password, QString::fromUtf8(c.typed));
         EXPECT_EQ(w.Password->text(), QString::fromUtf8(c.kept));
         EXPECT_EQ(fresh.Password(), c.bytes);
@@ -148,7 +148,7 @@ TEST_F(SettingsWindowTest, ThePasswordTakesEightCp932BytesAndIsMasked) {
 }
 
 TEST_F(SettingsWindowTest, CharactersCp932CannotHoldAreRefusedWithAMessage) {
-    TForm2 w(settings, nullptr);
+    SettingsWindow w(settings, nullptr);
     Type(w.URL, QStringLiteral("ab"));
     Type(w.URL, QStringLiteral("한"));
     EXPECT_EQ(w.URL->text(), QStringLiteral("ab"));
@@ -172,7 +172,7 @@ TEST_F(SettingsWindowTest, TextsTheUserDidNotEditKeepTheirBytes) {
     const QByteArray url("u\x85\x40");
     settings.SetAboutText(about);
     settings.SetUrl(url);
-    TForm2 w(settings, nullptr);
+    SettingsWindow w(settings, nullptr);
     Type(w.Password, QStringLiteral("x"));
     w.RuleItems[2]->click();
     EXPECT_EQ(settings.AboutText(), about);
@@ -185,7 +185,7 @@ TEST_F(SettingsWindowTest, TextsTheUserDidNotEditKeepTheirBytes) {
 }
 
 TEST_F(SettingsWindowTest, ReadingAPictureShowsItAtItsSizeAndKeepsTheChoices) {
-    TForm2 w(settings, nullptr);
+    SettingsWindow w(settings, nullptr);
     w.show();
     w.TimingItems[1]->click();
     w.PlaceItems[1]->click();
@@ -243,7 +243,7 @@ TEST_F(SettingsWindowTest, AFailedReadKeepsPictureAndChoices) {
         FileSettings record;
         const QByteArray jpeg = Fixtures::MakeJpeg(30, 20, Qt::green);
         ASSERT_TRUE(record.LoadAboutPicture(jpeg.constData(), jpeg.size(), 0x00000001));
-        TForm2 w(record, nullptr);
+        SettingsWindow w(record, nullptr);
         dialogs->shown.clear();
         const QString path = c.file();
         if (path.isEmpty())
@@ -270,22 +270,22 @@ TEST_F(SettingsWindowTest, AFailedReadKeepsPictureAndChoices) {
 }
 
 TEST_F(SettingsWindowTest, ClosingOnlyHidesAndClearingGivesAFreshWindow) {
-    TForm1 form;
+    MainWindow form;
     form.show();
     form.BtnProperty->click();
-    TForm2* w = form.SettingsWindow();
+    SettingsWindow* w = form.settingsWindow();
     ASSERT_TRUE(w->isVisible());
     Type(w->URL, QStringLiteral("kept"));
     w->close();
     EXPECT_FALSE(w->isVisible());
     form.BtnProperty->click();
-    EXPECT_EQ(form.SettingsWindow(), w);
+    EXPECT_EQ(form.settingsWindow(), w);
     EXPECT_EQ(w->URL->text(), QStringLiteral("kept"));
     EXPECT_EQ(form.GetProject().Settings.URL(), QByteArray("kept"));
 
     form.NewN1->trigger();
-    EXPECT_FALSE(form.SettingsWindow()->isVisible());
-    EXPECT_TRUE(form.SettingsWindow()->URL->text().isEmpty());
+    EXPECT_FALSE(form.settingsWindow()->isVisible());
+    EXPECT_TRUE(form.settingsWindow()->URL->text().isEmpty());
     EXPECT_TRUE(form.GetProject().Settings.URL().isEmpty());
 }
 

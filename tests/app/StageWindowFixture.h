@@ -4,7 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "stage/Stage.h"
 #include "stage/StageImage.h"
-#include "stage/TForm3.h"
+#include "stage/StageWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -43,7 +43,7 @@ protected:
         Dialogs::Install(std::move(previous_));
     }
 
-    TForm3& Open(int width, int height, QColor colour = Qt::white) {
+    StageWindow& Open(int width, int height, QColor colour = Qt::white) {
         stage = std::make_unique<Stage>();
         const QByteArray jpeg = Fixtures::MakeJpeg(width, height, colour,
                                                    Fixtures::JpegKind::Baseline, 100);
@@ -51,8 +51,8 @@ protected:
         return Show();
     }
 
-    TForm3& Show() {
-        form = new TForm3(*stage, owner_.get());
+    StageWindow& Show() {
+        form = new StageWindow(*stage, owner_.get());
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
         return *form;
@@ -82,7 +82,7 @@ protected:
 
     ScriptedDialogs* dialogs = nullptr;
     std::unique_ptr<Stage> stage;
-    TForm3* form = nullptr;
+    StageWindow* form = nullptr;
 
 private:
     std::unique_ptr<Dialogs> previous_;

@@ -1,5 +1,5 @@
 #include "StandardError.h"
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,6 @@ TEST(StandardError, AppendsADotUnlessTheLastCharacterIsDotOrLower) {
 }
 
 TEST(Startup, MainWindowStartsUntitled) {
-    TForm1 form;
+    MainWindow form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("untitled"));
 }

@@ -1,4 +1,4 @@
-#include "stage/KobuAction.h"
+#include "stage/ActionText.h"
 #include "stage/TrackDrag.h"
 
 #include <gtest/gtest.h>

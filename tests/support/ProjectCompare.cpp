@@ -54,8 +54,8 @@ QString DifferenceInFile(const Project& expected, const Project& actual, bool as
                                .arg(s.ActionTexts().size())
                                .arg(t.ActionTexts().size());
         for (size_t k = 0; k < s.ActionTexts().size(); ++k) {
-            const KobuAction& x = *s.ActionTexts()[k];
-            const KobuAction& y = *t.ActionTexts()[k];
+            const ActionText& x = *s.ActionTexts()[k];
+            const ActionText& y = *t.ActionTexts()[k];
             if (!(x.GetRect() == y.GetRect()))
                 return where + QStringLiteral("action text %1: rectangle %2 became %3")
                                    .arg(k)

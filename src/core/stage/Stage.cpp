@@ -75,7 +75,7 @@ bool Stage::ApplyMosaicBlock(const uint8_t* bytes, int64_t size, const Rect& rec
 }
 
 void Stage::AddLoadedAction(const QByteArray& text, const Rect& rect) {
-    actionTexts_.push_back(std::make_unique<KobuAction>(rect, text));
+    actionTexts_.push_back(std::make_unique<ActionText>(rect, text));
 }
 
 bool Stage::RestackAction(int from, int to) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Rect.h"
-#include "stage/KobuAction.h"
+#include "stage/ActionText.h"
 #include "stage/MosaicMask.h"
 
 #include <QByteArray>
@@ -41,8 +41,8 @@ public:
     const QByteArray& StageText() const { return stageText_; }
     void SetStageText(const QByteArray& text) { stageText_ = text; }
 
-    std::vector<std::unique_ptr<KobuAction>>& ActionTexts() { return actionTexts_; }
-    const std::vector<std::unique_ptr<KobuAction>>& ActionTexts() const { return actionTexts_; }
+    std::vector<std::unique_ptr<ActionText>>& ActionTexts() { return actionTexts_; }
+    const std::vector<std::unique_ptr<ActionText>>& ActionTexts() const { return actionTexts_; }
     void AddLoadedAction(const QByteArray& text, const Rect& rect);
     bool RestackAction(int from, int to);
 
@@ -56,5 +56,5 @@ private:
     QImage thumbNail_;
     MosaicMask mask_;
     QByteArray stageText_;
-    std::vector<std::unique_ptr<KobuAction>> actionTexts_;
+    std::vector<std::unique_ptr<ActionText>> actionTexts_;
 };

@@ -1,6 +1,6 @@
 #include "stage/TrackDrag.h"
 
-#include "stage/KobuAction.h"
+#include "stage/ActionText.h"
 
 #include <algorithm>
 #include <utility>

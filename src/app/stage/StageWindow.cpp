@@ -1,10 +1,10 @@
-#include "stage/TForm3.h"
+#include "stage/StageWindow.h"
 
 #include "Dialogs.h"
 #include "stage/Cp932TextEdit.h"
 #include "stage/Stage.h"
 #include "stage/StageImage.h"
-#include "stage/TForm4.h"
+#include "stage/ActionTextDialog.h"
 #include "stage/TrackDrag.h"
 
 #include <QButtonGroup>
@@ -39,7 +39,7 @@ QRect ToQRect(const Rect& r) {
 
 } // namespace
 
-TForm3::TForm3(Stage& stage, QWidget* owner) : QWidget(owner, Qt::Window), stage_(stage) {
+StageWindow::StageWindow(Stage& stage, QWidget* owner) : QWidget(owner, Qt::Window), stage_(stage) {
     resize(679, 455);
     BuildLayout();
     BuildPopup();
@@ -55,13 +55,13 @@ TForm3::TForm3(Stage& stage, QWidget* owner) : QWidget(owner, Qt::Window), stage
     EnsureRasters();
 }
 
-TForm3::~TForm3() = default;
+StageWindow::~StageWindow() = default;
 
-void TForm3::SetStageNumber(int number) {
+void StageWindow::SetStageNumber(int number) {
     setWindowTitle(QStringLiteral("Stage %1").arg(number));
 }
 
-void TForm3::BuildLayout() {
+void StageWindow::BuildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -89,12 +89,12 @@ void TForm3::BuildLayout() {
         modeButtons_->addButton(button, i);
     }
     modeButtons_->button(0)->setChecked(true);
-    connect(modeButtons_, &QButtonGroup::idClicked, this, &TForm3::OnModeSelect);
+    connect(modeButtons_, &QButtonGroup::idClicked, this, &StageWindow::OnModeSelect);
 
     mosCheckBox_ = new QCheckBox(QStringLiteral("モザイクだけ表示"), panel1_);
     mosCheckBox_->setObjectName(QStringLiteral("MosCheckBox"));
     mosCheckBox_->setGeometry(16, 80, 161, 17);
-    connect(mosCheckBox_, &QCheckBox::clicked, this, &TForm3::OnCkeckMos);
+    connect(mosCheckBox_, &QCheckBox::clicked, this, &StageWindow::OnCkeckMos);
 
     penLabel_ = new QLabel(QStringLiteral("モザイクペンの太さ:"), panel1_);
     penLabel_->setObjectName(QStringLiteral("PenLabel"));
@@ -110,7 +110,7 @@ void TForm3::BuildLayout() {
     penSize_->setTickInterval(1);
     penSize_->setSingleStep(1);
     penSize_->setTickPosition(QSlider::TicksBelow);
-    connect(penSize_, &QSlider::valueChanged, this, &TForm3::OnChangePenSize);
+    connect(penSize_, &QSlider::valueChanged, this, &StageWindow::OnChangePenSize);
 
     label1_ = new QLabel(QStringLiteral("このステージで表示するテキスト"), panel1_);
     label1_->setObjectName(QStringLiteral("Label1"));
@@ -141,7 +141,7 @@ void TForm3::BuildLayout() {
     stageImage_->onMouseUp = [this](Qt::MouseButton b, int x, int y) { OnMouseUp(b, x, y); };
 }
 
-void TForm3::BuildPopup() {
+void StageWindow::BuildPopup() {
     editPopup_ = new QMenu(this);
     editPopup_->setObjectName(QStringLiteral("EditPopup"));
     auto add = [this](const char* name, const QString& caption) {
@@ -164,7 +164,7 @@ void TForm3::BuildPopup() {
     deleteAction_ = add("DeleteAction", QStringLiteral("削除"));
 }
 
-void TForm3::EnsureRasters() {
+void StageWindow::EnsureRasters() {
     const QImage& source = stage_.ImageBuffer();
     if (source.isNull()) {
         // No picture yet: the layout's size, plain white.
@@ -184,11 +184,11 @@ void TForm3::EnsureRasters() {
     }
 }
 
-Rect TForm3::WholePicture() const {
+Rect StageWindow::WholePicture() const {
     return {0, 0, offScreen_.width(), offScreen_.height()};
 }
 
-void TForm3::RedrawRect(const Rect& rect) {
+void StageWindow::RedrawRect(const Rect& rect) {
     const Rect clip = rect.Intersected(WholePicture());
     if (clip.IsEmpty())
         return;
@@ -206,7 +206,7 @@ void TForm3::RedrawRect(const Rect& rect) {
     stageImage_->update(ToQRect(clip));
 }
 
-Rect TForm3::NumberBox(const Rect& frame, int index) const {
+Rect StageWindow::NumberBox(const Rect& frame, int index) const {
     // Wide enough for five digits whatever the number, so that a renumbering that shortens a
     // label still wipes the old one when the action text's area is redrawn.
     const int digits = int(QString::number(index).size());
@@ -216,7 +216,7 @@ Rect TForm3::NumberBox(const Rect& frame, int index) const {
     return {x - 1, y - 1, x + width + 2, y + numberHeight_ + 1};
 }
 
-Rect TForm3::ActionArea(int index) const {
+Rect StageWindow::ActionArea(int index) const {
     const auto& actions = stage_.ActionTexts();
     if (index < 0 || index >= int(actions.size()))
         return {};
@@ -224,7 +224,7 @@ Rect TForm3::ActionArea(int index) const {
     return Normalised(r).Inflated(2).United(NumberBox(r, index));
 }
 
-void TForm3::InvertOutline(const Rect& frame, const Rect& clip) {
+void StageWindow::InvertOutline(const Rect& frame, const Rect& clip) {
     uchar* base = offScreen_.bits();
     const qsizetype stride = offScreen_.bytesPerLine();
     auto invertSpan = [&](QRgb* row, int from, int to) {
@@ -249,7 +249,7 @@ void TForm3::InvertOutline(const Rect& frame, const Rect& clip) {
     }
 }
 
-void TForm3::DrawActionFrames(const Rect& clip) {
+void StageWindow::DrawActionFrames(const Rect& clip) {
     std::unique_ptr<QPainter> painter;
     const auto& actions = stage_.ActionTexts();
     for (size_t i = 0; i < actions.size(); ++i) {
@@ -277,7 +277,7 @@ void TForm3::DrawActionFrames(const Rect& clip) {
     }
 }
 
-void TForm3::DrawMosaicOverlay(const Rect& clip) {
+void StageWindow::DrawMosaicOverlay(const Rect& clip) {
     // Composes picture and mask straight into OffScreen: the picture's pixel inverted where the
     // bit is 1, or white/black alone in the mosaic-only view. Each row is laid down whole first
     // (a plain copy, or black) and then changed where the mask has bits; empty stretches of the
@@ -329,7 +329,7 @@ void TForm3::DrawMosaicOverlay(const Rect& clip) {
     }
 }
 
-void TForm3::showEvent(QShowEvent* event) {
+void StageWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     EnsureRasters();
     RedrawRect(WholePicture());
@@ -337,7 +337,7 @@ void TForm3::showEvent(QShowEvent* event) {
 
 // A hidden window never sees the release of a press made on it: end that press here, as a
 // release would, but without opening the text dialog.
-void TForm3::hideEvent(QHideEvent* event) {
+void StageWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (!buttonHeld_)
         return;
@@ -346,7 +346,7 @@ void TForm3::hideEvent(QHideEvent* event) {
         EndDrag();
 }
 
-void TForm3::OnModeSelect(int index) {
+void StageWindow::OnModeSelect(int index) {
     if (index == editMode_)
         return;
     const bool overlayChanges = index == 2 || editMode_ == 2;
@@ -355,7 +355,7 @@ void TForm3::OnModeSelect(int index) {
         RedrawRect(WholePicture());
 }
 
-void TForm3::OnCkeckMos() {
+void StageWindow::OnCkeckMos() {
     const bool ticked = mosCheckBox_->isChecked();
     if (ticked == mosaicOnly_)
         return;
@@ -364,23 +364,23 @@ void TForm3::OnCkeckMos() {
         RedrawRect(WholePicture());
 }
 
-void TForm3::OnChangePenSize() {
+void StageWindow::OnChangePenSize() {
     penLabel_->setText(QStringLiteral("モザイクペンの太さ:") + QString::number(penSize_->value()));
     penLabel_->adjustSize();
 }
 
-void TForm3::PaintMosaicDisc(int x, int y) {
+void StageWindow::PaintMosaicDisc(int x, int y) {
     const int r = penSize_->value();
     stage_.Mask().PaintDisc({x - r, y - r, x + r, y + r}, heldButton_ == 0);
     RedrawRect({x - r, y - r, x + r + 1, y + r + 1});
 }
 
-void TForm3::RefreshAllActions() {
+void StageWindow::RefreshAllActions() {
     for (int i = 0; i < int(stage_.ActionTexts().size()); ++i)
         RedrawRect(ActionArea(i));
 }
 
-void TForm3::OnMouseDown(Qt::MouseButton button, int x, int y) {
+void StageWindow::OnMouseDown(Qt::MouseButton button, int x, int y) {
     if (buttonHeld_ || (button != Qt::LeftButton && button != Qt::RightButton))
         return;
     heldButton_ = button == Qt::LeftButton ? 0 : 1;
@@ -396,7 +396,7 @@ void TForm3::OnMouseDown(Qt::MouseButton button, int x, int y) {
         currentAction_ = 0;
         dragged_ = false;
         actionPress_ = true;
-        auto action = std::make_unique<KobuAction>();
+        auto action = std::make_unique<ActionText>();
         action->SetRect({x, y, x, y});
         actions.insert(actions.begin(), std::move(action));
         RefreshAllActions();
@@ -453,7 +453,7 @@ void TForm3::OnMouseDown(Qt::MouseButton button, int x, int y) {
     }
 }
 
-void TForm3::OnMouseMove(int x, int y) {
+void StageWindow::OnMouseMove(int x, int y) {
     switch (editMode_) {
     case 0:
     case 1:
@@ -463,7 +463,7 @@ void TForm3::OnMouseMove(int x, int y) {
             // and CurrentAction may name one from an earlier press.
             if (!actionPress_ || currentAction_ < 0 || currentAction_ >= int(actions.size()))
                 return;
-            KobuAction& action = *actions[size_t(currentAction_)];
+            ActionText& action = *actions[size_t(currentAction_)];
             const Rect before = action.GetRect();
             const Rect oldArea = ActionArea(currentAction_);
             const DragStep step = TrackDrag(before, dragKind_, lastX_, lastY_, x, y,
@@ -503,14 +503,14 @@ void TForm3::OnMouseMove(int x, int y) {
     }
 }
 
-void TForm3::EndDrag() {
+void StageWindow::EndDrag() {
     // A step that flipped a corner past the picture edge leaves the far edge outside until the
     // next step; the file cannot hold such coordinates, so the release brings them back in.
     auto& actions = stage_.ActionTexts();
     if (!dragged_ || currentAction_ < 0 || currentAction_ >= int(actions.size()))
         return;
     dragged_ = false;
-    KobuAction& action = *actions[size_t(currentAction_)];
+    ActionText& action = *actions[size_t(currentAction_)];
     const Rect settled = SettleInside(action.GetRect(), offScreen_.width(), offScreen_.height());
     if (settled == action.GetRect())
         return;
@@ -519,7 +519,7 @@ void TForm3::EndDrag() {
     RedrawRect(oldArea.United(ActionArea(currentAction_)));
 }
 
-void TForm3::OnMouseUp(Qt::MouseButton button, int, int) {
+void StageWindow::OnMouseUp(Qt::MouseButton button, int, int) {
     const int released = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : -1;
     if (!buttonHeld_ || released != heldButton_)
         return;
@@ -542,24 +542,24 @@ void TForm3::OnMouseUp(Qt::MouseButton button, int, int) {
     }
 }
 
-void TForm3::EditTxtClick() {
+void StageWindow::EditTxtClick() {
     auto& actions = stage_.ActionTexts();
     if (currentAction_ < 0 || currentAction_ >= int(actions.size()))
         return;
-    KobuAction* action = actions[size_t(currentAction_)].get();
-    TForm4 dialog(this);
+    ActionText* action = actions[size_t(currentAction_)].get();
+    ActionTextDialog dialog(this);
     dialog.TextArea()->SetCp932Text(action->GetText());
     Dialogs::Instance().ExecModal(dialog);
     // However the dialog was closed, its text is taken.
     action->SetText(dialog.TextArea()->Cp932Text());
 }
 
-void TForm3::DeleteActionClick() {
+void StageWindow::DeleteActionClick() {
     auto& actions = stage_.ActionTexts();
     if (currentAction_ < 0 || currentAction_ >= int(actions.size()))
         return;
     const Rect area = ActionArea(currentAction_);
-    std::unique_ptr<KobuAction> removed = std::move(actions[size_t(currentAction_)]);
+    std::unique_ptr<ActionText> removed = std::move(actions[size_t(currentAction_)]);
     actions.erase(actions.begin() + currentAction_);
     currentAction_ = -1;
     RedrawRect(area);
@@ -567,20 +567,20 @@ void TForm3::DeleteActionClick() {
     RefreshAllActions();
 }
 
-void TForm3::Restack(int to) {
+void StageWindow::Restack(int to) {
     if (stage_.RestackAction(currentAction_, to))
         RefreshAllActions();
 }
 
-void TForm3::MoveBeforeClick() {
+void StageWindow::MoveBeforeClick() {
     Restack(currentAction_ - 1);
 }
-void TForm3::MoveFrontClick() {
+void StageWindow::MoveFrontClick() {
     Restack(0);
 }
-void TForm3::MoveAfterClick() {
+void StageWindow::MoveAfterClick() {
     Restack(currentAction_ + 1);
 }
-void TForm3::MoveBackClick() {
+void StageWindow::MoveBackClick() {
     Restack(int(stage_.ActionTexts().size()) - 1);
 }

@@ -1,4 +1,4 @@
-#include "stage/KobuAction.h"
+#include "stage/ActionText.h"
 #include "stage/Stage.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ struct HitCase {
     HitZone zone;
 };
 
-TEST(KobuAction, HitTestZones) {
+TEST(ActionText, HitTestZones) {
     const Rect r{10, 10, 110, 60};
     const Rect zero{10, 10, 10, 10};
     const Rect narrow{10, 10, 14, 60};
@@ -32,20 +32,20 @@ TEST(KobuAction, HitTestZones) {
         {reversed, 60, 35, Outside},  {reversed, 110, 35, LeftEdge},   {reversed, 10, 35, RightEdge},
     };
     for (const auto& c : cases) {
-        KobuAction a(c.rect, {});
+        ActionText a(c.rect, {});
         EXPECT_EQ(a.HitTest(c.x, c.y), c.zone)
             << "(" << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom
             << ") at " << c.x << "," << c.y;
     }
     // No point gives Inside for a zero-size rectangle.
-    KobuAction z(zero, {});
+    ActionText z(zero, {});
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
             EXPECT_NE(z.HitTest(x, y), Inside);
 }
 
-TEST(KobuAction, HitTestAtTheEndsOfTheIntegerRange) {
-    KobuAction a(Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {});
+TEST(ActionText, HitTestAtTheEndsOfTheIntegerRange) {
+    ActionText a(Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {});
     EXPECT_EQ(a.HitTest(0, 0), Inside);
     EXPECT_EQ(a.HitTest(INT32_MAX, INT32_MAX), BottomRight);
     EXPECT_EQ(a.HitTest(INT32_MIN, 0), LeftEdge);

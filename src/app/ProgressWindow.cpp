@@ -1,4 +1,4 @@
-#include "TForm5.h"
+#include "ProgressWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,7 +15,7 @@ int ShiftFor(qint64 size) {
 }
 } // namespace
 
-TForm5::TForm5(QWidget* owner)
+ProgressWindow::ProgressWindow(QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint) {
     setWindowTitle(QStringLiteral("ファイルを読み込んでいます"));
@@ -30,13 +30,13 @@ TForm5::TForm5(QWidget* owner)
     setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
-TForm5::~TForm5() = default;
+ProgressWindow::~ProgressWindow() = default;
 
-int TForm5::BarMaximum(qint64 size) {
+int ProgressWindow::BarMaximum(qint64 size) {
     return size <= 0 ? 0 : int(size >> ShiftFor(size));
 }
 
-int TForm5::BarValue(qint64 position, qint64 size) {
+int ProgressWindow::BarValue(qint64 position, qint64 size) {
     if (size <= 0 || position <= 0)
         return 0;
     if (position >= size)
@@ -44,7 +44,7 @@ int TForm5::BarValue(qint64 position, qint64 size) {
     return int(position >> ShiftFor(size));
 }
 
-void TForm5::Begin(qint64 size) {
+void ProgressWindow::Begin(qint64 size) {
     size_ = size;
     ProgressBar->setRange(0, BarMaximum(size));
     ProgressBar->setValue(0);
@@ -56,7 +56,7 @@ void TForm5::Begin(qint64 size) {
     PaintNow();
 }
 
-void TForm5::Position(qint64 position) {
+void ProgressWindow::Position(qint64 position) {
     const int value = BarValue(position, size_);
     if (value == ProgressBar->value())
         return;
@@ -64,18 +64,18 @@ void TForm5::Position(qint64 position) {
     PaintNow();
 }
 
-void TForm5::End() {
+void ProgressWindow::End() {
     hide();
 }
 
-void TForm5::PaintNow() {
+void ProgressWindow::PaintNow() {
     // The read runs inside a command on this thread; let the window be exposed and drawn, but
     // deliver no user input until the command is over.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ProgressBar->repaint();
 }
 
-void TForm5::closeEvent(QCloseEvent* event) {
+void ProgressWindow::closeEvent(QCloseEvent* event) {
     // It disappears when the read ends, not before.
     event->ignore();
 }

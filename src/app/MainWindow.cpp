@@ -1,4 +1,4 @@
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "Dialogs.h"
 #include "SafeSave.h"
@@ -6,11 +6,11 @@
 #include "StageListDelegate.h"
 #include "StagewrightError.h"
 #include "StandardError.h"
-#include "TForm5.h"
+#include "ProgressWindow.h"
 #include "WholeFile.h"
 #include "projectfile/ProjectFile.h"
-#include "settings/TForm2.h"
-#include "stage/TForm3.h"
+#include "settings/SettingsWindow.h"
+#include "stage/StageWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,18 +37,18 @@ QString FileTitle(const QString& path) {
 }
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint) {
     FileF1 = menuBar()->addMenu(QStringLiteral("File(&F)"));
-    NewN1 = MakeMenuItem(QStringLiteral("New(&N)"), &TForm1::NewN1Click);
-    OpenO1 = MakeMenuItem(QStringLiteral("Open(&O)"), &TForm1::OpenO1Click);
+    NewN1 = MakeMenuItem(QStringLiteral("New(&N)"), &MainWindow::NewN1Click);
+    OpenO1 = MakeMenuItem(QStringLiteral("Open(&O)"), &MainWindow::OpenO1Click);
     FileF1->addSeparator();
-    SaveS1 = MakeMenuItem(QStringLiteral("Save(&S)"), &TForm1::SaveS1Click);
-    SaveAsA1 = MakeMenuItem(QStringLiteral("SaveAs(&A)"), &TForm1::SaveAsA1Click);
+    SaveS1 = MakeMenuItem(QStringLiteral("Save(&S)"), &MainWindow::SaveS1Click);
+    SaveAsA1 = MakeMenuItem(QStringLiteral("SaveAs(&A)"), &MainWindow::SaveAsA1Click);
     FileF1->addSeparator();
-    QuitQ1 = MakeMenuItem(QStringLiteral("Quit(&Q)"), &TForm1::QuitQ1Click);
+    QuitQ1 = MakeMenuItem(QStringLiteral("Quit(&Q)"), &MainWindow::QuitQ1Click);
 
     auto* client = new QWidget(this);
     client->setFixedSize(kClientWidth, kClientHeight);
@@ -63,12 +63,12 @@ TForm1::TForm1(QWidget* parent)
     connect(StageList, &StageListBox::Dropped, this,
             [this](QPoint point) { RunCommand(this, [this, point] { OnDroped(point); }); });
 
-    BtnAdd = MakeButton(QStringLiteral("ステージの追加"), 0, &TForm1::BtnAddClick);
-    BtnDel = MakeButton(QStringLiteral("ステージの削除"), 32, &TForm1::BtnDelClick);
-    BtnEdit = MakeButton(QStringLiteral("ステージの設定"), 64, &TForm1::BtnEditClick);
-    BtnUp = MakeButton(QStringLiteral("↑"), 104, &TForm1::BtnUpClick);
-    BtnDown = MakeButton(QStringLiteral("↓"), 136, &TForm1::BtnDownClick);
-    BtnProperty = MakeButton(QStringLiteral("ファイルの設定"), 176, &TForm1::BtnPropertyClick);
+    BtnAdd = MakeButton(QStringLiteral("ステージの追加"), 0, &MainWindow::BtnAddClick);
+    BtnDel = MakeButton(QStringLiteral("ステージの削除"), 32, &MainWindow::BtnDelClick);
+    BtnEdit = MakeButton(QStringLiteral("ステージの設定"), 64, &MainWindow::BtnEditClick);
+    BtnUp = MakeButton(QStringLiteral("↑"), 104, &MainWindow::BtnUpClick);
+    BtnDown = MakeButton(QStringLiteral("↓"), 136, &MainWindow::BtnDownClick);
+    BtnProperty = MakeButton(QStringLiteral("ファイルの設定"), 176, &MainWindow::BtnPropertyClick);
     setTabOrder(StageList, BtnAdd);
     setTabOrder(BtnAdd, BtnDel);
     setTabOrder(BtnDel, BtnEdit);
@@ -82,24 +82,24 @@ TForm1::TForm1(QWidget* parent)
     currentFile_ = kUntitled;
     NewSettingsWindow();
     setWindowTitle(currentFile_);
-    progressWindow_ = new TForm5(this);
+    progressWindow_ = new ProgressWindow(this);
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     StageList->clear();
     while (!project_.Stages.empty())
         DestroyStage(0);
     settingsWindow_.reset();
 }
 
-QAction* TForm1::MakeMenuItem(const QString& caption, void (TForm1::*handler)()) {
+QAction* MainWindow::MakeMenuItem(const QString& caption, void (MainWindow::*handler)()) {
     QAction* action = FileF1->addAction(caption);
     connect(action, &QAction::triggered, this,
             [this, handler] { RunCommand(this, [this, handler] { (this->*handler)(); }); });
     return action;
 }
 
-QPushButton* TForm1::MakeButton(const QString& caption, int top, void (TForm1::*handler)()) {
+QPushButton* MainWindow::MakeButton(const QString& caption, int top, void (MainWindow::*handler)()) {
     auto* button = new QPushButton(caption, centralWidget());
     button->setGeometry(192, top, 89, 25);
     connect(button, &QPushButton::clicked, this,
@@ -107,50 +107,50 @@ QPushButton* TForm1::MakeButton(const QString& caption, int top, void (TForm1::*
     return button;
 }
 
-TForm3* TForm1::StageWindow(int position) const {
+StageWindow* MainWindow::stageWindow(int position) const {
     if (position < 0 || size_t(position) >= project_.Stages.size())
         return nullptr;
     const auto it = stageWindows_.find(project_.Stages[size_t(position)].get());
     return it == stageWindows_.end() ? nullptr : it->second.get();
 }
 
-const QImage* TForm1::ThumbnailAt(int position) const {
+const QImage* MainWindow::ThumbnailAt(int position) const {
     if (position < 0 || size_t(position) >= project_.Stages.size())
         return nullptr;
     return &project_.Stages[size_t(position)]->ThumbNail();
 }
 
-void TForm1::DestroyStage(size_t position) {
+void MainWindow::DestroyStage(size_t position) {
     // The window refers to its stage, so it goes first.
     stageWindows_.erase(project_.Stages[position].get());
     project_.Stages.erase(project_.Stages.begin() + ptrdiff_t(position));
 }
 
-void TForm1::NewSettingsWindow() {
+void MainWindow::NewSettingsWindow() {
     settingsWindow_.reset();
     project_.Settings = FileSettings();
-    settingsWindow_ = std::make_unique<TForm2>(project_.Settings, this);
+    settingsWindow_ = std::make_unique<SettingsWindow>(project_.Settings, this);
 }
 
-void TForm1::ClearProject() {
+void MainWindow::ClearProject() {
     StageList->clear();
     while (!project_.Stages.empty())
         DestroyStage(0);
     NewSettingsWindow();
 }
 
-void TForm1::RenumberStages() {
+void MainWindow::RenumberStages() {
     StageList->clear();
     for (size_t i = 0; i < project_.Stages.size(); ++i) {
         const int number = int(i) + 1;
         StageList->addItem(QStringLiteral("Stage%1").arg(number));
-        if (TForm3* window = StageWindow(int(i)))
+        if (StageWindow* window = stageWindow(int(i)))
             window->SetStageNumber(number);
     }
     StageList->SelectPosition(-1);
 }
 
-bool TForm1::AddStageFromFile(const QString& path, int position) {
+bool MainWindow::AddStageFromFile(const QString& path, int position) {
     QByteArray bytes;
     switch (WholeFile::Read(path, bytes)) {
     case WholeFile::Result::CannotOpen:
@@ -187,16 +187,16 @@ bool TForm1::AddStageFromFile(const QString& path, int position) {
     return true;
 }
 
-void TForm1::DeleteStage(int position) {
+void MainWindow::DeleteStage(int position) {
     if (position < 0 || size_t(position) >= project_.Stages.size())
         return;
-    if (TForm3* window = StageWindow(position))
+    if (StageWindow* window = stageWindow(position))
         window->close();
     DestroyStage(size_t(position));
     RenumberStages();
 }
 
-void TForm1::MoveStage(int from, int to) {
+void MainWindow::MoveStage(int from, int to) {
     const int count = int(project_.Stages.size());
     if (from < 0 || from >= count || to < 0 || to >= count)
         return;
@@ -206,23 +206,23 @@ void TForm1::MoveStage(int from, int to) {
     RenumberStages();
 }
 
-void TForm1::NewN1Click() {
+void MainWindow::NewN1Click() {
     ClearProject();
 }
 
-void TForm1::QuitQ1Click() {
+void MainWindow::QuitQ1Click() {
     close();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     for (size_t i = 0; i < project_.Stages.size(); ++i)
-        if (TForm3* window = StageWindow(int(i)))
+        if (StageWindow* window = stageWindow(int(i)))
             window->close();
     settingsWindow_->close();
     QMainWindow::closeEvent(event);
 }
 
-void TForm1::BtnAddClick() {
+void MainWindow::BtnAddClick() {
     const int position = StageList->SelectedPosition();
     const QString path = Dialogs::Instance().OpenFile(
         this, QStringLiteral("JPEG Image(*.jpg)|*.JPG;*.jpg;*.JPEG;*.jpeg"));
@@ -231,7 +231,7 @@ void TForm1::BtnAddClick() {
     AddStageFromFile(path, position);
 }
 
-void TForm1::BtnDelClick() {
+void MainWindow::BtnDelClick() {
     const int position = StageList->SelectedPosition();
     if (position < 0)
         return;
@@ -241,14 +241,14 @@ void TForm1::BtnDelClick() {
     DeleteStage(position);
 }
 
-void TForm1::BtnEditClick() {
+void MainWindow::BtnEditClick() {
     const int position = StageList->SelectedPosition();
     if (position < 0 || size_t(position) >= project_.Stages.size())
         return;
     Stage* stage = project_.Stages[size_t(position)].get();
     auto& window = stageWindows_[stage];
     if (!window) {
-        window = std::make_unique<TForm3>(*stage, this);
+        window = std::make_unique<StageWindow>(*stage, this);
         window->SetStageNumber(position + 1);
     }
     window->show();
@@ -256,13 +256,13 @@ void TForm1::BtnEditClick() {
     window->activateWindow();
 }
 
-void TForm1::BtnPropertyClick() {
+void MainWindow::BtnPropertyClick() {
     settingsWindow_->show();
     settingsWindow_->raise();
     settingsWindow_->activateWindow();
 }
 
-void TForm1::BtnUpClick() {
+void MainWindow::BtnUpClick() {
     const int i = StageList->SelectedPosition();
     if (i < 1)
         return;
@@ -270,7 +270,7 @@ void TForm1::BtnUpClick() {
     StageList->SelectPosition(i - 1);
 }
 
-void TForm1::BtnDownClick() {
+void MainWindow::BtnDownClick() {
     const int i = StageList->SelectedPosition();
     if (i < 0 || i >= int(project_.Stages.size()) - 1)
         return;
@@ -278,7 +278,7 @@ void TForm1::BtnDownClick() {
     StageList->SelectPosition(i + 1);
 }
 
-void TForm1::OnDroped(QPoint point) {
+void MainWindow::OnDroped(QPoint point) {
     const int from = StageList->SelectedPosition();
     const QModelIndex target = StageList->indexAt(point);
     const int to = target.isValid() ? target.row() : -1;
@@ -286,14 +286,14 @@ void TForm1::OnDroped(QPoint point) {
     StageList->SelectPosition(to);
 }
 
-void TForm1::OpenO1Click() {
+void MainWindow::OpenO1Click() {
     const QString path = Dialogs::Instance().OpenFile(this, kProjectFilter);
     if (path.isEmpty())
         return;
     OpenProject(path);
 }
 
-void TForm1::OpenProject(const QString& path) {
+void MainWindow::OpenProject(const QString& path) {
     ClearProject();
     QFile file(path);
     // Only plain files: opening a FIFO would wait for a writer and hang the editor.
@@ -319,14 +319,14 @@ void TForm1::OpenProject(const QString& path) {
     }
 }
 
-bool TForm1::HasTwoStages() {
+bool MainWindow::HasTwoStages() {
     if (project_.Stages.size() >= 2)
         return true;
     Tell(this, QStringLiteral("最低２つ以上のステージが必要です。"), kSWright);
     return false;
 }
 
-void TForm1::SaveS1Click() {
+void MainWindow::SaveS1Click() {
     if (!HasTwoStages())
         return;
     if (currentFile_ == kUntitled)
@@ -335,7 +335,7 @@ void TForm1::SaveS1Click() {
         SaveProject(currentFile_);
 }
 
-void TForm1::SaveAsA1Click() {
+void MainWindow::SaveAsA1Click() {
     if (!HasTwoStages())
         return;
     const QString path =
@@ -347,7 +347,7 @@ void TForm1::SaveAsA1Click() {
     SaveProject(path);
 }
 
-void TForm1::SaveProject(const QString& path) {
+void MainWindow::SaveProject(const QString& path) {
     const SafeSave::Result result =
         SafeSave::Write(path, [this](QIODevice& device) { return WriteProject(device, project_); });
     if (result == SafeSave::Result::CannotCreate)

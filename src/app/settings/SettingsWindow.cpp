@@ -1,4 +1,4 @@
-#include "settings/TForm2.h"
+#include "settings/SettingsWindow.h"
 
 #include "Cp932LineEdit.h"
 #include "Dialogs.h"
@@ -25,7 +25,7 @@ const QString kStagewright = QStringLiteral("Stagewright");
 const QString kSWright = QStringLiteral("SWright");
 } // namespace
 
-TForm2::TForm2(FileSettings& settings, QWidget* owner)
+SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
     : QWidget(owner, Qt::Window), settings_(settings) {
     setWindowTitle(QStringLiteral("ファイル設定"));
     // Until the window system tells the frame's size, the whole size is taken as the client's.
@@ -34,7 +34,7 @@ TForm2::TForm2(FileSettings& settings, QWidget* owner)
     Rules = MakeRadioGroup<3>(
         QStringLiteral("ゲームルール"),
         {"三回負けたら最初に戻る", "一回負けたら最初に戻る", "一回負けたら一つ戻る"}, RuleItems,
-        QRect(8, 8, 169, 81), &TForm2::PickRule);
+        QRect(8, 8, 169, 81), &SettingsWindow::PickRule);
 
     Adult = new QCheckBox(QStringLiteral("X指定"), this);
     Adult->setGeometry(8, 104, 57, 25);
@@ -84,10 +84,10 @@ TForm2::TForm2(FileSettings& settings, QWidget* owner)
     AppearTiming =
         MakeRadioGroup<2>(QStringLiteral("「このファイルについて」の表示タイミング"),
                           {"ファイル読み込み時に表示する", "ファイル読み込み時に表示しない"},
-                          TimingItems, QRect(184, 16, 233, 49), &TForm2::PickTiming);
+                          TimingItems, QRect(184, 16, 233, 49), &SettingsWindow::PickTiming);
     AppearPlace = MakeRadioGroup<2>(QStringLiteral("「このファイルについて」の表示位置"),
                                     {"画面中央に表示", "メインウィンドウの右隣に表示"}, PlaceItems,
-                                    QRect(184, 72, 233, 49), &TForm2::PickPlace);
+                                    QRect(184, 72, 233, 49), &SettingsWindow::PickPlace);
 
     Label4 = new QLabel(QStringLiteral("このファイルについてで表示するイメージ"), this);
     Label4->setGeometry(184, 128, 206, 12);
@@ -118,12 +118,12 @@ TForm2::TForm2(FileSettings& settings, QWidget* owner)
     ShowSettings();
 }
 
-TForm2::~TForm2() = default;
+SettingsWindow::~SettingsWindow() = default;
 
 template <size_t N>
-QGroupBox* TForm2::MakeRadioGroup(const QString& caption, const std::array<const char*, N>& items,
+QGroupBox* SettingsWindow::MakeRadioGroup(const QString& caption, const std::array<const char*, N>& items,
                                   std::array<QRadioButton*, N>& buttons, QRect geometry,
-                                  void (TForm2::*onPick)(int)) {
+                                  void (SettingsWindow::*onPick)(int)) {
     auto* group = new QGroupBox(caption, this);
     group->setGeometry(geometry);
     // A radio group's look: the caption sits on the frame's top line, and the items share the
@@ -145,17 +145,17 @@ QGroupBox* TForm2::MakeRadioGroup(const QString& caption, const std::array<const
     return group;
 }
 
-void TForm2::PickRule(int index) {
+void SettingsWindow::PickRule(int index) {
     settings_.SetRule(index);
 }
-void TForm2::PickTiming(int index) {
+void SettingsWindow::PickTiming(int index) {
     settings_.SetAppearTiming(index);
 }
-void TForm2::PickPlace(int index) {
+void SettingsWindow::PickPlace(int index) {
     settings_.SetAppearPlace(index);
 }
 
-void TForm2::ShowSettings() {
+void SettingsWindow::ShowSettings() {
     showing_ = true;
     RuleItems[size_t(settings_.Rules())]->setChecked(true);
     Adult->setChecked(settings_.Adult());
@@ -168,13 +168,13 @@ void TForm2::ShowSettings() {
     showing_ = false;
 }
 
-void TForm2::ShowAboutImage() {
+void SettingsWindow::ShowAboutImage() {
     const QImage& image = settings_.AboutImage();
     AboutImage->setPixmap(QPixmap::fromImage(image));
     AboutImage->resize(image.size());
 }
 
-void TForm2::LoadAboutPictureFile(const QString& fileName) {
+void SettingsWindow::LoadAboutPictureFile(const QString& fileName) {
     QByteArray bytes;
     switch (WholeFile::Read(fileName, bytes)) {
     case WholeFile::Result::CannotOpen:
@@ -200,7 +200,7 @@ void TForm2::LoadAboutPictureFile(const QString& fileName) {
     ShowAboutImage();
 }
 
-void TForm2::BtnReadClick() {
+void SettingsWindow::BtnReadClick() {
     const QString path =
         Dialogs::Instance().OpenFile(this, QStringLiteral("JPEG-Image File(*.jpg)|*.jpg;*.JPG"));
     if (path.isEmpty())
@@ -208,24 +208,24 @@ void TForm2::BtnReadClick() {
     LoadAboutPictureFile(path);
 }
 
-void TForm2::BtnClearClick() {
+void SettingsWindow::BtnClearClick() {
     settings_.ClearAboutPicture();
     ShowAboutImage();
 }
 
-void TForm2::LayOutAboutRoom() {
+void SettingsWindow::LayOutAboutRoom() {
     // The room reaches from the view's place to the window's edges (at least the created size).
     const int w = std::max(0, width() - kAboutImageCreated.left() - 8);
     const int h = std::max(0, height() - kAboutImageCreated.top() - 8);
     AboutRoom->setGeometry(kAboutImageCreated.left(), kAboutImageCreated.top(), w, h);
 }
 
-void TForm2::resizeEvent(QResizeEvent* event) {
+void SettingsWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOutAboutRoom();
 }
 
-void TForm2::showEvent(QShowEvent* event) {
+void SettingsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (outerSizeSet_)
         return;

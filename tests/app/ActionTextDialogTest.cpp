@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "StageWindowFixture.h"
 #include "stage/Cp932TextEdit.h"
-#include "stage/TForm4.h"
+#include "stage/ActionTextDialog.h"
 #include "text/Cp932.h"
 
 #include <QClipboard>
@@ -29,7 +29,7 @@ private:
 };
 
 TEST_F(TextDialog, LayoutMatchesTheDesign) {
-    TForm4 dialog(&owner);
+    ActionTextDialog dialog(&owner);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("アクションテキスト"));
     EXPECT_EQ(dialog.parentWidget(), &owner);
     const Qt::WindowFlags flags = dialog.windowFlags();
@@ -57,7 +57,7 @@ TEST_F(TextDialog, LayoutMatchesTheDesign) {
 }
 
 TEST_F(TextDialog, ReturnEntersALineEndAndOkCloses) {
-    TForm4 dialog(&owner);
+    ActionTextDialog dialog(&owner);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.TextArea()->setFocus();
@@ -84,7 +84,7 @@ TEST_F(TextDialog, AnUnchangedTextKeepsItsExactBytes) {
         QByteArray("\xff\xfe trailing\r\n", 12),
     };
     for (const QByteArray& bytes : cases) {
-        TForm4 dialog(&owner);
+        ActionTextDialog dialog(&owner);
         dialog.TextArea()->SetCp932Text(bytes);
         EXPECT_EQ(dialog.TextArea()->Cp932Text(), bytes);
         // Typed and taken back out again: still the same bytes.
@@ -96,7 +96,7 @@ TEST_F(TextDialog, AnUnchangedTextKeepsItsExactBytes) {
 }
 
 TEST_F(TextDialog, EditedTextsAreCp932WithCrLf) {
-    TForm4 dialog(&owner);
+    ActionTextDialog dialog(&owner);
     dialog.TextArea()->SetCp932Text(Cp932::FromQString(QStringLiteral("グー\r\nチョキ")).value());
     dialog.TextArea()->moveCursor(QTextCursor::End);
     QTest::keyClick(dialog.TextArea(), Qt::Key_Return);
@@ -109,7 +109,7 @@ TEST_F(TextDialog, EditedTextsAreCp932WithCrLf) {
 }
 
 TEST_F(TextDialog, CharactersCp932CannotHoldAreRefusedWithAMessage) {
-    TForm4 dialog(&owner);
+    ActionTextDialog dialog(&owner);
     dialog.TextArea()->SetCp932Text("ok");
     dialog.TextArea()->moveCursor(QTextCursor::End);
     TypeText(dialog.TextArea(), QStringLiteral("€"));

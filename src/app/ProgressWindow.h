@@ -7,11 +7,11 @@
 class QProgressBar;
 
 // The loading progress window. The reader drives it through ProgressObserver; it takes no input.
-class TForm5 : public QWidget, public ProgressObserver {
+class ProgressWindow : public QWidget, public ProgressObserver {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget* owner);
-    ~TForm5() override;
+    explicit ProgressWindow(QWidget* owner);
+    ~ProgressWindow() override;
 
     QProgressBar* ProgressBar = nullptr;
 

@@ -1,11 +1,11 @@
-#include "stage/KobuAction.h"
+#include "stage/ActionText.h"
 
 namespace {
 bool Near(int32_t v, int32_t at, int32_t tol) { return int64_t(at) - tol <= v && v <= int64_t(at) + tol; }
 bool Between(int32_t v, int32_t lo, int32_t hi) { return lo <= v && v <= hi; }
 } // namespace
 
-HitZone KobuAction::HitTest(int32_t x, int32_t y) const {
+HitZone ActionText::HitTest(int32_t x, int32_t y) const {
     const Rect& r = rect_;
     if (Near(x, r.left, 2) && Near(y, r.top, 2))
         return TopLeft;

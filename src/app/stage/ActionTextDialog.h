@@ -7,10 +7,10 @@ class QPushButton;
 
 // The action text dialog: one text area and OK. A new one is made for every edit; whatever way
 // it is closed, the caller takes the whole text back.
-class TForm4 : public QDialog {
+class ActionTextDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm4(QWidget* owner);
+    explicit ActionTextDialog(QWidget* owner);
 
     Cp932TextEdit* TextArea() const { return textArea_; }
     QPushButton* OKButton() const { return okButton_; }

@@ -18,12 +18,12 @@ enum HitZone : int {
 };
 
 // An action text: CP932 bytes with CR LF line ends, tied to a rectangle on the picture.
-class KobuAction {
+class ActionText {
 public:
-    KobuAction() = default;
-    KobuAction(const Rect& rect, const QByteArray& text) : text_(text), rect_(rect) {}
-    KobuAction(const KobuAction&) = delete;
-    KobuAction& operator=(const KobuAction&) = delete;
+    ActionText() = default;
+    ActionText(const Rect& rect, const QByteArray& text) : text_(text), rect_(rect) {}
+    ActionText(const ActionText&) = delete;
+    ActionText& operator=(const ActionText&) = delete;
 
     const Rect& GetRect() const { return rect_; }
     const QByteArray& GetText() const { return text_; }

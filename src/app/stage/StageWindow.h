@@ -25,11 +25,11 @@ class QSlider;
 //
 // The view is composed in OffScreen from the stage's picture, one rectangle at a time
 // (RedrawRect), and copied from there to what StageImage shows.
-class TForm3 : public QWidget {
+class StageWindow : public QWidget {
     Q_OBJECT
 public:
-    TForm3(Stage& stage, QWidget* owner);
-    ~TForm3() override;
+    StageWindow(Stage& stage, QWidget* owner);
+    ~StageWindow() override;
 
     Stage& GetStage() { return stage_; }
     // Caption "Stage n".

@@ -15,11 +15,11 @@ class QScrollArea;
 
 // The file settings window, bound to one FileSettings record: every control edits one field.
 // Modeless; closing it only hides it.
-class TForm2 : public QWidget {
+class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
-    TForm2(FileSettings& settings, QWidget* owner);
-    ~TForm2() override;
+    SettingsWindow(FileSettings& settings, QWidget* owner);
+    ~SettingsWindow() override;
 
     FileSettings& Settings() { return settings_; }
     // Shows the record's values again (after the file reader filled it).
@@ -57,7 +57,7 @@ private:
     template <size_t N>
     QGroupBox* MakeRadioGroup(const QString& caption, const std::array<const char*, N>& items,
                               std::array<QRadioButton*, N>& buttons, QRect geometry,
-                              void (TForm2::*onPick)(int));
+                              void (SettingsWindow::*onPick)(int));
     void PickRule(int index);
     void PickTiming(int index);
     void PickPlace(int index);

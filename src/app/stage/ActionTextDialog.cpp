@@ -1,10 +1,10 @@
-#include "stage/TForm4.h"
+#include "stage/ActionTextDialog.h"
 
 #include "stage/Cp932TextEdit.h"
 
 #include <QPushButton>
 
-TForm4::TForm4(QWidget* owner)
+ActionTextDialog::ActionTextDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("アクションテキスト"));
@@ -25,12 +25,12 @@ TForm4::TForm4(QWidget* owner)
     // No default button: Return belongs to the text area.
     okButton_->setAutoDefault(false);
     okButton_->setDefault(false);
-    connect(okButton_, &QPushButton::clicked, this, &TForm4::OKButtonClick);
+    connect(okButton_, &QPushButton::clicked, this, &ActionTextDialog::OKButtonClick);
 
     setTabOrder(textArea_, okButton_);
     textArea_->setFocus();
 }
 
-void TForm4::OKButtonClick() {
+void ActionTextDialog::OKButtonClick() {
     accept();
 }

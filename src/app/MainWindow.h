@@ -11,27 +11,27 @@ class QAction;
 class QMenu;
 class QPushButton;
 class StageListBox;
-class TForm2;
-class TForm3;
-class TForm5;
+class SettingsWindow;
+class StageWindow;
+class ProgressWindow;
 
 // The main window: owns the project, the stage list and the File menu. The stage windows live
 // beside Project::Stages, created the first time a stage is shown and destroyed with the stage.
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 287;
     static constexpr int kClientHeight = 412;
 
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     Project& GetProject() { return project_; }
     const QString& CurrentFile() const { return currentFile_; }
-    TForm2* SettingsWindow() const { return settingsWindow_.get(); }
-    TForm5* ProgressWindow() const { return progressWindow_; }
+    SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
+    ProgressWindow* progressWindow() const { return progressWindow_; }
     // The window of the stage at position, or null when it was never shown.
-    TForm3* StageWindow(int position) const;
+    StageWindow* stageWindow(int position) const;
 
     void ClearProject();
     void RenumberStages();
@@ -73,8 +73,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPushButton* MakeButton(const QString& caption, int top, void (TForm1::*handler)());
-    QAction* MakeMenuItem(const QString& caption, void (TForm1::*handler)());
+    QPushButton* MakeButton(const QString& caption, int top, void (MainWindow::*handler)());
+    QAction* MakeMenuItem(const QString& caption, void (MainWindow::*handler)());
     const QImage* ThumbnailAt(int position) const;
     void DestroyStage(size_t position);
     void NewSettingsWindow();
@@ -83,7 +83,7 @@ private:
     // Declared first so that it outlives the windows bound to it.
     Project project_;
     QString currentFile_;
-    std::map<const Stage*, std::unique_ptr<TForm3>> stageWindows_;
-    std::unique_ptr<TForm2> settingsWindow_;
-    TForm5* progressWindow_ = nullptr;
+    std::map<const Stage*, std::unique_ptr<StageWindow>> stageWindows_;
+    std::unique_ptr<SettingsWindow> settingsWindow_;
+    ProgressWindow* progressWindow_ = nullptr;
 };

@@ -424,8 +424,8 @@ TEST_F(StageWindow, PaintedMaskIsSavedAndReadBackBitForBit) {
         project.Stages.push_back(std::move(s));
     }
     Stage& painted = *project.Stages[1];
-    form = new StageWindow(painted, nullptr);
-    std::unique_ptr<StageWindow> owned(form);
+    form = new ::StageWindow(painted, nullptr);
+    std::unique_ptr<::StageWindow> owned(form);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     QTest::mouseClick(form->findChild<QGroupBox*>(QStringLiteral("ModeSelector"))

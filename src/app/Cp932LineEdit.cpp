@@ -1,20 +1,7 @@
 #include "Cp932LineEdit.h"
 
-#include "Dialogs.h"
+#include "Messages.h"
 #include "text/Cp932.h"
-
-namespace {
-void TellRefused(QWidget* owner, const QString& character) {
-    const QString code = QString::number(character.isEmpty() ? 0u : character.toUcs4().value(0), 16)
-                             .toUpper()
-                             .rightJustified(4, QLatin1Char('0'));
-    Dialogs::Instance().Message(
-        owner->window(),
-        QStringLiteral("「%1」(U+%2) は Shift-JIS で保存できない文字なので入力できません。")
-            .arg(character, code),
-        QStringLiteral("Stagewright"));
-}
-} // namespace
 
 Cp932LineEdit::Cp932LineEdit(QWidget* parent, int maxBytes)
     : QLineEdit(parent), maxBytes_(maxBytes) {
@@ -46,5 +33,5 @@ void Cp932LineEdit::OnTextEdited(const QString& edited) {
     setText(accepted_);
     setCursorPosition(std::min(cursor, int(accepted_.size())));
     if (!bytes)
-        TellRefused(this, Cp932::FirstUnencodable(text));
+        Messages::TellCp932Refused(window(), Cp932::FirstUnencodable(text));
 }

@@ -1,13 +1,13 @@
 #include "MainWindow.h"
 
 #include "Dialogs.h"
+#include "Messages.h"
+#include "ProgressWindow.h"
 #include "SafeSave.h"
 #include "StageListBox.h"
 #include "StageListDelegate.h"
 #include "StagewrightError.h"
 #include "StandardError.h"
-#include "ProgressWindow.h"
-#include "WholeFile.h"
 #include "projectfile/ProjectFile.h"
 #include "settings/SettingsWindow.h"
 #include "stage/StageWindow.h"
@@ -22,13 +22,7 @@
 
 namespace {
 const QString kUntitled = QStringLiteral("untitled");
-const QString kStagewright = QStringLiteral("Stagewright");
-const QString kSWright = QStringLiteral("SWright");
 const QString kProjectFilter = QStringLiteral("Zanmoku File(*.zmk)|*.ZMK;*.zmk");
-
-void Tell(QWidget* owner, const QString& text, const QString& caption) {
-    Dialogs::Instance().Message(owner, text, caption);
-}
 
 // The caption for a file. Qt takes "[*]" in a title for the modified mark; doubled, it shows as
 // written.
@@ -41,40 +35,43 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint) {
-    FileF1 = menuBar()->addMenu(QStringLiteral("File(&F)"));
-    NewN1 = MakeMenuItem(QStringLiteral("New(&N)"), &MainWindow::NewN1Click);
-    OpenO1 = MakeMenuItem(QStringLiteral("Open(&O)"), &MainWindow::OpenO1Click);
-    FileF1->addSeparator();
-    SaveS1 = MakeMenuItem(QStringLiteral("Save(&S)"), &MainWindow::SaveS1Click);
-    SaveAsA1 = MakeMenuItem(QStringLiteral("SaveAs(&A)"), &MainWindow::SaveAsA1Click);
-    FileF1->addSeparator();
-    QuitQ1 = MakeMenuItem(QStringLiteral("Quit(&Q)"), &MainWindow::QuitQ1Click);
+    fileMenu_ = menuBar()->addMenu(QStringLiteral("File(&F)"));
+    newMenuItem_ = MakeMenuItem(QStringLiteral("New(&N)"), &MainWindow::newProject);
+    openMenuItem_ = MakeMenuItem(QStringLiteral("Open(&O)"), &MainWindow::open);
+    fileMenu_->addSeparator();
+    saveMenuItem_ = MakeMenuItem(QStringLiteral("Save(&S)"), &MainWindow::save);
+    saveAsMenuItem_ = MakeMenuItem(QStringLiteral("SaveAs(&A)"), &MainWindow::saveAs);
+    fileMenu_->addSeparator();
+    quitMenuItem_ = MakeMenuItem(QStringLiteral("Quit(&Q)"), &MainWindow::quit);
 
     auto* client = new QWidget(this);
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
-    StageList = new StageListBox(client);
-    StageList->setGeometry(0, 0, 185, 409);
-    StageList->setItemDelegate(
-        new StageListDelegate([this](int position) { return ThumbnailAt(position); }, StageList));
-    connect(StageList, &StageListBox::DoubleClicked, this,
-            [this] { RunCommand(this, [this] { BtnEditClick(); }); });
-    connect(StageList, &StageListBox::Dropped, this,
-            [this](QPoint point) { RunCommand(this, [this, point] { OnDroped(point); }); });
+    stageList_ = new StageListBox(client);
+    stageList_->setGeometry(0, 0, 185, 409);
+    stageList_->setItemDelegate(
+        new StageListDelegate([this](int position) { return ThumbnailAt(position); }, stageList_));
+    connect(stageList_, &StageListBox::DoubleClicked, this,
+            [this] { RunCommand(this, [this] { editSelectedStage(); }); });
+    connect(stageList_, &StageListBox::Dropped, this,
+            [this](QPoint point) { RunCommand(this, [this, point] { dropStage(point); }); });
 
-    BtnAdd = MakeButton(QStringLiteral("ステージの追加"), 0, &MainWindow::BtnAddClick);
-    BtnDel = MakeButton(QStringLiteral("ステージの削除"), 32, &MainWindow::BtnDelClick);
-    BtnEdit = MakeButton(QStringLiteral("ステージの設定"), 64, &MainWindow::BtnEditClick);
-    BtnUp = MakeButton(QStringLiteral("↑"), 104, &MainWindow::BtnUpClick);
-    BtnDown = MakeButton(QStringLiteral("↓"), 136, &MainWindow::BtnDownClick);
-    BtnProperty = MakeButton(QStringLiteral("ファイルの設定"), 176, &MainWindow::BtnPropertyClick);
-    setTabOrder(StageList, BtnAdd);
-    setTabOrder(BtnAdd, BtnDel);
-    setTabOrder(BtnDel, BtnEdit);
-    setTabOrder(BtnEdit, BtnUp);
-    setTabOrder(BtnUp, BtnDown);
-    setTabOrder(BtnDown, BtnProperty);
+    addStageButton_ = MakeButton(QStringLiteral("ステージの追加"), 0, &MainWindow::addStage);
+    deleteStageButton_ =
+        MakeButton(QStringLiteral("ステージの削除"), 32, &MainWindow::deleteSelectedStage);
+    editStageButton_ =
+        MakeButton(QStringLiteral("ステージの設定"), 64, &MainWindow::editSelectedStage);
+    moveUpButton_ = MakeButton(QStringLiteral("↑"), 104, &MainWindow::moveSelectedStageUp);
+    moveDownButton_ = MakeButton(QStringLiteral("↓"), 136, &MainWindow::moveSelectedStageDown);
+    fileSettingsButton_ =
+        MakeButton(QStringLiteral("ファイルの設定"), 176, &MainWindow::showFileSettings);
+    setTabOrder(stageList_, addStageButton_);
+    setTabOrder(addStageButton_, deleteStageButton_);
+    setTabOrder(deleteStageButton_, editStageButton_);
+    setTabOrder(editStageButton_, moveUpButton_);
+    setTabOrder(moveUpButton_, moveDownButton_);
+    setTabOrder(moveDownButton_, fileSettingsButton_);
 
     // Fixed size: the client area plus the menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -86,24 +83,25 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    StageList->clear();
+    stageList_->clear();
     while (!project_.Stages.empty())
         DestroyStage(0);
     settingsWindow_.reset();
 }
 
-QAction* MainWindow::MakeMenuItem(const QString& caption, void (MainWindow::*handler)()) {
-    QAction* action = FileF1->addAction(caption);
+QAction* MainWindow::MakeMenuItem(const QString& caption, void (MainWindow::*command)()) {
+    QAction* action = fileMenu_->addAction(caption);
     connect(action, &QAction::triggered, this,
-            [this, handler] { RunCommand(this, [this, handler] { (this->*handler)(); }); });
+            [this, command] { RunCommand(this, [this, command] { (this->*command)(); }); });
     return action;
 }
 
-QPushButton* MainWindow::MakeButton(const QString& caption, int top, void (MainWindow::*handler)()) {
+QPushButton* MainWindow::MakeButton(const QString& caption, int top,
+                                    void (MainWindow::*command)()) {
     auto* button = new QPushButton(caption, centralWidget());
     button->setGeometry(192, top, 89, 25);
     connect(button, &QPushButton::clicked, this,
-            [this, handler] { RunCommand(this, [this, handler] { (this->*handler)(); }); });
+            [this, command] { RunCommand(this, [this, command] { (this->*command)(); }); });
     return button;
 }
 
@@ -133,49 +131,39 @@ void MainWindow::NewSettingsWindow() {
 }
 
 void MainWindow::ClearProject() {
-    StageList->clear();
+    stageList_->clear();
     while (!project_.Stages.empty())
         DestroyStage(0);
     NewSettingsWindow();
 }
 
 void MainWindow::RenumberStages() {
-    StageList->clear();
+    stageList_->clear();
     for (size_t i = 0; i < project_.Stages.size(); ++i) {
         const int number = int(i) + 1;
-        StageList->addItem(QStringLiteral("Stage%1").arg(number));
+        stageList_->addItem(QStringLiteral("Stage%1").arg(number));
         if (StageWindow* window = stageWindow(int(i)))
             window->SetStageNumber(number);
     }
-    StageList->SelectPosition(-1);
+    stageList_->SelectPosition(-1);
 }
 
 bool MainWindow::AddStageFromFile(const QString& path, int position) {
     QByteArray bytes;
-    switch (WholeFile::Read(path, bytes)) {
-    case WholeFile::Result::CannotOpen:
-        Tell(this, QStringLiteral("そのファイルは開けません。"), kStagewright);
+    if (!Messages::ReadPictureFile(this, path, bytes))
         return false;
-    case WholeFile::Result::NoMemory:
-        Tell(this, QStringLiteral("画像読み込みに必要なメモリが確保できません。"), kSWright);
-        return false;
-    case WholeFile::Result::ShortRead:
-        Tell(this, QStringLiteral("画像読み込み時に矛盾が発生しました。"), kSWright);
-        return false;
-    case WholeFile::Result::Ok:
-        break;
-    }
     // A corrupt picture throws out of here; the stage is not in the project yet.
     auto stage = std::make_unique<Stage>();
     if (!stage->LoadPicture(bytes.constData(), bytes.size())) {
-        Tell(this, QStringLiteral("JPEGファイルではありません。"), kSWright);
+        Messages::TellNotJpeg(this);
         return false;
     }
     if (!project_.Stages.empty()) {
         const Rect& first = project_.Stages.front()->GetPictureRect();
         const Rect& added = stage->GetPictureRect();
         if (added.right != first.right || added.bottom != first.bottom) {
-            Tell(this, QStringLiteral("画像のサイズが異なります。"), kStagewright);
+            Messages::Tell(this, QStringLiteral("画像のサイズが異なります。"),
+                           Messages::Stagewright());
             return false;
         }
     }
@@ -206,11 +194,11 @@ void MainWindow::MoveStage(int from, int to) {
     RenumberStages();
 }
 
-void MainWindow::NewN1Click() {
+void MainWindow::newProject() {
     ClearProject();
 }
 
-void MainWindow::QuitQ1Click() {
+void MainWindow::quit() {
     close();
 }
 
@@ -222,8 +210,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::BtnAddClick() {
-    const int position = StageList->SelectedPosition();
+void MainWindow::addStage() {
+    const int position = stageList_->SelectedPosition();
     const QString path = Dialogs::Instance().OpenFile(
         this, QStringLiteral("JPEG Image(*.jpg)|*.JPG;*.jpg;*.JPEG;*.jpeg"));
     if (path.isEmpty())
@@ -231,18 +219,18 @@ void MainWindow::BtnAddClick() {
     AddStageFromFile(path, position);
 }
 
-void MainWindow::BtnDelClick() {
-    const int position = StageList->SelectedPosition();
+void MainWindow::deleteSelectedStage() {
+    const int position = stageList_->SelectedPosition();
     if (position < 0)
         return;
-    if (!Dialogs::Instance().Message(this, QStringLiteral("本当に削除しますか？"), kSWright,
-                                     Dialogs::Buttons::OkCancel))
+    if (!Dialogs::Instance().Message(this, QStringLiteral("本当に削除しますか？"),
+                                     Messages::SWright(), Dialogs::Buttons::OkCancel))
         return;
     DeleteStage(position);
 }
 
-void MainWindow::BtnEditClick() {
-    const int position = StageList->SelectedPosition();
+void MainWindow::editSelectedStage() {
+    const int position = stageList_->SelectedPosition();
     if (position < 0 || size_t(position) >= project_.Stages.size())
         return;
     Stage* stage = project_.Stages[size_t(position)].get();
@@ -256,37 +244,37 @@ void MainWindow::BtnEditClick() {
     window->activateWindow();
 }
 
-void MainWindow::BtnPropertyClick() {
+void MainWindow::showFileSettings() {
     settingsWindow_->show();
     settingsWindow_->raise();
     settingsWindow_->activateWindow();
 }
 
-void MainWindow::BtnUpClick() {
-    const int i = StageList->SelectedPosition();
+void MainWindow::moveSelectedStageUp() {
+    const int i = stageList_->SelectedPosition();
     if (i < 1)
         return;
     MoveStage(i, i - 1);
-    StageList->SelectPosition(i - 1);
+    stageList_->SelectPosition(i - 1);
 }
 
-void MainWindow::BtnDownClick() {
-    const int i = StageList->SelectedPosition();
+void MainWindow::moveSelectedStageDown() {
+    const int i = stageList_->SelectedPosition();
     if (i < 0 || i >= int(project_.Stages.size()) - 1)
         return;
     MoveStage(i, i + 1);
-    StageList->SelectPosition(i + 1);
+    stageList_->SelectPosition(i + 1);
 }
 
-void MainWindow::OnDroped(QPoint point) {
-    const int from = StageList->SelectedPosition();
-    const QModelIndex target = StageList->indexAt(point);
+void MainWindow::dropStage(QPoint point) {
+    const int from = stageList_->SelectedPosition();
+    const QModelIndex target = stageList_->indexAt(point);
     const int to = target.isValid() ? target.row() : -1;
     MoveStage(from, to);
-    StageList->SelectPosition(to);
+    stageList_->SelectPosition(to);
 }
 
-void MainWindow::OpenO1Click() {
+void MainWindow::open() {
     const QString path = Dialogs::Instance().OpenFile(this, kProjectFilter);
     if (path.isEmpty())
         return;
@@ -314,29 +302,29 @@ void MainWindow::OpenProject(const QString& path) {
         setWindowTitle(FileTitle(path));
         currentFile_ = path;
     } else {
-        Tell(this, QStringLiteral("このファイルは読めません。"), kSWright);
+        Messages::Tell(this, QStringLiteral("このファイルは読めません。"), Messages::SWright());
         ClearProject();
     }
 }
 
-bool MainWindow::HasTwoStages() {
+bool MainWindow::MaySave() {
     if (project_.Stages.size() >= 2)
         return true;
-    Tell(this, QStringLiteral("最低２つ以上のステージが必要です。"), kSWright);
+    Messages::Tell(this, QStringLiteral("最低２つ以上のステージが必要です。"), Messages::SWright());
     return false;
 }
 
-void MainWindow::SaveS1Click() {
-    if (!HasTwoStages())
+void MainWindow::save() {
+    if (!MaySave())
         return;
     if (currentFile_ == kUntitled)
-        SaveAsA1Click();
+        saveAs();
     else
         SaveProject(currentFile_);
 }
 
-void MainWindow::SaveAsA1Click() {
-    if (!HasTwoStages())
+void MainWindow::saveAs() {
+    if (!MaySave())
         return;
     const QString path =
         Dialogs::Instance().SaveFile(this, kProjectFilter, currentFile_, QStringLiteral("zmk"));
@@ -351,7 +339,8 @@ void MainWindow::SaveProject(const QString& path) {
     const SafeSave::Result result =
         SafeSave::Write(path, [this](QIODevice& device) { return WriteProject(device, project_); });
     if (result == SafeSave::Result::CannotCreate)
-        Tell(this, QStringLiteral("保存用ファイルのオープンに失敗しました。"), kSWright);
+        Messages::Tell(this, QStringLiteral("保存用ファイルのオープンに失敗しました。"),
+                       Messages::SWright());
     else if (result == SafeSave::Result::WriteFailed)
-        Tell(this, QStringLiteral("保存に失敗しました。"), kSWright);
+        Messages::Tell(this, QStringLiteral("保存に失敗しました。"), Messages::SWright());
 }

@@ -26,59 +26,64 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Project& GetProject() { return project_; }
-    const QString& CurrentFile() const { return currentFile_; }
+    Project& project() { return project_; }
+    const QString& currentFile() const { return currentFile_; }
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
     ProgressWindow* progressWindow() const { return progressWindow_; }
     // The window of the stage at position, or null when it was never shown.
     StageWindow* stageWindow(int position) const;
 
+    QMenu* fileMenu() const { return fileMenu_; }
+    QAction* newMenuItem() const { return newMenuItem_; }
+    QAction* openMenuItem() const { return openMenuItem_; }
+    QAction* saveMenuItem() const { return saveMenuItem_; }
+    QAction* saveAsMenuItem() const { return saveAsMenuItem_; }
+    QAction* quitMenuItem() const { return quitMenuItem_; }
+    StageListBox* stageList() const { return stageList_; }
+    QPushButton* addStageButton() const { return addStageButton_; }
+    QPushButton* deleteStageButton() const { return deleteStageButton_; }
+    QPushButton* editStageButton() const { return editStageButton_; }
+    QPushButton* moveUpButton() const { return moveUpButton_; }
+    QPushButton* moveDownButton() const { return moveDownButton_; }
+    QPushButton* fileSettingsButton() const { return fileSettingsButton_; }
+
+    // The project's own operations; the commands below are built on them.
     void ClearProject();
-    void RenumberStages();
     bool AddStageFromFile(const QString& path, int position);
     void DeleteStage(int position);
     void MoveStage(int from, int to);
     void OpenProject(const QString& path);
     void SaveProject(const QString& path);
 
-    // Commands, each run through the standard error box.
-    void NewN1Click();
-    void OpenO1Click();
-    void SaveS1Click();
-    void SaveAsA1Click();
-    void QuitQ1Click();
-    void BtnAddClick();
-    void BtnDelClick();
-    void BtnEditClick();
-    void BtnUpClick();
-    void BtnDownClick();
-    void BtnPropertyClick();
-    void OnDroped(QPoint point);
-
-    QMenu* FileF1 = nullptr;
-    QAction* NewN1 = nullptr;
-    QAction* OpenO1 = nullptr;
-    QAction* SaveS1 = nullptr;
-    QAction* SaveAsA1 = nullptr;
-    QAction* QuitQ1 = nullptr;
-    StageListBox* StageList = nullptr;
-    QPushButton* BtnAdd = nullptr;
-    QPushButton* BtnDel = nullptr;
-    QPushButton* BtnEdit = nullptr;
-    QPushButton* BtnUp = nullptr;
-    QPushButton* BtnDown = nullptr;
-    QPushButton* BtnProperty = nullptr;
+    // The commands of the File menu, the buttons and the list. The controls run each through
+    // the standard error box.
+    void newProject();
+    void open();
+    void save();
+    void saveAs();
+    void quit();
+    void addStage();
+    void deleteSelectedStage();
+    void editSelectedStage();
+    void moveSelectedStageUp();
+    void moveSelectedStageDown();
+    void showFileSettings();
+    // A drag of the list was dropped at a point of its viewport.
+    void dropStage(QPoint point);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPushButton* MakeButton(const QString& caption, int top, void (MainWindow::*handler)());
-    QAction* MakeMenuItem(const QString& caption, void (MainWindow::*handler)());
+    QPushButton* MakeButton(const QString& caption, int top, void (MainWindow::*command)());
+    QAction* MakeMenuItem(const QString& caption, void (MainWindow::*command)());
     const QImage* ThumbnailAt(int position) const;
+    // Gives the stage windows their numbers and leaves no stage selected.
+    void RenumberStages();
     void DestroyStage(size_t position);
     void NewSettingsWindow();
-    bool HasTwoStages();
+    // False, after telling the user, when the project may not be saved yet.
+    bool MaySave();
 
     // Declared first so that it outlives the windows bound to it.
     Project project_;
@@ -86,4 +91,18 @@ private:
     std::map<const Stage*, std::unique_ptr<StageWindow>> stageWindows_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     ProgressWindow* progressWindow_ = nullptr;
+
+    QMenu* fileMenu_ = nullptr;
+    QAction* newMenuItem_ = nullptr;
+    QAction* openMenuItem_ = nullptr;
+    QAction* saveMenuItem_ = nullptr;
+    QAction* saveAsMenuItem_ = nullptr;
+    QAction* quitMenuItem_ = nullptr;
+    StageListBox* stageList_ = nullptr;
+    QPushButton* addStageButton_ = nullptr;
+    QPushButton* deleteStageButton_ = nullptr;
+    QPushButton* editStageButton_ = nullptr;
+    QPushButton* moveUpButton_ = nullptr;
+    QPushButton* moveDownButton_ = nullptr;
+    QPushButton* fileSettingsButton_ = nullptr;
 };

@@ -20,11 +20,11 @@ ProgressWindow::ProgressWindow(QWidget* owner)
                          Qt::WindowSystemMenuHint) {
     setWindowTitle(QStringLiteral("ファイルを読み込んでいます"));
     setFixedSize(255, 42);
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setGeometry(8, 8, 241, 25);
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setValue(0);
-    ProgressBar->setTextVisible(false);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setGeometry(8, 8, 241, 25);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
     // Feedback only: the user cannot act on it while a file is read.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -46,8 +46,8 @@ int ProgressWindow::BarValue(qint64 position, qint64 size) {
 
 void ProgressWindow::Begin(qint64 size) {
     size_ = size;
-    ProgressBar->setRange(0, BarMaximum(size));
-    ProgressBar->setValue(0);
+    progressBar_->setRange(0, BarMaximum(size));
+    progressBar_->setValue(0);
     if (const QScreen* screen = (parentWidget() ? parentWidget()->screen() : this->screen())) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
@@ -58,9 +58,9 @@ void ProgressWindow::Begin(qint64 size) {
 
 void ProgressWindow::Position(qint64 position) {
     const int value = BarValue(position, size_);
-    if (value == ProgressBar->value())
+    if (value == progressBar_->value())
         return;
-    ProgressBar->setValue(value);
+    progressBar_->setValue(value);
     PaintNow();
 }
 
@@ -72,7 +72,7 @@ void ProgressWindow::PaintNow() {
     // The read runs inside a command on this thread; let the window be exposed and drawn, but
     // deliver no user input until the command is over.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    ProgressBar->repaint();
+    progressBar_->repaint();
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

@@ -13,7 +13,7 @@ public:
     explicit ProgressWindow(QWidget* owner);
     ~ProgressWindow() override;
 
-    QProgressBar* ProgressBar = nullptr;
+    QProgressBar* progressBar() const { return progressBar_; }
 
     void Begin(qint64 size) override;
     void Position(qint64 position) override;
@@ -30,5 +30,6 @@ protected:
 private:
     void PaintNow();
 
+    QProgressBar* progressBar_ = nullptr;
     qint64 size_ = 0;
 };

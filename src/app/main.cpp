@@ -9,8 +9,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     SetUpApplication(app);
     RunCommand(nullptr, [&] {
-        MainWindow form;
-        form.show();
+        MainWindow mainWindow;
+        mainWindow.show();
         app.exec();
     });
     return 0;

@@ -25,57 +25,57 @@ namespace {
 class MainWindowTest : public AppFixture {
 protected:
     // Adds stages of the given colours (all 64 by 48), appending each.
-    void AddStages(MainWindow& form, const std::vector<QColor>& colours) {
+    void AddStages(MainWindow& mainWindow, const std::vector<QColor>& colours) {
         for (size_t i = 0; i < colours.size(); ++i) {
             const QString path = Jpeg(QStringLiteral("s%1.jpg").arg(i), 64, 48, colours[i]);
-            ASSERT_TRUE(form.AddStageFromFile(path, -1));
+            ASSERT_TRUE(mainWindow.AddStageFromFile(path, -1));
         }
     }
-    static std::vector<const Stage*> Order(MainWindow& form) {
+    static std::vector<const Stage*> Order(MainWindow& mainWindow) {
         std::vector<const Stage*> order;
-        for (const auto& s : form.GetProject().Stages)
+        for (const auto& s : mainWindow.project().Stages)
             order.push_back(s.get());
         return order;
     }
-    static QStringList ItemTexts(MainWindow& form) {
+    static QStringList ItemTexts(MainWindow& mainWindow) {
         QStringList texts;
-        for (int i = 0; i < form.StageList->count(); ++i)
-            texts << form.StageList->item(i)->text();
+        for (int i = 0; i < mainWindow.stageList()->count(); ++i)
+            texts << mainWindow.stageList()->item(i)->text();
         return texts;
     }
     // A drag over the list as the window system delivers it: enter, move, drop.
-    static void DropAt(MainWindow& form, QPoint point, QMimeData* data) {
+    static void DropAt(MainWindow& mainWindow, QPoint point, QMimeData* data) {
         QDragEnterEvent enter(point, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form.StageList->viewport(), &enter);
+        QApplication::sendEvent(mainWindow.stageList()->viewport(), &enter);
         QDragMoveEvent move(point, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form.StageList->viewport(), &move);
+        QApplication::sendEvent(mainWindow.stageList()->viewport(), &move);
         QDropEvent drop(QPointF(point), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form.StageList->viewport(), &drop);
+        QApplication::sendEvent(mainWindow.stageList()->viewport(), &drop);
     }
-    static QPoint ItemCentre(MainWindow& form, int row) {
-        return form.StageList->visualItemRect(form.StageList->item(row)).center();
+    static QPoint ItemCentre(MainWindow& mainWindow, int row) {
+        return mainWindow.stageList()->visualItemRect(mainWindow.stageList()->item(row)).center();
     }
 };
 
 TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
     EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("グーチョキ工房"));
-    MainWindow form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    MainWindow mainWindow;
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
 
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("untitled"));
-    EXPECT_EQ(form.CurrentFile(), QStringLiteral("untitled"));
-    EXPECT_EQ(form.centralWidget()->size(), QSize(287, 412));
-    EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "the user cannot resize it";
-    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("untitled"));
+    EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
+    EXPECT_EQ(mainWindow.centralWidget()->size(), QSize(287, 412));
+    EXPECT_EQ(mainWindow.minimumSize(), mainWindow.maximumSize()) << "the user cannot resize it";
+    const Qt::WindowFlags flags = mainWindow.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(form.font().pixelSize(), 12);
+    EXPECT_EQ(mainWindow.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(mainWindow.font().pixelSize(), 12);
 
     // The File menu, items and separators top to bottom, no shortcuts.
-    const QList<QAction*> menus = form.menuBar()->actions();
+    const QList<QAction*> menus = mainWindow.menuBar()->actions();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("File(&F)"));
     QStringList items;
@@ -88,39 +88,39 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
                                   QStringLiteral("SaveAs(&A)"), QStringLiteral("-"),
                                   QStringLiteral("Quit(&Q)")}));
 
-    EXPECT_EQ(form.StageList->count(), 0);
-    ASSERT_NE(form.settingsWindow(), nullptr);
-    EXPECT_FALSE(form.settingsWindow()->isVisible());
-    EXPECT_EQ(form.settingsWindow()->parentWidget(), &form);
+    EXPECT_EQ(mainWindow.stageList()->count(), 0);
+    ASSERT_NE(mainWindow.settingsWindow(), nullptr);
+    EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
+    EXPECT_EQ(mainWindow.settingsWindow()->parentWidget(), &mainWindow);
 
-    ProgressWindow* progress = form.progressWindow();
+    ProgressWindow* progress = mainWindow.progressWindow();
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(progress->isVisible());
-    EXPECT_EQ(progress->parentWidget(), &form);
+    EXPECT_EQ(progress->parentWidget(), &mainWindow);
     EXPECT_EQ(progress->windowTitle(), QStringLiteral("ファイルを読み込んでいます"));
     EXPECT_EQ(progress->size(), QSize(255, 42));
-    EXPECT_EQ(progress->ProgressBar->geometry(), QRect(8, 8, 241, 25));
-    EXPECT_EQ(progress->ProgressBar->minimum(), 0);
-    EXPECT_EQ(progress->ProgressBar->maximum(), 100);
+    EXPECT_EQ(progress->progressBar()->geometry(), QRect(8, 8, 241, 25));
+    EXPECT_EQ(progress->progressBar()->minimum(), 0);
+    EXPECT_EQ(progress->progressBar()->maximum(), 100);
     EXPECT_FALSE(progress->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(progress->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 TEST_F(MainWindowTest, ListAndButtonsHaveTheirPlacesCaptionsAndTabOrder) {
-    MainWindow form;
-    EXPECT_EQ(form.StageList->geometry(), QRect(0, 0, 185, 409));
+    MainWindow mainWindow;
+    EXPECT_EQ(mainWindow.stageList()->geometry(), QRect(0, 0, 185, 409));
     struct Row {
         QPushButton* button;
         const char* caption;
         QRect geometry;
     };
     const Row rows[] = {
-        {form.BtnAdd, "ステージの追加", QRect(192, 0, 89, 25)},
-        {form.BtnDel, "ステージの削除", QRect(192, 32, 89, 25)},
-        {form.BtnEdit, "ステージの設定", QRect(192, 64, 89, 25)},
-        {form.BtnUp, "↑", QRect(192, 104, 89, 25)},
-        {form.BtnDown, "↓", QRect(192, 136, 89, 25)},
-        {form.BtnProperty, "ファイルの設定", QRect(192, 176, 89, 25)},
+        {mainWindow.addStageButton(), "ステージの追加", QRect(192, 0, 89, 25)},
+        {mainWindow.deleteStageButton(), "ステージの削除", QRect(192, 32, 89, 25)},
+        {mainWindow.editStageButton(), "ステージの設定", QRect(192, 64, 89, 25)},
+        {mainWindow.moveUpButton(), "↑", QRect(192, 104, 89, 25)},
+        {mainWindow.moveDownButton(), "↓", QRect(192, 136, 89, 25)},
+        {mainWindow.fileSettingsButton(), "ファイルの設定", QRect(192, 176, 89, 25)},
     };
     auto nextTabStop = [](QWidget* w) {
         do
@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, ListAndButtonsHaveTheirPlacesCaptionsAndTabOrder) {
         while (!(w->focusPolicy() & Qt::TabFocus));
         return w;
     };
-    QWidget* previous = form.StageList;
+    QWidget* previous = mainWindow.stageList();
     for (const Row& row : rows) {
         EXPECT_EQ(row.button->text(), QString::fromUtf8(row.caption));
         EXPECT_EQ(row.button->geometry(), row.geometry) << row.caption;
@@ -138,21 +138,21 @@ TEST_F(MainWindowTest, ListAndButtonsHaveTheirPlacesCaptionsAndTabOrder) {
 }
 
 TEST_F(MainWindowTest, ListDrawsThumbnailsOnTheSelectionColourAndNoText) {
-    MainWindow form;
-    AddStages(form, {QColor(255, 0, 0), QColor(0, 0, 255)});
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.StageList->SelectPosition(1);
+    MainWindow mainWindow;
+    AddStages(mainWindow, {QColor(255, 0, 0), QColor(0, 0, 255)});
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    mainWindow.stageList()->SelectPosition(1);
 
-    ASSERT_EQ(form.StageList->count(), 2);
-    const QRect first = form.StageList->visualItemRect(form.StageList->item(0));
-    const QRect second = form.StageList->visualItemRect(form.StageList->item(1));
+    ASSERT_EQ(mainWindow.stageList()->count(), 2);
+    const QRect first = mainWindow.stageList()->visualItemRect(mainWindow.stageList()->item(0));
+    const QRect second = mainWindow.stageList()->visualItemRect(mainWindow.stageList()->item(1));
     EXPECT_EQ(first.height(), StageListDelegate::kItemHeight);
     EXPECT_EQ(second.top(), first.top() + 84);
 
-    const QImage shot = form.StageList->viewport()->grab().toImage();
-    const QColor base = form.StageList->palette().color(QPalette::Base);
-    const QColor highlight = form.StageList->palette().color(QPalette::Highlight);
+    const QImage shot = mainWindow.stageList()->viewport()->grab().toImage();
+    const QColor base = mainWindow.stageList()->palette().color(QPalette::Base);
+    const QColor highlight = mainWindow.stageList()->palette().color(QPalette::Highlight);
     ASSERT_NE(base, highlight);
     // Thumbnail: 64x48 stretched to 80x60 at (left + 2, top + 2), white below it.
     auto near = [](QColor a, QColor b) {
@@ -174,30 +174,31 @@ TEST_F(MainWindowTest, ListDrawsThumbnailsOnTheSelectionColourAndNoText) {
 }
 
 TEST_F(MainWindowTest, AddInsertsBeforeTheSelectionOrAppendsAndRenumbers) {
-    MainWindow form;
-    AddStages(form, {Qt::red, Qt::green, Qt::blue});
-    EXPECT_EQ(ItemTexts(form), (QStringList{QStringLiteral("Stage1"), QStringLiteral("Stage2"),
-                                            QStringLiteral("Stage3")}));
-    const auto before = Order(form);
+    MainWindow mainWindow;
+    AddStages(mainWindow, {Qt::red, Qt::green, Qt::blue});
+    EXPECT_EQ(ItemTexts(mainWindow),
+              (QStringList{QStringLiteral("Stage1"), QStringLiteral("Stage2"),
+                           QStringLiteral("Stage3")}));
+    const auto before = Order(mainWindow);
     // The windows of stages 2 and 3 are shown; they must follow their new numbers.
     for (int i : {1, 2}) {
-        form.StageList->SelectPosition(i);
-        form.BtnEdit->click();
+        mainWindow.stageList()->SelectPosition(i);
+        mainWindow.editStageButton()->click();
     }
-    QPointer<StageWindow> window2 = form.stageWindow(1);
-    QPointer<StageWindow> window3 = form.stageWindow(2);
+    QPointer<StageWindow> window2 = mainWindow.stageWindow(1);
+    QPointer<StageWindow> window3 = mainWindow.stageWindow(2);
     ASSERT_TRUE(window2 && window3);
     EXPECT_EQ(window2->windowTitle(), QStringLiteral("Stage 2"));
 
-    form.StageList->SelectPosition(1);
+    mainWindow.stageList()->SelectPosition(1);
     dialogs->files.push_back(Jpeg(QStringLiteral("new.jpg"), 64, 48, Qt::yellow));
-    form.BtnAdd->click();
+    mainWindow.addStageButton()->click();
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs->shown[0].filter,
               QStringLiteral("JPEG Image(*.jpg)|*.JPG;*.jpg;*.JPEG;*.jpeg"));
 
-    const auto after = Order(form);
+    const auto after = Order(mainWindow);
     ASSERT_EQ(after.size(), 4u);
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[2], before[1]);
@@ -205,32 +206,32 @@ TEST_F(MainWindowTest, AddInsertsBeforeTheSelectionOrAppendsAndRenumbers) {
     EXPECT_EQ(window2->windowTitle(), QStringLiteral("Stage 3"));
     EXPECT_EQ(window3->windowTitle(), QStringLiteral("Stage 4"));
     EXPECT_TRUE(window2->isVisible());
-    EXPECT_EQ(ItemTexts(form).last(), QStringLiteral("Stage4"));
-    EXPECT_EQ(form.StageList->SelectedPosition(), -1);
+    EXPECT_EQ(ItemTexts(mainWindow).last(), QStringLiteral("Stage4"));
+    EXPECT_EQ(mainWindow.stageList()->SelectedPosition(), -1);
 
     // Nothing selected: appended.
     dialogs->files.push_back(Jpeg(QStringLiteral("last.jpg"), 64, 48, Qt::cyan));
-    form.BtnAdd->click();
-    ASSERT_EQ(form.GetProject().Stages.size(), 5u);
-    EXPECT_EQ(Order(form).front(), before[0]);
-    EXPECT_EQ(form.StageList->SelectedPosition(), -1);
+    mainWindow.addStageButton()->click();
+    ASSERT_EQ(mainWindow.project().Stages.size(), 5u);
+    EXPECT_EQ(Order(mainWindow).front(), before[0]);
+    EXPECT_EQ(mainWindow.stageList()->SelectedPosition(), -1);
 
     // A cancelled dialog adds nothing.
-    form.BtnAdd->click();
-    EXPECT_EQ(form.GetProject().Stages.size(), 5u);
+    mainWindow.addStageButton()->click();
+    EXPECT_EQ(mainWindow.project().Stages.size(), 5u);
 }
 
 TEST_F(MainWindowTest, TheFirstStageGovernsThePictureSize) {
-    MainWindow form;
-    ASSERT_TRUE(form.AddStageFromFile(Jpeg(QStringLiteral("tall.jpg"), 48, 64), -1));
-    EXPECT_FALSE(form.AddStageFromFile(Jpeg(QStringLiteral("wide.jpg"), 64, 48), -1));
+    MainWindow mainWindow;
+    ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("tall.jpg"), 48, 64), -1));
+    EXPECT_FALSE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("wide.jpg"), 64, 48), -1));
     // Compared with stage 1 even when inserting elsewhere; after stage 1 goes, the next governs.
-    ASSERT_TRUE(form.AddStageFromFile(Jpeg(QStringLiteral("tall2.jpg"), 48, 64), 0));
-    form.DeleteStage(0);
-    form.DeleteStage(0);
-    ASSERT_TRUE(form.AddStageFromFile(Jpeg(QStringLiteral("any.jpg"), 64, 48), -1));
-    EXPECT_TRUE(form.AddStageFromFile(Jpeg(QStringLiteral("same.jpg"), 64, 48), -1));
-    EXPECT_EQ(form.GetProject().Stages.size(), 2u);
+    ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("tall2.jpg"), 48, 64), 0));
+    mainWindow.DeleteStage(0);
+    mainWindow.DeleteStage(0);
+    ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("any.jpg"), 64, 48), -1));
+    EXPECT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("same.jpg"), 64, 48), -1));
+    EXPECT_EQ(mainWindow.project().Stages.size(), 2u);
 }
 
 TEST_F(MainWindowTest, AddFailuresShowTheirMessageAndChangeNothing) {
@@ -262,21 +263,21 @@ TEST_F(MainWindowTest, AddFailuresShowTheirMessageAndChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MainWindow form;
-        AddStages(form, {Qt::red, Qt::green});
-        form.StageList->SelectPosition(1);
-        const auto before = Order(form);
+        MainWindow mainWindow;
+        AddStages(mainWindow, {Qt::red, Qt::green});
+        mainWindow.stageList()->SelectPosition(1);
+        const auto before = Order(mainWindow);
         dialogs->shown.clear();
         const QString path = c.file();
         if (path.isEmpty())
             continue; // no such file on this system
         dialogs->files.push_back(path);
-        form.BtnAdd->click();
+        mainWindow.addStageButton()->click();
 
         ASSERT_EQ(dialogs->shown.size(), 2u);
         const ScriptedDialogs::Shown& shown = dialogs->shown[1];
         EXPECT_EQ(shown.kind, QString::fromUtf8(c.kind));
-        EXPECT_EQ(shown.owner, &form);
+        EXPECT_EQ(shown.owner, &mainWindow);
         EXPECT_EQ(shown.buttons, Dialogs::Buttons::Ok);
         if (c.text) {
             EXPECT_EQ(shown.text, QString::fromUtf8(c.text));
@@ -287,42 +288,43 @@ TEST_F(MainWindowTest, AddFailuresShowTheirMessageAndChangeNothing) {
                 << shown.text.toStdString();
             EXPECT_TRUE(shown.text.endsWith(QLatin1Char('.')));
         }
-        EXPECT_EQ(Order(form), before);
-        EXPECT_EQ(ItemTexts(form),
+        EXPECT_EQ(Order(mainWindow), before);
+        EXPECT_EQ(ItemTexts(mainWindow),
                   (QStringList{QStringLiteral("Stage1"), QStringLiteral("Stage2")}));
     }
 }
 
 TEST_F(MainWindowTest, DeleteAsksAndRemovesOnlyOnOk) {
-    MainWindow form;
-    AddStages(form, {Qt::red, Qt::green, Qt::blue});
-    const auto before = Order(form);
-    form.StageList->SelectPosition(1);
-    form.BtnEdit->click();
-    QPointer<StageWindow> window = form.stageWindow(1);
+    MainWindow mainWindow;
+    AddStages(mainWindow, {Qt::red, Qt::green, Qt::blue});
+    const auto before = Order(mainWindow);
+    mainWindow.stageList()->SelectPosition(1);
+    mainWindow.editStageButton()->click();
+    QPointer<StageWindow> window = mainWindow.stageWindow(1);
     ASSERT_TRUE(window && window->isVisible());
 
     dialogs->answers.push_back(false);
-    form.BtnDel->click();
+    mainWindow.deleteStageButton()->click();
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].text, QStringLiteral("本当に削除しますか？"));
     EXPECT_EQ(dialogs->shown[0].caption, QStringLiteral("SWright"));
     EXPECT_EQ(dialogs->shown[0].buttons, Dialogs::Buttons::OkCancel);
-    EXPECT_EQ(dialogs->shown[0].owner, &form);
-    EXPECT_EQ(Order(form), before);
+    EXPECT_EQ(dialogs->shown[0].owner, &mainWindow);
+    EXPECT_EQ(Order(mainWindow), before);
 
     dialogs->answers.push_back(true);
-    form.BtnDel->click();
-    EXPECT_EQ(Order(form), (std::vector<const Stage*>{before[0], before[2]}));
+    mainWindow.deleteStageButton()->click();
+    EXPECT_EQ(Order(mainWindow), (std::vector<const Stage*>{before[0], before[2]}));
     EXPECT_TRUE(window.isNull()) << "the deleted stage's window goes with it";
-    EXPECT_EQ(ItemTexts(form), (QStringList{QStringLiteral("Stage1"), QStringLiteral("Stage2")}));
-    EXPECT_EQ(form.StageList->SelectedPosition(), -1);
+    EXPECT_EQ(ItemTexts(mainWindow),
+              (QStringList{QStringLiteral("Stage1"), QStringLiteral("Stage2")}));
+    EXPECT_EQ(mainWindow.stageList()->SelectedPosition(), -1);
 
     // Without a selection nothing is asked.
     dialogs->shown.clear();
-    form.BtnDel->click();
+    mainWindow.deleteStageButton()->click();
     EXPECT_TRUE(dialogs->shown.empty());
-    EXPECT_EQ(form.GetProject().Stages.size(), 2u);
+    EXPECT_EQ(mainWindow.project().Stages.size(), 2u);
 }
 
 TEST_F(MainWindowTest, UpDownAndDropMoveAndSelect) {
@@ -349,49 +351,50 @@ TEST_F(MainWindowTest, UpDownAndDropMoveAndSelect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MainWindow form;
-        form.show();
-        AddStages(form, {Qt::red, Qt::green, Qt::blue, Qt::yellow});
-        const auto before = Order(form);
-        form.StageList->SelectPosition(c.selected);
+        MainWindow mainWindow;
+        mainWindow.show();
+        AddStages(mainWindow, {Qt::red, Qt::green, Qt::blue, Qt::yellow});
+        const auto before = Order(mainWindow);
+        mainWindow.stageList()->SelectPosition(c.selected);
         switch (c.op) {
         case Op::Up:
-            form.BtnUp->click();
+            mainWindow.moveUpButton()->click();
             break;
         case Op::Down:
-            form.BtnDown->click();
+            mainWindow.moveDownButton()->click();
             break;
         case Op::DropOnItem:
-            DropAt(form, ItemCentre(form, c.target), form.StageList->CreateDragData());
+            DropAt(mainWindow, ItemCentre(mainWindow, c.target),
+                   mainWindow.stageList()->CreateDragData());
             break;
         case Op::DropBelow:
-            DropAt(form, QPoint(20, 4 * 84 + 30), form.StageList->CreateDragData());
+            DropAt(mainWindow, QPoint(20, 4 * 84 + 30), mainWindow.stageList()->CreateDragData());
             break;
         }
         std::vector<const Stage*> expected;
         for (int i : c.order)
             expected.push_back(before[size_t(i)]);
-        EXPECT_EQ(Order(form), expected);
-        EXPECT_EQ(form.StageList->SelectedPosition(), c.selectedAfter);
-        EXPECT_EQ(ItemTexts(form),
+        EXPECT_EQ(Order(mainWindow), expected);
+        EXPECT_EQ(mainWindow.stageList()->SelectedPosition(), c.selectedAfter);
+        EXPECT_EQ(ItemTexts(mainWindow),
                   (QStringList{QStringLiteral("Stage1"), QStringLiteral("Stage2"),
                                QStringLiteral("Stage3"), QStringLiteral("Stage4")}));
     }
 }
 
 TEST_F(MainWindowTest, OnlyADragOfTheListItselfIsDropped) {
-    MainWindow form;
-    form.show();
-    AddStages(form, {Qt::red, Qt::green});
-    const auto before = Order(form);
-    form.StageList->SelectPosition(0);
+    MainWindow mainWindow;
+    mainWindow.show();
+    AddStages(mainWindow, {Qt::red, Qt::green});
+    const auto before = Order(mainWindow);
+    mainWindow.stageList()->SelectPosition(0);
     auto* foreign = new QMimeData;
     foreign->setText(QStringLiteral("Stage1"));
-    DropAt(form, ItemCentre(form, 1), foreign);
+    DropAt(mainWindow, ItemCentre(mainWindow, 1), foreign);
     MainWindow other;
-    DropAt(form, ItemCentre(form, 1), other.StageList->CreateDragData());
+    DropAt(mainWindow, ItemCentre(mainWindow, 1), other.stageList()->CreateDragData());
     // The list of another running copy of the editor, at the same address in its own process.
-    std::unique_ptr<QMimeData> own(form.StageList->CreateDragData());
+    std::unique_ptr<QMimeData> own(mainWindow.stageList()->CreateDragData());
     auto otherProcess = std::make_unique<QMimeData>();
     for (const QString& format : own->formats()) {
         // "process:address": the same address, another process.
@@ -401,9 +404,9 @@ TEST_F(MainWindowTest, OnlyADragOfTheListItselfIsDropped) {
         otherProcess->setData(format, QByteArray::number(tag.left(colon).toLongLong() + 1) +
                                           tag.mid(colon));
     }
-    DropAt(form, ItemCentre(form, 1), otherProcess.get());
-    EXPECT_EQ(Order(form), before);
-    EXPECT_EQ(form.StageList->SelectedPosition(), 0);
+    DropAt(mainWindow, ItemCentre(mainWindow, 1), otherProcess.get());
+    EXPECT_EQ(Order(mainWindow), before);
+    EXPECT_EQ(mainWindow.stageList()->SelectedPosition(), 0);
     delete foreign;
 }
 
@@ -442,119 +445,119 @@ TEST_F(MainWindowTest, OnlyTheLeftButtonDragsAStage) {
 }
 
 TEST_F(MainWindowTest, MovedWindowsKeepShowingWithTheirNewNumber) {
-    MainWindow form;
-    AddStages(form, {Qt::red, Qt::green, Qt::blue});
-    form.StageList->SelectPosition(2);
-    form.BtnEdit->click();
-    QPointer<StageWindow> window = form.stageWindow(2);
+    MainWindow mainWindow;
+    AddStages(mainWindow, {Qt::red, Qt::green, Qt::blue});
+    mainWindow.stageList()->SelectPosition(2);
+    mainWindow.editStageButton()->click();
+    QPointer<StageWindow> window = mainWindow.stageWindow(2);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Stage 3"));
-    form.StageList->SelectPosition(2);
-    form.BtnUp->click();
+    mainWindow.stageList()->SelectPosition(2);
+    mainWindow.moveUpButton()->click();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Stage 2"));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(form.stageWindow(1), window.data());
+    EXPECT_EQ(mainWindow.stageWindow(1), window.data());
 }
 
 TEST_F(MainWindowTest, DoubleClickEditsTheItemOrTheSelectionBelowTheItems) {
-    MainWindow form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    AddStages(form, {Qt::red, Qt::green, Qt::blue});
-    QWidget* viewport = form.StageList->viewport();
+    MainWindow mainWindow;
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    AddStages(mainWindow, {Qt::red, Qt::green, Qt::blue});
+    QWidget* viewport = mainWindow.stageList()->viewport();
 
     // Below the items with nothing selected: nothing opens.
     const QPoint below(20, 3 * 84 + 40);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(form.stageWindow(i), nullptr);
+        EXPECT_EQ(mainWindow.stageWindow(i), nullptr);
 
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, ItemCentre(form, 1));
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, ItemCentre(form, 1));
-    ASSERT_NE(form.stageWindow(1), nullptr);
-    EXPECT_TRUE(form.stageWindow(1)->isVisible());
-    EXPECT_EQ(form.stageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
-    form.stageWindow(1)->close();
-    EXPECT_FALSE(form.stageWindow(1)->isVisible());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, ItemCentre(mainWindow, 1));
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, ItemCentre(mainWindow, 1));
+    ASSERT_NE(mainWindow.stageWindow(1), nullptr);
+    EXPECT_TRUE(mainWindow.stageWindow(1)->isVisible());
+    EXPECT_EQ(mainWindow.stageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
+    mainWindow.stageWindow(1)->close();
+    EXPECT_FALSE(mainWindow.stageWindow(1)->isVisible());
 
     // Below the items: the stage selected before opens.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
-    EXPECT_TRUE(form.stageWindow(1)->isVisible());
-    EXPECT_EQ(form.stageWindow(0), nullptr);
-    EXPECT_EQ(form.stageWindow(2), nullptr);
+    EXPECT_TRUE(mainWindow.stageWindow(1)->isVisible());
+    EXPECT_EQ(mainWindow.stageWindow(0), nullptr);
+    EXPECT_EQ(mainWindow.stageWindow(2), nullptr);
 }
 
 TEST_F(MainWindowTest, ARightButtonDoubleClickOpensNothing) {
-    MainWindow form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    AddStages(form, {Qt::red, Qt::green});
-    QWidget* viewport = form.StageList->viewport();
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, ItemCentre(form, 1));
-    QTest::mouseDClick(viewport, Qt::RightButton, {}, ItemCentre(form, 1));
+    MainWindow mainWindow;
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    AddStages(mainWindow, {Qt::red, Qt::green});
+    QWidget* viewport = mainWindow.stageList()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, ItemCentre(mainWindow, 1));
+    QTest::mouseDClick(viewport, Qt::RightButton, {}, ItemCentre(mainWindow, 1));
     QTest::mouseDClick(viewport, Qt::RightButton, {}, QPoint(20, 2 * 84 + 40));
-    EXPECT_EQ(form.stageWindow(0), nullptr);
-    EXPECT_EQ(form.stageWindow(1), nullptr);
+    EXPECT_EQ(mainWindow.stageWindow(0), nullptr);
+    EXPECT_EQ(mainWindow.stageWindow(1), nullptr);
 }
 
 TEST_F(MainWindowTest, NewDiscardsStagesAndGivesAFreshSettingsWindow) {
-    MainWindow form;
-    form.show();
-    AddStages(form, {Qt::red, Qt::green});
-    form.StageList->SelectPosition(0);
-    form.BtnEdit->click();
-    QPointer<StageWindow> stageWindow = form.stageWindow(0);
-    form.BtnProperty->click();
-    QPointer<SettingsWindow> settings = form.settingsWindow();
+    MainWindow mainWindow;
+    mainWindow.show();
+    AddStages(mainWindow, {Qt::red, Qt::green});
+    mainWindow.stageList()->SelectPosition(0);
+    mainWindow.editStageButton()->click();
+    QPointer<StageWindow> stageWindow = mainWindow.stageWindow(0);
+    mainWindow.fileSettingsButton()->click();
+    QPointer<SettingsWindow> settings = mainWindow.settingsWindow();
     ASSERT_TRUE(settings->isVisible());
-    form.GetProject().Settings.SetRule(2);
-    form.GetProject().Settings.SetUrl("http://example.com/");
+    mainWindow.project().Settings.SetRule(2);
+    mainWindow.project().Settings.SetUrl("http://example.com/");
 
-    form.NewN1->trigger();
+    mainWindow.newMenuItem()->trigger();
     EXPECT_TRUE(dialogs->shown.empty()) << "nothing asks before discarding";
-    EXPECT_TRUE(form.GetProject().Stages.empty());
-    EXPECT_EQ(form.StageList->count(), 0);
+    EXPECT_TRUE(mainWindow.project().Stages.empty());
+    EXPECT_EQ(mainWindow.stageList()->count(), 0);
     EXPECT_TRUE(stageWindow.isNull());
     EXPECT_TRUE(settings.isNull());
-    ASSERT_NE(form.settingsWindow(), nullptr);
-    EXPECT_FALSE(form.settingsWindow()->isVisible());
-    EXPECT_EQ(form.GetProject().Settings.Rules(), 0);
-    EXPECT_TRUE(form.GetProject().Settings.URL().isEmpty());
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("untitled"));
+    ASSERT_NE(mainWindow.settingsWindow(), nullptr);
+    EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
+    EXPECT_EQ(mainWindow.project().Settings.Rules(), 0);
+    EXPECT_TRUE(mainWindow.project().Settings.URL().isEmpty());
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("untitled"));
 
     // On an empty project the settings window is still replaced.
-    QPointer<SettingsWindow> fresh = form.settingsWindow();
-    form.NewN1->trigger();
+    QPointer<SettingsWindow> fresh = mainWindow.settingsWindow();
+    mainWindow.newMenuItem()->trigger();
     EXPECT_TRUE(fresh.isNull());
 }
 
 TEST_F(MainWindowTest, ClosingHidesTheStageAndSettingsWindowsWithoutAQuestion) {
-    MainWindow form;
-    form.show();
-    AddStages(form, {Qt::red, Qt::green});
-    form.StageList->SelectPosition(1);
-    form.BtnEdit->click();
-    form.BtnProperty->click();
-    ASSERT_TRUE(form.stageWindow(1)->isVisible());
-    ASSERT_TRUE(form.settingsWindow()->isVisible());
+    MainWindow mainWindow;
+    mainWindow.show();
+    AddStages(mainWindow, {Qt::red, Qt::green});
+    mainWindow.stageList()->SelectPosition(1);
+    mainWindow.editStageButton()->click();
+    mainWindow.fileSettingsButton()->click();
+    ASSERT_TRUE(mainWindow.stageWindow(1)->isVisible());
+    ASSERT_TRUE(mainWindow.settingsWindow()->isVisible());
 
-    form.QuitQ1->trigger();
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.stageWindow(1)->isVisible());
-    EXPECT_FALSE(form.settingsWindow()->isVisible());
+    mainWindow.quitMenuItem()->trigger();
+    EXPECT_FALSE(mainWindow.isVisible());
+    EXPECT_FALSE(mainWindow.stageWindow(1)->isVisible());
+    EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
     EXPECT_TRUE(dialogs->shown.empty());
-    EXPECT_EQ(form.GetProject().Stages.size(), 2u) << "closing only hides";
+    EXPECT_EQ(mainWindow.project().Stages.size(), 2u) << "closing only hides";
 }
 
 TEST_F(MainWindowTest, AnUnhandledErrorOfACommandEndsInTheStandardErrorBox) {
-    MainWindow form;
-    RunCommand(&form, [] { throw StagewrightError(QStringLiteral("Broken")); });
-    RunCommand(&form, [] { throw StagewrightError(QStringLiteral("Broken.")); });
+    MainWindow mainWindow;
+    RunCommand(&mainWindow, [] { throw StagewrightError(QStringLiteral("Broken")); });
+    RunCommand(&mainWindow, [] { throw StagewrightError(QStringLiteral("Broken.")); });
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("error"));
     EXPECT_EQ(dialogs->shown[0].text, QStringLiteral("Broken."));
-    EXPECT_EQ(dialogs->shown[0].owner, &form);
+    EXPECT_EQ(dialogs->shown[0].owner, &mainWindow);
     EXPECT_EQ(dialogs->shown[1].text, QStringLiteral("Broken."));
 }
 

@@ -34,19 +34,19 @@ const QString kFilter = QStringLiteral("Zanmoku File(*.zmk)|*.ZMK;*.zmk");
 
 class OpenSaveTest : public AppFixture {
 protected:
-    void AddStages(MainWindow& form, int count) {
+    void AddStages(MainWindow& mainWindow, int count) {
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(form.AddStageFromFile(
+            ASSERT_TRUE(mainWindow.AddStageFromFile(
                 Jpeg(QStringLiteral("s%1.jpg").arg(i), 64, 48, QColor(40 * i, 100, 200)), -1));
     }
     // Saves through the Save As command into path.
-    void SaveAs(MainWindow& form, const QString& path) {
+    void SaveAs(MainWindow& mainWindow, const QString& path) {
         dialogs->files.push_back(path);
-        form.SaveAsA1->trigger();
+        mainWindow.saveAsMenuItem()->trigger();
     }
-    void Open(MainWindow& form, const QString& path) {
+    void Open(MainWindow& mainWindow, const QString& path) {
         dialogs->files.push_back(path);
-        form.OpenO1->trigger();
+        mainWindow.openMenuItem()->trigger();
     }
     // A valid file of two stages with a picture each.
     QString TwoStageFile(const QString& name) {
@@ -69,42 +69,42 @@ TEST_F(OpenSaveTest, SavingNeedsTwoStages) {
     for (const Case& c : {Case{"save, none", 0, false}, Case{"save, one", 1, false},
                           Case{"save as, one", 1, true}}) {
         SCOPED_TRACE(c.name);
-        MainWindow form;
-        AddStages(form, c.stages);
+        MainWindow mainWindow;
+        AddStages(mainWindow, c.stages);
         dialogs->shown.clear();
-        (c.saveAs ? form.SaveAsA1 : form.SaveS1)->trigger();
+        (c.saveAs ? mainWindow.saveAsMenuItem() : mainWindow.saveMenuItem())->trigger();
         ASSERT_EQ(dialogs->shown.size(), 1u) << "no dialog opens";
         EXPECT_EQ(Last().kind, QStringLiteral("message"));
         EXPECT_EQ(Last().text, QStringLiteral("最低２つ以上のステージが必要です。"));
         EXPECT_EQ(Last().caption, QStringLiteral("SWright"));
         EXPECT_EQ(Last().buttons, Dialogs::Buttons::Ok);
-        EXPECT_EQ(Last().owner, &form);
-        EXPECT_EQ(form.CurrentFile(), QStringLiteral("untitled"));
+        EXPECT_EQ(Last().owner, &mainWindow);
+        EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
     }
 }
 
 TEST_F(OpenSaveTest, SaveAsProposesTheCurrentFileAndFollowsTheChosenName) {
-    MainWindow form;
-    AddStages(form, 2);
-    form.SaveS1->trigger(); // untitled: Save goes through Save As; cancelled
+    MainWindow mainWindow;
+    AddStages(mainWindow, 2);
+    mainWindow.saveMenuItem()->trigger(); // untitled: Save goes through Save As; cancelled
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(Last().kind, QStringLiteral("save"));
     EXPECT_EQ(Last().filter, kFilter);
     EXPECT_EQ(Last().proposedName, QStringLiteral("untitled"));
     EXPECT_EQ(Last().defaultSuffix, QStringLiteral("zmk"));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("untitled"));
-    EXPECT_EQ(form.CurrentFile(), QStringLiteral("untitled"));
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("untitled"));
+    EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
 
     const QString path = dir.filePath(QStringLiteral("first.zmk"));
-    SaveAs(form, path);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("first.zmk"));
-    EXPECT_EQ(form.CurrentFile(), path);
+    SaveAs(mainWindow, path);
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("first.zmk"));
+    EXPECT_EQ(mainWindow.currentFile(), path);
     ASSERT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(dialogs->shown.size(), 2u) << "no overwrite question, no message";
 
     // Save now writes there without a dialog; the file replaced has the third stage.
-    AddStages(form, 1);
-    form.SaveS1->trigger();
+    AddStages(mainWindow, 1);
+    mainWindow.saveMenuItem()->trigger();
     EXPECT_EQ(dialogs->shown.size(), 2u);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -114,66 +114,66 @@ TEST_F(OpenSaveTest, SaveAsProposesTheCurrentFileAndFollowsTheChosenName) {
 
     // Save As proposes the current path next time, and replaces an existing file unasked.
     const QString other = WriteFile(QStringLiteral("other.zmk"), "old contents");
-    SaveAs(form, other);
+    SaveAs(mainWindow, other);
     EXPECT_EQ(dialogs->shown[2].proposedName, path);
-    EXPECT_EQ(form.CurrentFile(), other);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("other.zmk"));
+    EXPECT_EQ(mainWindow.currentFile(), other);
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("other.zmk"));
     EXPECT_NE(ReadAll(other), QByteArray("old contents"));
     EXPECT_EQ(dialogs->shown.size(), 3u);
 }
 
 TEST_F(OpenSaveTest, OpenListsTheStagesAndNamesTheWindowAfterTheFile) {
-    MainWindow form;
-    form.show();
+    MainWindow mainWindow;
+    mainWindow.show();
     const QString path = TwoStageFile(QStringLiteral("two.zmk"));
 
     // What the progress window does during the read.
     std::vector<int> values;
-    QObject::connect(form.progressWindow()->ProgressBar, &QProgressBar::valueChanged,
+    QObject::connect(mainWindow.progressWindow()->progressBar(), &QProgressBar::valueChanged,
                      [&](int v) { values.push_back(v); });
     bool shownDuringRead = false;
-    QObject::connect(form.progressWindow()->ProgressBar, &QProgressBar::valueChanged,
-                     [&] { shownDuringRead |= form.progressWindow()->isVisible(); });
+    QObject::connect(mainWindow.progressWindow()->progressBar(), &QProgressBar::valueChanged,
+                     [&] { shownDuringRead |= mainWindow.progressWindow()->isVisible(); });
 
-    Open(form, path);
+    Open(mainWindow, path);
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs->shown[0].filter, kFilter);
-    EXPECT_EQ(form.GetProject().Stages.size(), 2u);
-    EXPECT_EQ(form.StageList->count(), 2);
-    EXPECT_EQ(form.StageList->item(1)->text(), QStringLiteral("Stage2"));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("two.zmk"));
-    EXPECT_EQ(form.CurrentFile(), path);
-    EXPECT_FALSE(form.progressWindow()->isVisible());
+    EXPECT_EQ(mainWindow.project().Stages.size(), 2u);
+    EXPECT_EQ(mainWindow.stageList()->count(), 2);
+    EXPECT_EQ(mainWindow.stageList()->item(1)->text(), QStringLiteral("Stage2"));
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("two.zmk"));
+    EXPECT_EQ(mainWindow.currentFile(), path);
+    EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
     EXPECT_TRUE(shownDuringRead);
     ASSERT_FALSE(values.empty());
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
-    EXPECT_EQ(form.progressWindow()->ProgressBar->maximum(), QFileInfo(path).size());
+    EXPECT_EQ(mainWindow.progressWindow()->progressBar()->maximum(), QFileInfo(path).size());
 
     // The stage windows carry their numbers when shown.
-    form.StageList->SelectPosition(1);
-    form.BtnEdit->click();
-    EXPECT_EQ(form.stageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
+    mainWindow.stageList()->SelectPosition(1);
+    mainWindow.editStageButton()->click();
+    EXPECT_EQ(mainWindow.stageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
 
     // New keeps naming the file, so Save writes the new project there.
-    form.NewN1->trigger();
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("two.zmk"));
-    EXPECT_EQ(form.CurrentFile(), path);
+    mainWindow.newMenuItem()->trigger();
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("two.zmk"));
+    EXPECT_EQ(mainWindow.currentFile(), path);
 }
 
 TEST_F(OpenSaveTest, TheCaptionShowsTheFileNameAsItIs) {
     // "[*]" is also Qt's mark for a modified window; a file name may hold it.
-    MainWindow form;
-    form.show();
-    AddStages(form, 2);
+    MainWindow mainWindow;
+    mainWindow.show();
+    AddStages(mainWindow, 2);
     const QString saved = dir.filePath(QStringLiteral("a[*]b.zmk"));
-    SaveAs(form, saved);
+    SaveAs(mainWindow, saved);
     ASSERT_TRUE(QFileInfo::exists(saved));
-    EXPECT_EQ(form.windowHandle()->title(), QStringLiteral("a[*]b.zmk"));
+    EXPECT_EQ(mainWindow.windowHandle()->title(), QStringLiteral("a[*]b.zmk"));
 
-    Open(form, TwoStageFile(QStringLiteral("[*][*]x[*].zmk")));
-    ASSERT_EQ(form.GetProject().Stages.size(), 2u);
-    EXPECT_EQ(form.windowHandle()->title(), QStringLiteral("[*][*]x[*].zmk"));
+    Open(mainWindow, TwoStageFile(QStringLiteral("[*][*]x[*].zmk")));
+    ASSERT_EQ(mainWindow.project().Stages.size(), 2u);
+    EXPECT_EQ(mainWindow.windowHandle()->title(), QStringLiteral("[*][*]x[*].zmk"));
 }
 
 TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
@@ -244,18 +244,18 @@ TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MainWindow form;
+        MainWindow mainWindow;
         const QString previous = TwoStageFile(QStringLiteral("previous.zmk"));
-        Open(form, previous);
-        ASSERT_EQ(form.GetProject().Stages.size(), 2u);
-        form.GetProject().Settings.SetRule(2);
+        Open(mainWindow, previous);
+        ASSERT_EQ(mainWindow.project().Stages.size(), 2u);
+        mainWindow.project().Settings.SetRule(2);
         dialogs->shown.clear();
 
         const QString path = c.file();
-        Open(form, path);
+        Open(mainWindow, path);
         ASSERT_EQ(dialogs->shown.size(), 2u);
         EXPECT_EQ(Last().kind, QString::fromUtf8(c.kind));
-        EXPECT_EQ(Last().owner, &form);
+        EXPECT_EQ(Last().owner, &mainWindow);
         EXPECT_EQ(Last().buttons, Dialogs::Buttons::Ok);
         if (c.text) {
             EXPECT_EQ(Last().text, c.text(path));
@@ -268,45 +268,45 @@ TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
             EXPECT_EQ(Last().caption, QString::fromUtf8(c.caption));
         }
 
-        EXPECT_TRUE(form.GetProject().Stages.empty());
-        EXPECT_EQ(form.StageList->count(), 0);
-        EXPECT_EQ(form.GetProject().Settings.Rules(), 0);
-        EXPECT_TRUE(form.GetProject().Settings.AboutText().isEmpty());
-        EXPECT_FALSE(form.progressWindow()->isVisible());
-        EXPECT_EQ(form.windowTitle(), QStringLiteral("previous.zmk"));
-        EXPECT_EQ(form.CurrentFile(), previous);
+        EXPECT_TRUE(mainWindow.project().Stages.empty());
+        EXPECT_EQ(mainWindow.stageList()->count(), 0);
+        EXPECT_EQ(mainWindow.project().Settings.Rules(), 0);
+        EXPECT_TRUE(mainWindow.project().Settings.AboutText().isEmpty());
+        EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
+        EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("previous.zmk"));
+        EXPECT_EQ(mainWindow.currentFile(), previous);
     }
 }
 
 TEST_F(OpenSaveTest, ASaveFileThatCannotBeCreatedIsReportedAfterTheNameChanged) {
-    MainWindow form;
-    AddStages(form, 2);
+    MainWindow mainWindow;
+    AddStages(mainWindow, 2);
     const QString path = dir.filePath(QStringLiteral("no/such/dir/x.zmk"));
-    SaveAs(form, path);
+    SaveAs(mainWindow, path);
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(Last().text, QStringLiteral("保存用ファイルのオープンに失敗しました。"));
     EXPECT_EQ(Last().caption, QStringLiteral("SWright"));
-    EXPECT_EQ(Last().owner, &form);
-    EXPECT_EQ(form.CurrentFile(), path);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("x.zmk"));
+    EXPECT_EQ(Last().owner, &mainWindow);
+    EXPECT_EQ(mainWindow.currentFile(), path);
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("x.zmk"));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(OpenSaveTest, AFailedWriteLeavesThePreviousFileAsItWas) {
-    MainWindow form;
-    AddStages(form, 2);
+    MainWindow mainWindow;
+    AddStages(mainWindow, 2);
     const QString path = dir.filePath(QStringLiteral("kept.zmk"));
-    SaveAs(form, path);
+    SaveAs(mainWindow, path);
     const QByteArray before = ReadAll(path);
     ASSERT_FALSE(before.isEmpty());
 
     // A stage without picture bytes makes the writer fail after the headers.
-    form.GetProject().Stages.push_back(std::make_unique<Stage>());
-    form.SaveS1->trigger();
+    mainWindow.project().Stages.push_back(std::make_unique<Stage>());
+    mainWindow.saveMenuItem()->trigger();
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(Last().text, QStringLiteral("保存に失敗しました。"));
     EXPECT_EQ(Last().caption, QStringLiteral("SWright"));
-    EXPECT_EQ(Last().owner, &form);
+    EXPECT_EQ(Last().owner, &mainWindow);
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.zmk*")}, QDir::Files),
               QStringList{QStringLiteral("kept.zmk")})
@@ -314,9 +314,9 @@ TEST_F(OpenSaveTest, AFailedWriteLeavesThePreviousFileAsItWas) {
 }
 
 TEST_F(OpenSaveTest, ADiskThatFillsUpPartWayLeavesThePreviousFileAsItWas) {
-    MainWindow form;
+    MainWindow mainWindow;
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(form.AddStageFromFile(
+        ASSERT_TRUE(mainWindow.AddStageFromFile(
             WriteFile(QStringLiteral("p%1.jpg").arg(i),
                       Fixtures::EncodeJpeg(Fixtures::PatternImage(320, 240, i))),
             -1));
@@ -331,14 +331,14 @@ TEST_F(OpenSaveTest, ADiskThatFillsUpPartWayLeavesThePreviousFileAsItWas) {
     struct rlimit limited = saved;
     limited.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    form.SaveAsA1->trigger();
+    mainWindow.saveAsMenuItem()->trigger();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(Last().text, QStringLiteral("保存に失敗しました。"));
     EXPECT_EQ(ReadAll(path), old);
-    EXPECT_EQ(form.CurrentFile(), path);
+    EXPECT_EQ(mainWindow.currentFile(), path);
 }
 
 TEST(SafeSave, KeepsTheOldFileWhenTheWriterFailsOrThrowsPartWay) {
@@ -389,29 +389,29 @@ TEST_F(OpenSaveTest, SettingsRoundTripThroughSaveAndOpen) {
     };
     for (const Case& c : {Case{0, 1}, Case{1, 0}}) {
         SCOPED_TRACE(c.timing);
-        MainWindow form;
-        AddStages(form, 2);
-        SettingsWindow* w = form.settingsWindow();
-        w->RuleItems[2]->click();
-        w->Adult->click();
-        Type(w->AboutText, QStringLiteral("について"));
-        QTest::keyClick(w->AboutText, Qt::Key_Return);
-        Type(w->AboutText, QStringLiteral("line 2"));
-        Type(w->URL, QStringLiteral("http://example.jp/"));
-        Type(w->Password, QStringLiteral("pass1234"));
-        w->TimingItems[size_t(c.timing)]->click();
-        w->PlaceItems[size_t(c.place)]->click();
+        MainWindow mainWindow;
+        AddStages(mainWindow, 2);
+        SettingsWindow* w = mainWindow.settingsWindow();
+        w->ruleButtons()[2]->click();
+        w->adultCheck()->click();
+        Type(w->aboutTextEdit(), QStringLiteral("について"));
+        QTest::keyClick(w->aboutTextEdit(), Qt::Key_Return);
+        Type(w->aboutTextEdit(), QStringLiteral("line 2"));
+        Type(w->urlEdit(), QStringLiteral("http://example.jp/"));
+        Type(w->passwordEdit(), QStringLiteral("pass1234"));
+        w->timingButtons()[size_t(c.timing)]->click();
+        w->placeButtons()[size_t(c.place)]->click();
         const QByteArray about = Fixtures::MakeJpeg(120, 90, Qt::magenta);
         dialogs->files.push_back(WriteFile(QStringLiteral("about.jpg"), about));
-        w->BtnRead->click();
+        w->readPictureButton()->click();
 
         const QString path = dir.filePath(QStringLiteral("settings.zmk"));
-        SaveAs(form, path);
-        form.NewN1->trigger();
-        Open(form, path);
-        ASSERT_EQ(form.GetProject().Stages.size(), 2u);
+        SaveAs(mainWindow, path);
+        mainWindow.newMenuItem()->trigger();
+        Open(mainWindow, path);
+        ASSERT_EQ(mainWindow.project().Stages.size(), 2u);
 
-        const FileSettings& s = form.GetProject().Settings;
+        const FileSettings& s = mainWindow.project().Settings;
         EXPECT_EQ(s.Rules(), 2);
         EXPECT_TRUE(s.Adult());
         EXPECT_EQ(s.AboutText(), QByteArray("\x82\xc9\x82\xc2\x82\xa2\x82\xc4\r\nline 2"));
@@ -422,15 +422,15 @@ TEST_F(OpenSaveTest, SettingsRoundTripThroughSaveAndOpen) {
         EXPECT_EQ(s.AppearPlace(), c.place);
 
         // The fresh window shows what was read.
-        w = form.settingsWindow();
-        EXPECT_TRUE(w->RuleItems[2]->isChecked());
-        EXPECT_TRUE(w->Adult->isChecked());
-        EXPECT_EQ(w->AboutText->toPlainText(), QStringLiteral("について\nline 2"));
-        EXPECT_EQ(w->URL->text(), QStringLiteral("http://example.jp/"));
-        EXPECT_EQ(w->Password->text(), QStringLiteral("pass1234"));
-        EXPECT_TRUE(w->TimingItems[size_t(c.timing)]->isChecked());
-        EXPECT_TRUE(w->PlaceItems[size_t(c.place)]->isChecked());
-        EXPECT_EQ(w->AboutImage->size(), QSize(120, 90));
+        w = mainWindow.settingsWindow();
+        EXPECT_TRUE(w->ruleButtons()[2]->isChecked());
+        EXPECT_TRUE(w->adultCheck()->isChecked());
+        EXPECT_EQ(w->aboutTextEdit()->toPlainText(), QStringLiteral("について\nline 2"));
+        EXPECT_EQ(w->urlEdit()->text(), QStringLiteral("http://example.jp/"));
+        EXPECT_EQ(w->passwordEdit()->text(), QStringLiteral("pass1234"));
+        EXPECT_TRUE(w->timingButtons()[size_t(c.timing)]->isChecked());
+        EXPECT_TRUE(w->placeButtons()[size_t(c.place)]->isChecked());
+        EXPECT_EQ(w->aboutPictureView()->size(), QSize(120, 90));
     }
 }
 

@@ -33,19 +33,19 @@ TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
         QRect geometry;
     };
     const Row rows[] = {
-        {w.Rules, "ゲームルール", QRect(8, 8, 169, 81)},
-        {w.Adult, "X指定", QRect(8, 104, 57, 25)},
-        {w.BtnRead, "イメージの読み込み", QRect(72, 96, 105, 17)},
-        {w.BtnClear, "イメージのクリア", QRect(72, 120, 105, 17)},
-        {w.Label1, "このファイルについてで表示するテキスト", QRect(8, 144, 164, 24)},
-        {w.AboutText, nullptr, QRect(8, 168, 169, 137)},
-        {w.Label2, "URL", QRect(8, 312, 22, 12)},
-        {w.URL, nullptr, QRect(8, 328, 169, 20)},
-        {w.Label3, "パスワード", QRect(8, 360, 54, 12)},
-        {w.Password, nullptr, QRect(8, 376, 169, 20)},
-        {w.AppearTiming, "「このファイルについて」の表示タイミング", QRect(184, 16, 233, 49)},
-        {w.AppearPlace, "「このファイルについて」の表示位置", QRect(184, 72, 233, 49)},
-        {w.Label4, "このファイルについてで表示するイメージ", QRect(184, 128, 206, 12)},
+        {w.ruleGroup(), "ゲームルール", QRect(8, 8, 169, 81)},
+        {w.adultCheck(), "X指定", QRect(8, 104, 57, 25)},
+        {w.readPictureButton(), "イメージの読み込み", QRect(72, 96, 105, 17)},
+        {w.clearPictureButton(), "イメージのクリア", QRect(72, 120, 105, 17)},
+        {w.aboutTextLabel(), "このファイルについてで表示するテキスト", QRect(8, 144, 164, 24)},
+        {w.aboutTextEdit(), nullptr, QRect(8, 168, 169, 137)},
+        {w.urlLabel(), "URL", QRect(8, 312, 22, 12)},
+        {w.urlEdit(), nullptr, QRect(8, 328, 169, 20)},
+        {w.passwordLabel(), "パスワード", QRect(8, 360, 54, 12)},
+        {w.passwordEdit(), nullptr, QRect(8, 376, 169, 20)},
+        {w.timingGroup(), "「このファイルについて」の表示タイミング", QRect(184, 16, 233, 49)},
+        {w.placeGroup(), "「このファイルについて」の表示位置", QRect(184, 72, 233, 49)},
+        {w.aboutPictureLabel(), "このファイルについてで表示するイメージ", QRect(184, 128, 206, 12)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.geometry.y());
@@ -61,27 +61,28 @@ TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
             EXPECT_EQ(label->text(), caption);
         }
     }
-    EXPECT_TRUE(w.Label1->wordWrap());
+    EXPECT_TRUE(w.aboutTextLabel()->wordWrap());
     // The view starts 345 by 249 and white, at its place.
-    EXPECT_EQ(w.AboutRoom->pos(), QPoint(184, 152));
-    EXPECT_EQ(w.AboutImage->size(), QSize(345, 249));
-    EXPECT_EQ(w.AboutImage->pixmap().toImage().pixelColor(100, 100), QColor(Qt::white));
+    EXPECT_EQ(w.aboutPictureRoom()->pos(), QPoint(184, 152));
+    EXPECT_EQ(w.aboutPictureView()->size(), QSize(345, 249));
+    EXPECT_EQ(w.aboutPictureView()->pixmap().toImage().pixelColor(100, 100), QColor(Qt::white));
 
     const QStringList ruleItems{QStringLiteral("三回負けたら最初に戻る"),
                                 QStringLiteral("一回負けたら最初に戻る"),
                                 QStringLiteral("一回負けたら一つ戻る")};
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(w.RuleItems[i]->text(), ruleItems[qsizetype(i)]);
-    EXPECT_EQ(w.TimingItems[0]->text(), QStringLiteral("ファイル読み込み時に表示する"));
-    EXPECT_EQ(w.TimingItems[1]->text(), QStringLiteral("ファイル読み込み時に表示しない"));
-    EXPECT_EQ(w.PlaceItems[0]->text(), QStringLiteral("画面中央に表示"));
-    EXPECT_EQ(w.PlaceItems[1]->text(), QStringLiteral("メインウィンドウの右隣に表示"));
+        EXPECT_EQ(w.ruleButtons()[i]->text(), ruleItems[qsizetype(i)]);
+    EXPECT_EQ(w.timingButtons()[0]->text(), QStringLiteral("ファイル読み込み時に表示する"));
+    EXPECT_EQ(w.timingButtons()[1]->text(), QStringLiteral("ファイル読み込み時に表示しない"));
+    EXPECT_EQ(w.placeButtons()[0]->text(), QStringLiteral("画面中央に表示"));
+    EXPECT_EQ(w.placeButtons()[1]->text(), QStringLiteral("メインウィンドウの右隣に表示"));
 
     // Tab order: Rules, Adult, AboutText, URL, Password, BtnRead, BtnClear, AppearTiming,
     // AppearPlace (a radio group is entered at its checked item).
-    const QList<QWidget*> order{w.RuleItems[0], w.Adult,          w.AboutText,
-                                w.URL,          w.Password,       w.BtnRead,
-                                w.BtnClear,     w.TimingItems[0], w.PlaceItems[0]};
+    const QList<QWidget*> order{
+        w.ruleButtons()[0], w.adultCheck(),        w.aboutTextEdit(),      w.urlEdit(),
+        w.passwordEdit(),   w.readPictureButton(), w.clearPictureButton(), w.timingButtons()[0],
+        w.placeButtons()[0]};
     auto nextStop = [&](QWidget* from) {
         QWidget* next = from;
         do
@@ -97,28 +98,28 @@ TEST_F(SettingsWindowTest, EachControlEditsItsField) {
     SettingsWindow w(settings, nullptr);
     w.show();
     // Defaults shown.
-    EXPECT_TRUE(w.RuleItems[0]->isChecked());
-    EXPECT_FALSE(w.Adult->isChecked());
-    EXPECT_TRUE(w.TimingItems[0]->isChecked());
-    EXPECT_TRUE(w.PlaceItems[0]->isChecked());
+    EXPECT_TRUE(w.ruleButtons()[0]->isChecked());
+    EXPECT_FALSE(w.adultCheck()->isChecked());
+    EXPECT_TRUE(w.timingButtons()[0]->isChecked());
+    EXPECT_TRUE(w.placeButtons()[0]->isChecked());
 
-    w.RuleItems[1]->click();
+    w.ruleButtons()[1]->click();
     EXPECT_EQ(settings.Rules(), 1);
-    w.Adult->click();
+    w.adultCheck()->click();
     EXPECT_TRUE(settings.Adult());
-    w.TimingItems[1]->click();
+    w.timingButtons()[1]->click();
     EXPECT_EQ(settings.AppearTiming(), 1);
-    w.PlaceItems[1]->click();
+    w.placeButtons()[1]->click();
     EXPECT_EQ(settings.AppearPlace(), 1);
     EXPECT_EQ(settings.AppearFlags(), 0x00000001u);
 
-    Type(w.AboutText, QStringLiteral("あ"));
-    QTest::keyClick(w.AboutText, Qt::Key_Return);
-    Type(w.AboutText, QStringLiteral("b"));
+    Type(w.aboutTextEdit(), QStringLiteral("あ"));
+    QTest::keyClick(w.aboutTextEdit(), Qt::Key_Return);
+    Type(w.aboutTextEdit(), QStringLiteral("b"));
     EXPECT_EQ(settings.AboutText(), QByteArray("\x82\xa0\r\nb"));
-    Type(w.URL, QStringLiteral("http://ｶﾅ/"));
+    Type(w.urlEdit(), QStringLiteral("http://ｶﾅ/"));
     EXPECT_EQ(settings.URL(), QByteArray("http://\xb6\xc5/"));
-    Type(w.Password, QStringLiteral("pw"));
+    Type(w.passwordEdit(), QStringLiteral("pw"));
     EXPECT_EQ(settings.Password(), QByteArray("pw"));
     EXPECT_EQ(settings.Rules(), 1) << "an edit changes its own field only";
 }
@@ -139,28 +140,28 @@ TEST_F(SettingsWindowTest, ThePasswordTakesEightCp932BytesAndIsMasked) {
         SCOPED_TRACE(c.typed);
         FileSettings fresh;
         SettingsWindow w(fresh, nullptr);
-        Type(w.Password, QString::fromUtf8(c.typed));
-        EXPECT_EQ(w.Password->text(), QString::fromUtf8(c.kept));
+        Type(w.passwordEdit(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(w.passwordEdit()->text(), QString::fromUtf8(c.kept));
         EXPECT_EQ(fresh.Password(), c.bytes);
-        EXPECT_EQ(w.Password->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(w.passwordEdit()->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(dialogs->shown.empty()) << "a full edit takes no more, without a message";
     }
 }
 
 TEST_F(SettingsWindowTest, CharactersCp932CannotHoldAreRefusedWithAMessage) {
     SettingsWindow w(settings, nullptr);
-    Type(w.URL, QStringLiteral("ab"));
-    Type(w.URL, QStringLiteral("한"));
-    EXPECT_EQ(w.URL->text(), QStringLiteral("ab"));
+    Type(w.urlEdit(), QStringLiteral("ab"));
+    Type(w.urlEdit(), QStringLiteral("한"));
+    EXPECT_EQ(w.urlEdit()->text(), QStringLiteral("ab"));
     EXPECT_EQ(settings.URL(), QByteArray("ab"));
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("「한」")));
     EXPECT_EQ(dialogs->shown[0].owner, &w);
     EXPECT_EQ(dialogs->shown[0].buttons, Dialogs::Buttons::Ok);
 
-    Type(w.Password, QStringLiteral("€"));
-    EXPECT_TRUE(w.Password->text().isEmpty());
-    Type(w.AboutText, QStringLiteral("x한"));
+    Type(w.passwordEdit(), QStringLiteral("€"));
+    EXPECT_TRUE(w.passwordEdit()->text().isEmpty());
+    Type(w.aboutTextEdit(), QStringLiteral("x한"));
     EXPECT_EQ(settings.AboutText(), QByteArray("x"));
     EXPECT_EQ(dialogs->shown.size(), 3u);
 }
@@ -173,13 +174,13 @@ TEST_F(SettingsWindowTest, TextsTheUserDidNotEditKeepTheirBytes) {
     settings.SetAboutText(about);
     settings.SetUrl(url);
     SettingsWindow w(settings, nullptr);
-    Type(w.Password, QStringLiteral("x"));
-    w.RuleItems[2]->click();
+    Type(w.passwordEdit(), QStringLiteral("x"));
+    w.ruleButtons()[2]->click();
     EXPECT_EQ(settings.AboutText(), about);
     EXPECT_EQ(settings.URL(), url);
 
     // Once edited, what never decoded becomes "?"; the rest is typed on.
-    Type(w.URL, QStringLiteral("z"));
+    Type(w.urlEdit(), QStringLiteral("z"));
     EXPECT_EQ(settings.URL(), QByteArray("u?z"));
     EXPECT_TRUE(dialogs->shown.empty());
 }
@@ -187,10 +188,10 @@ TEST_F(SettingsWindowTest, TextsTheUserDidNotEditKeepTheirBytes) {
 TEST_F(SettingsWindowTest, ReadingAPictureShowsItAtItsSizeAndKeepsTheChoices) {
     SettingsWindow w(settings, nullptr);
     w.show();
-    w.TimingItems[1]->click();
-    w.PlaceItems[1]->click();
+    w.timingButtons()[1]->click();
+    w.placeButtons()[1]->click();
 
-    w.BtnRead->click(); // cancelled
+    w.readPictureButton()->click(); // cancelled
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs->shown[0].filter, QStringLiteral("JPEG-Image File(*.jpg)|*.jpg;*.JPG"));
@@ -198,22 +199,22 @@ TEST_F(SettingsWindowTest, ReadingAPictureShowsItAtItsSizeAndKeepsTheChoices) {
 
     const QByteArray jpeg = Fixtures::MakeJpeg(640, 480, QColor(0, 0, 250));
     dialogs->files.push_back(WriteFile(QStringLiteral("big.jpg"), jpeg));
-    w.BtnRead->click();
+    w.readPictureButton()->click();
     EXPECT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(settings.AboutJpeg(), jpeg);
-    EXPECT_EQ(w.AboutImage->size(), QSize(640, 480));
+    EXPECT_EQ(w.aboutPictureView()->size(), QSize(640, 480));
     EXPECT_EQ(settings.AppearTiming(), 1);
     EXPECT_EQ(settings.AppearPlace(), 1);
-    EXPECT_TRUE(w.TimingItems[1]->isChecked());
+    EXPECT_TRUE(w.timingButtons()[1]->isChecked());
     // Larger than its room: the room scrolls, the window keeps its size.
-    EXPECT_GT(w.AboutRoom->horizontalScrollBar()->maximum(), 0);
-    EXPECT_GT(w.AboutRoom->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(w.aboutPictureRoom()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(w.aboutPictureRoom()->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(w.size(), QSize(549, 435));
 
-    w.BtnClear->click();
+    w.clearPictureButton()->click();
     EXPECT_TRUE(settings.AboutJpeg().isEmpty());
-    EXPECT_EQ(w.AboutImage->size(), QSize(640, 480)) << "cleared to white at its size";
-    EXPECT_EQ(w.AboutImage->pixmap().toImage().pixelColor(320, 240), QColor(Qt::white));
+    EXPECT_EQ(w.aboutPictureView()->size(), QSize(640, 480)) << "cleared to white at its size";
+    EXPECT_EQ(w.aboutPictureView()->pixmap().toImage().pixelColor(320, 240), QColor(Qt::white));
     EXPECT_EQ(settings.AppearTiming(), 1);
     EXPECT_EQ(settings.AppearPlace(), 1);
 }
@@ -249,7 +250,7 @@ TEST_F(SettingsWindowTest, AFailedReadKeepsPictureAndChoices) {
         if (path.isEmpty())
             continue; // no such file on this system
         dialogs->files.push_back(path);
-        w.BtnRead->click();
+        w.readPictureButton()->click();
 
         ASSERT_EQ(dialogs->shown.size(), 2u);
         const auto& shown = dialogs->shown[1];
@@ -263,30 +264,30 @@ TEST_F(SettingsWindowTest, AFailedReadKeepsPictureAndChoices) {
             EXPECT_TRUE(shown.text.startsWith(QStringLiteral("JPEG data error")));
         }
         EXPECT_EQ(record.AboutJpeg(), jpeg);
-        EXPECT_EQ(w.AboutImage->size(), QSize(30, 20));
+        EXPECT_EQ(w.aboutPictureView()->size(), QSize(30, 20));
         EXPECT_EQ(record.AppearTiming(), 1);
         EXPECT_EQ(record.AppearPlace(), 1);
     }
 }
 
 TEST_F(SettingsWindowTest, ClosingOnlyHidesAndClearingGivesAFreshWindow) {
-    MainWindow form;
-    form.show();
-    form.BtnProperty->click();
-    SettingsWindow* w = form.settingsWindow();
+    MainWindow mainWindow;
+    mainWindow.show();
+    mainWindow.fileSettingsButton()->click();
+    SettingsWindow* w = mainWindow.settingsWindow();
     ASSERT_TRUE(w->isVisible());
-    Type(w->URL, QStringLiteral("kept"));
+    Type(w->urlEdit(), QStringLiteral("kept"));
     w->close();
     EXPECT_FALSE(w->isVisible());
-    form.BtnProperty->click();
-    EXPECT_EQ(form.settingsWindow(), w);
-    EXPECT_EQ(w->URL->text(), QStringLiteral("kept"));
-    EXPECT_EQ(form.GetProject().Settings.URL(), QByteArray("kept"));
+    mainWindow.fileSettingsButton()->click();
+    EXPECT_EQ(mainWindow.settingsWindow(), w);
+    EXPECT_EQ(w->urlEdit()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(mainWindow.project().Settings.URL(), QByteArray("kept"));
 
-    form.NewN1->trigger();
-    EXPECT_FALSE(form.settingsWindow()->isVisible());
-    EXPECT_TRUE(form.settingsWindow()->URL->text().isEmpty());
-    EXPECT_TRUE(form.GetProject().Settings.URL().isEmpty());
+    mainWindow.newMenuItem()->trigger();
+    EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
+    EXPECT_TRUE(mainWindow.settingsWindow()->urlEdit()->text().isEmpty());
+    EXPECT_TRUE(mainWindow.project().Settings.URL().isEmpty());
 }
 
 } // namespace

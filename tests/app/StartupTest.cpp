@@ -13,6 +13,6 @@ TEST(StandardError, AppendsADotUnlessTheLastCharacterIsDotOrLower) {
 }
 
 TEST(Startup, MainWindowStartsUntitled) {
-    MainWindow form;
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("untitled"));
+    MainWindow mainWindow;
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("untitled"));
 }

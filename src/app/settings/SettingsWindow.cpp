@@ -2,8 +2,8 @@
 
 #include "Cp932LineEdit.h"
 #include "Dialogs.h"
+#include "Messages.h"
 #include "StandardError.h"
-#include "WholeFile.h"
 #include "settings/FileSettings.h"
 #include "stage/Cp932TextEdit.h"
 
@@ -20,9 +20,6 @@ namespace {
 constexpr int kOuterWidth = 549;
 constexpr int kOuterHeight = 435;
 const QRect kAboutImageCreated(184, 152, 345, 249);
-
-const QString kStagewright = QStringLiteral("Stagewright");
-const QString kSWright = QStringLiteral("SWright");
 } // namespace
 
 SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
@@ -31,86 +28,88 @@ SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
     // Until the window system tells the frame's size, the whole size is taken as the client's.
     resize(kOuterWidth, kOuterHeight);
 
-    Rules = MakeRadioGroup<3>(
+    ruleGroup_ = MakeRadioGroup<3>(
         QStringLiteral("ゲームルール"),
-        {"三回負けたら最初に戻る", "一回負けたら最初に戻る", "一回負けたら一つ戻る"}, RuleItems,
+        {"三回負けたら最初に戻る", "一回負けたら最初に戻る", "一回負けたら一つ戻る"}, ruleButtons_,
         QRect(8, 8, 169, 81), &SettingsWindow::PickRule);
 
-    Adult = new QCheckBox(QStringLiteral("X指定"), this);
-    Adult->setGeometry(8, 104, 57, 25);
-    connect(Adult, &QCheckBox::toggled, this, [this](bool on) { settings_.SetAdult(on); });
+    adultCheck_ = new QCheckBox(QStringLiteral("X指定"), this);
+    adultCheck_->setGeometry(8, 104, 57, 25);
+    connect(adultCheck_, &QCheckBox::toggled, this, [this](bool on) { settings_.SetAdult(on); });
 
-    BtnRead = new QPushButton(QStringLiteral("イメージの読み込み"), this);
-    BtnRead->setGeometry(72, 96, 105, 17);
-    connect(BtnRead, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { BtnReadClick(); }); });
+    readPictureButton_ = new QPushButton(QStringLiteral("イメージの読み込み"), this);
+    readPictureButton_->setGeometry(72, 96, 105, 17);
+    connect(readPictureButton_, &QPushButton::clicked, this,
+            [this] { RunCommand(this, [this] { readAboutPicture(); }); });
 
-    BtnClear = new QPushButton(QStringLiteral("イメージのクリア"), this);
-    BtnClear->setGeometry(72, 120, 105, 17);
-    connect(BtnClear, &QPushButton::clicked, this,
-            [this] { RunCommand(this, [this] { BtnClearClick(); }); });
+    clearPictureButton_ = new QPushButton(QStringLiteral("イメージのクリア"), this);
+    clearPictureButton_->setGeometry(72, 120, 105, 17);
+    connect(clearPictureButton_, &QPushButton::clicked, this,
+            [this] { RunCommand(this, [this] { clearAboutPicture(); }); });
 
-    Label1 = new QLabel(QStringLiteral("このファイルについてで表示するテキスト"), this);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setGeometry(8, 144, 164, 24);
+    aboutTextLabel_ = new QLabel(QStringLiteral("このファイルについてで表示するテキスト"), this);
+    aboutTextLabel_->setWordWrap(true);
+    aboutTextLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    aboutTextLabel_->setGeometry(8, 144, 164, 24);
 
-    AboutText = new Cp932TextEdit(this);
-    AboutText->setGeometry(8, 168, 169, 137);
-    AboutText->setTabChangesFocus(true);
-    connect(AboutText, &QPlainTextEdit::textChanged, this, [this] {
+    aboutTextEdit_ = new Cp932TextEdit(this);
+    aboutTextEdit_->setGeometry(8, 168, 169, 137);
+    aboutTextEdit_->setTabChangesFocus(true);
+    connect(aboutTextEdit_, &QPlainTextEdit::textChanged, this, [this] {
         if (!showing_)
-            settings_.SetAboutText(AboutText->Cp932Text());
+            settings_.SetAboutText(aboutTextEdit_->Cp932Text());
     });
 
-    Label2 = new QLabel(QStringLiteral("URL"), this);
-    Label2->setGeometry(8, 312, 22, 12);
+    urlLabel_ = new QLabel(QStringLiteral("URL"), this);
+    urlLabel_->setGeometry(8, 312, 22, 12);
 
-    URL = new Cp932LineEdit(this);
-    URL->setGeometry(8, 328, 169, 20);
-    connect(URL, &Cp932LineEdit::BytesEdited, this,
+    urlEdit_ = new Cp932LineEdit(this);
+    urlEdit_->setGeometry(8, 328, 169, 20);
+    connect(urlEdit_, &Cp932LineEdit::BytesEdited, this,
             [this](const QByteArray& bytes) { settings_.SetUrl(bytes); });
 
-    Label3 = new QLabel(QStringLiteral("パスワード"), this);
-    Label3->setGeometry(8, 360, 54, 12);
+    passwordLabel_ = new QLabel(QStringLiteral("パスワード"), this);
+    passwordLabel_->setGeometry(8, 360, 54, 12);
 
-    Password = new Cp932LineEdit(this, FileSettings::kMaxPasswordBytes);
-    Password->setGeometry(8, 376, 169, 20);
+    passwordEdit_ = new Cp932LineEdit(this, FileSettings::kMaxPasswordBytes);
+    passwordEdit_->setGeometry(8, 376, 169, 20);
     // A secret: shown masked.
-    Password->setEchoMode(QLineEdit::Password);
-    connect(Password, &Cp932LineEdit::BytesEdited, this,
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    connect(passwordEdit_, &Cp932LineEdit::BytesEdited, this,
             [this](const QByteArray& bytes) { settings_.SetPassword(bytes); });
 
-    AppearTiming =
+    timingGroup_ =
         MakeRadioGroup<2>(QStringLiteral("「このファイルについて」の表示タイミング"),
                           {"ファイル読み込み時に表示する", "ファイル読み込み時に表示しない"},
-                          TimingItems, QRect(184, 16, 233, 49), &SettingsWindow::PickTiming);
-    AppearPlace = MakeRadioGroup<2>(QStringLiteral("「このファイルについて」の表示位置"),
-                                    {"画面中央に表示", "メインウィンドウの右隣に表示"}, PlaceItems,
-                                    QRect(184, 72, 233, 49), &SettingsWindow::PickPlace);
+                          timingButtons_, QRect(184, 16, 233, 49), &SettingsWindow::PickTiming);
+    placeGroup_ =
+        MakeRadioGroup<2>(QStringLiteral("「このファイルについて」の表示位置"),
+                          {"画面中央に表示", "メインウィンドウの右隣に表示"}, placeButtons_,
+                          QRect(184, 72, 233, 49), &SettingsWindow::PickPlace);
 
-    Label4 = new QLabel(QStringLiteral("このファイルについてで表示するイメージ"), this);
-    Label4->setGeometry(184, 128, 206, 12);
+    aboutPictureLabel_ = new QLabel(QStringLiteral("このファイルについてで表示するイメージ"), this);
+    aboutPictureLabel_->setGeometry(184, 128, 206, 12);
 
-    AboutRoom = new QScrollArea(this);
-    AboutRoom->setFrameShape(QFrame::NoFrame);
-    AboutRoom->setWidgetResizable(false);
-    AboutRoom->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    AboutRoom->setBackgroundRole(QPalette::Window);
-    AboutImage = new QLabel;
-    AboutImage->setScaledContents(false);
-    AboutRoom->setWidget(AboutImage);
+    aboutPictureRoom_ = new QScrollArea(this);
+    aboutPictureRoom_->setFrameShape(QFrame::NoFrame);
+    aboutPictureRoom_->setWidgetResizable(false);
+    aboutPictureRoom_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    aboutPictureRoom_->setBackgroundRole(QPalette::Window);
+    aboutPictureView_ = new QLabel;
+    aboutPictureView_->setScaledContents(false);
+    aboutPictureRoom_->setWidget(aboutPictureView_);
     LayOutAboutRoom();
 
-    // Tab order of the layout: Rules, Adult, AboutText, URL, Password, BtnRead, BtnClear,
-    // AppearTiming, AppearPlace.
+    // Tab order of the layout: rules, adult, about text, URL, password, the two picture buttons,
+    // appearance timing and place.
     QList<QWidget*> chain;
-    for (QRadioButton* b : RuleItems)
+    for (QRadioButton* b : ruleButtons_)
         chain << b;
-    chain << Adult << AboutText << URL << Password << BtnRead << BtnClear;
-    for (QRadioButton* b : TimingItems)
+    chain << adultCheck_ << aboutTextEdit_ << urlEdit_ << passwordEdit_ << readPictureButton_
+          << clearPictureButton_;
+    for (QRadioButton* b : timingButtons_)
         chain << b;
-    for (QRadioButton* b : PlaceItems)
+    for (QRadioButton* b : placeButtons_)
         chain << b;
     for (qsizetype i = 0; i + 1 < chain.size(); ++i)
         setTabOrder(chain[i], chain[i + 1]);
@@ -157,50 +156,36 @@ void SettingsWindow::PickPlace(int index) {
 
 void SettingsWindow::ShowSettings() {
     showing_ = true;
-    RuleItems[size_t(settings_.Rules())]->setChecked(true);
-    Adult->setChecked(settings_.Adult());
-    AboutText->SetCp932Text(settings_.AboutText());
-    URL->SetBytes(settings_.URL());
-    Password->SetBytes(settings_.Password());
-    TimingItems[size_t(settings_.AppearTiming())]->setChecked(true);
-    PlaceItems[size_t(settings_.AppearPlace())]->setChecked(true);
+    ruleButtons_[size_t(settings_.Rules())]->setChecked(true);
+    adultCheck_->setChecked(settings_.Adult());
+    aboutTextEdit_->SetCp932Text(settings_.AboutText());
+    urlEdit_->SetBytes(settings_.URL());
+    passwordEdit_->SetBytes(settings_.Password());
+    timingButtons_[size_t(settings_.AppearTiming())]->setChecked(true);
+    placeButtons_[size_t(settings_.AppearPlace())]->setChecked(true);
     ShowAboutImage();
     showing_ = false;
 }
 
 void SettingsWindow::ShowAboutImage() {
     const QImage& image = settings_.AboutImage();
-    AboutImage->setPixmap(QPixmap::fromImage(image));
-    AboutImage->resize(image.size());
+    aboutPictureView_->setPixmap(QPixmap::fromImage(image));
+    aboutPictureView_->resize(image.size());
 }
 
 void SettingsWindow::LoadAboutPictureFile(const QString& fileName) {
     QByteArray bytes;
-    switch (WholeFile::Read(fileName, bytes)) {
-    case WholeFile::Result::CannotOpen:
-        Dialogs::Instance().Message(this, QStringLiteral("そのファイルは開けません。"),
-                                    kStagewright);
+    if (!Messages::ReadPictureFile(this, fileName, bytes))
         return;
-    case WholeFile::Result::NoMemory:
-        Dialogs::Instance().Message(
-            this, QStringLiteral("画像読み込みに必要なメモリが確保できません。"), kSWright);
-        return;
-    case WholeFile::Result::ShortRead:
-        Dialogs::Instance().Message(this, QStringLiteral("画像読み込み時に矛盾が発生しました。"),
-                                    kSWright);
-        return;
-    case WholeFile::Result::Ok:
-        break;
-    }
     // The appearance choices stay as the user set them.
     if (!settings_.LoadAboutPicture(bytes.constData(), bytes.size(), settings_.AppearFlags())) {
-        Dialogs::Instance().Message(this, QStringLiteral("JPEGファイルではありません。"), kSWright);
+        Messages::TellNotJpeg(this);
         return;
     }
     ShowAboutImage();
 }
 
-void SettingsWindow::BtnReadClick() {
+void SettingsWindow::readAboutPicture() {
     const QString path =
         Dialogs::Instance().OpenFile(this, QStringLiteral("JPEG-Image File(*.jpg)|*.jpg;*.JPG"));
     if (path.isEmpty())
@@ -208,7 +193,7 @@ void SettingsWindow::BtnReadClick() {
     LoadAboutPictureFile(path);
 }
 
-void SettingsWindow::BtnClearClick() {
+void SettingsWindow::clearAboutPicture() {
     settings_.ClearAboutPicture();
     ShowAboutImage();
 }
@@ -217,7 +202,7 @@ void SettingsWindow::LayOutAboutRoom() {
     // The room reaches from the view's place to the window's edges (at least the created size).
     const int w = std::max(0, width() - kAboutImageCreated.left() - 8);
     const int h = std::max(0, height() - kAboutImageCreated.top() - 8);
-    AboutRoom->setGeometry(kAboutImageCreated.left(), kAboutImageCreated.top(), w, h);
+    aboutPictureRoom_->setGeometry(kAboutImageCreated.left(), kAboutImageCreated.top(), w, h);
 }
 
 void SettingsWindow::resizeEvent(QResizeEvent* event) {

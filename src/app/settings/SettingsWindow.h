@@ -21,33 +21,33 @@ public:
     SettingsWindow(FileSettings& settings, QWidget* owner);
     ~SettingsWindow() override;
 
-    FileSettings& Settings() { return settings_; }
+    FileSettings& settings() { return settings_; }
     // Shows the record's values again (after the file reader filled it).
     void ShowSettings();
 
     void LoadAboutPictureFile(const QString& fileName);
-    void BtnReadClick();
-    void BtnClearClick();
+    // The commands of the two picture buttons.
+    void readAboutPicture();
+    void clearAboutPicture();
 
-    QGroupBox* Rules = nullptr;
-    std::array<QRadioButton*, 3> RuleItems{};
-    QCheckBox* Adult = nullptr;
-    QPushButton* BtnRead = nullptr;
-    QPushButton* BtnClear = nullptr;
-    QLabel* Label1 = nullptr;
-    Cp932TextEdit* AboutText = nullptr;
-    QLabel* Label2 = nullptr;
-    Cp932LineEdit* URL = nullptr;
-    QLabel* Label3 = nullptr;
-    Cp932LineEdit* Password = nullptr;
-    QGroupBox* AppearTiming = nullptr;
-    std::array<QRadioButton*, 2> TimingItems{};
-    QGroupBox* AppearPlace = nullptr;
-    std::array<QRadioButton*, 2> PlaceItems{};
-    QLabel* Label4 = nullptr;
-    // The view inside its room: it has the picture's size, the room scrolls where it is smaller.
-    QScrollArea* AboutRoom = nullptr;
-    QLabel* AboutImage = nullptr;
+    QGroupBox* ruleGroup() const { return ruleGroup_; }
+    const std::array<QRadioButton*, 3>& ruleButtons() const { return ruleButtons_; }
+    QCheckBox* adultCheck() const { return adultCheck_; }
+    QPushButton* readPictureButton() const { return readPictureButton_; }
+    QPushButton* clearPictureButton() const { return clearPictureButton_; }
+    QLabel* aboutTextLabel() const { return aboutTextLabel_; }
+    Cp932TextEdit* aboutTextEdit() const { return aboutTextEdit_; }
+    QLabel* urlLabel() const { return urlLabel_; }
+    Cp932LineEdit* urlEdit() const { return urlEdit_; }
+    QLabel* passwordLabel() const { return passwordLabel_; }
+    Cp932LineEdit* passwordEdit() const { return passwordEdit_; }
+    QGroupBox* timingGroup() const { return timingGroup_; }
+    const std::array<QRadioButton*, 2>& timingButtons() const { return timingButtons_; }
+    QGroupBox* placeGroup() const { return placeGroup_; }
+    const std::array<QRadioButton*, 2>& placeButtons() const { return placeButtons_; }
+    QLabel* aboutPictureLabel() const { return aboutPictureLabel_; }
+    QScrollArea* aboutPictureRoom() const { return aboutPictureRoom_; }
+    QLabel* aboutPictureView() const { return aboutPictureView_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,6 +65,25 @@ private:
     void LayOutAboutRoom();
 
     FileSettings& settings_;
+    QGroupBox* ruleGroup_ = nullptr;
+    std::array<QRadioButton*, 3> ruleButtons_{};
+    QCheckBox* adultCheck_ = nullptr;
+    QPushButton* readPictureButton_ = nullptr;
+    QPushButton* clearPictureButton_ = nullptr;
+    QLabel* aboutTextLabel_ = nullptr;
+    Cp932TextEdit* aboutTextEdit_ = nullptr;
+    QLabel* urlLabel_ = nullptr;
+    Cp932LineEdit* urlEdit_ = nullptr;
+    QLabel* passwordLabel_ = nullptr;
+    Cp932LineEdit* passwordEdit_ = nullptr;
+    QGroupBox* timingGroup_ = nullptr;
+    std::array<QRadioButton*, 2> timingButtons_{};
+    QGroupBox* placeGroup_ = nullptr;
+    std::array<QRadioButton*, 2> placeButtons_{};
+    QLabel* aboutPictureLabel_ = nullptr;
+    // The view inside its room: it has the picture's size, the room scrolls where it is smaller.
+    QScrollArea* aboutPictureRoom_ = nullptr;
+    QLabel* aboutPictureView_ = nullptr;
     bool outerSizeSet_ = false;
     bool showing_ = false; // the controls are being set from the record
 };

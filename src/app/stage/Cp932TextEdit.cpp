@@ -1,6 +1,6 @@
 #include "stage/Cp932TextEdit.h"
 
-#include "Dialogs.h"
+#include "Messages.h"
 #include "text/Cp932.h"
 
 #include <QInputMethodEvent>
@@ -39,13 +39,7 @@ bool Cp932TextEdit::Refuse(const QString& text) {
     QString bad = Cp932::FirstUnencodable(text);
     if (bad.isEmpty())
         bad = text;
-    Dialogs::Instance().Message(
-        window(),
-        QStringLiteral("「%1」(U+%2) は Shift-JIS で保存できない文字なので入力できません。")
-            .arg(bad, QString::number(bad.toUcs4().value(0), 16)
-                          .toUpper()
-                          .rightJustified(4, QLatin1Char('0'))),
-        QStringLiteral("Stagewright"));
+    Messages::TellCp932Refused(window(), bad);
     return true;
 }
 

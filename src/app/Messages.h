@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+// Message boxes that more than one window shows; each text is written here once.
+namespace Messages {
+
+// The two captions of the editor's message boxes.
+QString Stagewright();
+QString SWright();
+
+// A message box without icon and with a single OK button, owned by owner.
+void Tell(QWidget* owner, const QString& text, const QString& caption);
+
+// Reads a picture file whole. When that fails, tells why and returns false.
+bool ReadPictureFile(QWidget* owner, const QString& path, QByteArray& bytes);
+// The bytes of a picture file are not a JPEG picture.
+void TellNotJpeg(QWidget* owner);
+// A typed or pasted character that CP932 cannot hold was refused.
+void TellCp932Refused(QWidget* owner, const QString& character);
+
+} // namespace Messages

@@ -106,6 +106,11 @@ TEST_F(TextDialog, EditedTextsAreCp932WithCrLf) {
     dialog.TextArea()->selectAll();
     QTest::keyClick(dialog.TextArea(), Qt::Key_Delete);
     EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray());
+
+    // An input method's WAVE DASH and MINUS SIGN are taken as Windows writes them.
+    TypeText(dialog.TextArea(), QString::fromUtf8("〜−"));
+    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray("\x81\x60\x81\x7c"));
+    EXPECT_TRUE(dialogs->shown.empty());
 }
 
 TEST_F(TextDialog, CharactersCp932CannotHoldAreRefusedWithAMessage) {

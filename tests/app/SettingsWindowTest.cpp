@@ -121,6 +121,8 @@ TEST_F(SettingsWindowTest, EachControlEditsItsField) {
     EXPECT_EQ(settings.URL(), QByteArray("http://\xb6\xc5/"));
     Type(w.passwordEdit(), QStringLiteral("pw"));
     EXPECT_EQ(settings.Password(), QByteArray("pw"));
+    Type(w.urlEdit(), QString::fromUtf8("〜¬"));
+    EXPECT_EQ(settings.URL(), QByteArray("http://\xb6\xc5/\x81\x60\x81\xca"));
     EXPECT_EQ(settings.Rules(), 1) << "an edit changes its own field only";
 }
 
@@ -135,6 +137,8 @@ TEST_F(SettingsWindowTest, ThePasswordTakesEightCp932BytesAndIsMasked) {
         {"あいうえお", "あいうえ", "\x82\xa0\x82\xa2\x82\xa4\x82\xa6"},
         {"ab日本語x", "ab日本語", "ab\x93\xfa\x96\x7b\x8c\xea"},
         {"ｱｲｳｴｵｶｷｸｹ", "ｱｲｳｴｵｶｷｸ", "\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8"},
+        // What input methods type: WAVE DASH, MINUS SIGN, DOUBLE VERTICAL LINE, YEN SIGN.
+        {"〜−‖¥ab", "〜−‖¥a", "\x81\x60\x81\x7c\x81\x61\x5c\x61"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

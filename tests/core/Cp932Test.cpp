@@ -1,6 +1,8 @@
 #include "text/Cp932.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -128,9 +130,9 @@ TEST(Cp932, CharactersOutsideCp932AreRefusedNotReplaced) {
         {QStringLiteral("a") + QChar(0xFFFD), QString(QChar(0xFFFD))},
         {QStringLiteral("a") + QChar(0xD800), QString(QChar(0xD800))}, // lone surrogate at end
         {QString(QChar(0xDC00)) + QStringLiteral("a"), QString(QChar(0xDC00))},
-        {U("¥"), U("¥")}, // no best-fit mapping onto 0x5C
-        {U("−"), U("−")}, // U+2212: CP932 has only the full-width minus
         {QString(QChar(0x80)), QString(QChar(0x80))},
+        {U("a¦"), U("¦")}, // no best fit for the broken bar
+        {QString(QChar(0xA0)), QString(QChar(0xA0))},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(Cp932::FromQString(c.text).has_value()) << c.text.toStdString();
@@ -138,6 +140,71 @@ TEST(Cp932, CharactersOutsideCp932AreRefusedNotReplaced) {
         EXPECT_FALSE(Cp932::FromEditorText(c.text).has_value()) << c.text.toStdString();
     }
     EXPECT_EQ(Cp932::FirstUnencodable(U("全部ＯＫ")), QString());
+}
+
+TEST(Cp932, TakesTheBestFitsOfJapaneseInputMethods) {
+    // What Linux input methods type where Windows has another character: each is written as the
+    // code Windows shows for it, and reads back as the Windows character.
+    const struct {
+        const char* text;
+        const char* cp932;
+        const char* readBack;
+    } cases[] = {
+        {"〜", "8160", "～"}, {"−", "817C", "－"}, {"‖", "8161", "∥"}, {"∥", "8161", "∥"},
+        {"—", "815C", "―"}, {"¢", "8191", "￠"}, {"£", "8192", "￡"}, {"¬", "81CA", "￢"},
+        {"¥", "5C", "\\"},   {"‾", "7E", "~"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Cp932::FromQString(U(c.text)), Hex(c.cp932)) << c.text;
+        EXPECT_EQ(Cp932::FirstUnencodable(U(c.text)), QString()) << c.text;
+        EXPECT_EQ(Cp932::ToQString(Hex(c.cp932)), U(c.readBack)) << c.text;
+    }
+    EXPECT_EQ(Cp932::FromEditorText(U("1〜2\n−3")), Hex("318160320D0A817C33"));
+}
+
+// glibc's iconv program, run once over every BMP character (one per line, LF left out: it is
+// the separator), is the reference: a character is accepted exactly when iconv encodes it, and
+// gets iconv's bytes.
+TEST(Cp932, EncodesTheWholeBmpAsIconvDoes) {
+    std::vector<char32_t> points;
+    QByteArray input;
+    for (char32_t cp = 0; cp < 0x10000; ++cp) {
+        if (cp == U'\n' || (cp >= 0xD800 && cp <= 0xDFFF))
+            continue;
+        points.push_back(cp);
+        input += QString(QChar(char16_t(cp))).toUtf8();
+        input += '\n';
+    }
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"),
+                {QStringLiteral("-c"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                 QStringLiteral("-t"), QStringLiteral("CP932")});
+    ASSERT_TRUE(iconv.waitForStarted()) << "iconv (libc-bin) is needed for this test";
+    iconv.write(input);
+    iconv.closeWriteChannel();
+    ASSERT_TRUE(iconv.waitForFinished());
+    const QList<QByteArray> lines = iconv.readAllStandardOutput().split('\n');
+    ASSERT_EQ(size_t(lines.size()), points.size() + 1); // after the last LF: nothing
+    int accepted = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        // Not fromUcs4: it takes a leading U+FEFF for a byte order mark.
+        const QString ch(QChar(char16_t(points[i])));
+        const QByteArray& expected = lines[qsizetype(i)];
+        const auto bytes = Cp932::FromQString(ch);
+        if (expected.isEmpty()) {
+            EXPECT_FALSE(bytes.has_value()) << std::hex << uint32_t(points[i]);
+            EXPECT_EQ(Cp932::FirstUnencodable(ch), ch) << std::hex << uint32_t(points[i]);
+        } else {
+            ++accepted;
+            EXPECT_EQ(bytes, expected) << std::hex << uint32_t(points[i]);
+        }
+    }
+    EXPECT_EQ(Cp932::FromQString(QStringLiteral("\n")), QByteArray("\n"));
+    // ASCII, half-width katakana, JIS X 0208, NEC row 13, IBM extensions, user-defined area.
+    EXPECT_GT(accepted, 9000);
+    // A character beside others keeps its bytes: the converter carries no state across calls.
+    EXPECT_EQ(Cp932::FromQString(U("a〜ｱ①€")), std::nullopt);
+    EXPECT_EQ(Cp932::FromQString(U("a〜ｱ①")), Hex("618160B18740"));
 }
 
 TEST(Cp932, EditorTextUsesLfAndTheModelCrLf) {

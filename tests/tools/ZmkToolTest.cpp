@@ -541,6 +541,27 @@ TEST_F(ZmkTool, BuildRefusesABadFolderNamingThePlaceAndWritesNothing) {
     EXPECT_EQ(ReadAll(Path("good/project.json")), json);
 }
 
+TEST_F(ZmkTool, BuildWritesWhatJapaneseInputMethodsTypeAsWindowsCodes) {
+    const QString dir = Path("typed");
+    ASSERT_EQ(Zmk({QStringLiteral("extract"), FullFile(), dir}).exitCode, 0);
+    const QString json = dir + QStringLiteral("/project.json");
+    QJsonObject root = QJsonDocument::fromJson(ReadAll(json)).object();
+    QJsonArray stages = root.value(QStringLiteral("stages")).toArray();
+    QJsonObject stage = stages.at(0).toObject();
+    stage.insert(QStringLiteral("text"), QString::fromUtf8("1〜2−3‖¥"));
+    stages.replace(0, stage);
+    root.insert(QStringLiteral("stages"), stages);
+    WriteAll(json, QJsonDocument(root).toJson());
+    WriteAll(Path("password.txt"), QByteArray("\xe2\x80\x94\xc2\xa2")); // — ¢
+
+    const Result r = Zmk({QStringLiteral("build"), QStringLiteral("--password-file"),
+                          Path("password.txt"), dir, Path("typed.zmk")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const auto project = ReadProjectFile(Path("typed.zmk"));
+    EXPECT_EQ(project->Stages.at(0)->StageText(), QByteArray::fromHex("31816032817C3381615C"));
+    EXPECT_EQ(project->Settings.Password(), QByteArray::fromHex("815C8191"));
+}
+
 TEST_F(ZmkTool, UsageErrorsAndHelp) {
     const struct {
         QStringList args;

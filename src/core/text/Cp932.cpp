@@ -1,16 +1,21 @@
 #include "text/Cp932.h"
 
 #include <QStringDecoder>
+#include <QList>
+#include <QSysInfo>
 
 #include <array>
+#include <iconv.h>
 #include <memory>
-#include <vector>
+#include <stdexcept>
 
-// Our own table codec. Qt's ICU converter for "windows-31j" is not usable directly: it swaps the
-// control bytes 0x1A, 0x1C and 0x7F, marks undecodable bytes with U+001A instead of U+FFFD, drops a
-// lone lead byte at the end without an error and passes lone surrogates without one. ICU's
-// double-byte mapping is right, so the tables below take it from ICU once; the single bytes and
-// the error handling are ours.
+// Decoding is our own table codec. Qt's ICU converter for "windows-31j" is not usable directly: it
+// swaps the control bytes 0x1A, 0x1C and 0x7F, marks undecodable bytes with U+001A instead of
+// U+FFFD, drops a lone lead byte at the end without an error and passes lone surrogates without one.
+// ICU's double-byte mapping is right, so the table below takes it from ICU once; the single bytes
+// and the error handling are ours.
+// Encoding is glibc's CP932 converter: it takes every character Windows encodes, plus the best
+// fits Japanese input methods on Linux type (WAVE DASH, MINUS SIGN, YEN SIGN...).
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -36,8 +41,6 @@ int TrailIndex(uint8_t trail) {
 struct Tables {
     // Double-byte code -> UTF-16 unit; 0 for an unassigned code. Every CP932 mapping is in the BMP.
     std::array<char16_t, 60 * kTrailCount> toUnicode{};
-    // UTF-16 unit -> code (one byte below 0x100, else lead << 8 | trail); 0 for none.
-    std::vector<uint16_t> fromUnicode = std::vector<uint16_t>(0x10000, 0);
 };
 
 void FillDoubleByteRow(Tables& t, uint8_t lead) {
@@ -61,33 +64,11 @@ void FillDoubleByteRow(Tables& t, uint8_t lead) {
     }
 }
 
-void AddReverse(Tables& t, uint8_t lead) {
-    for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (trail == 0x7F)
-            continue;
-        const char16_t u =
-            t.toUnicode[size_t(LeadIndex(lead) * kTrailCount + TrailIndex(uint8_t(trail)))];
-        if (u != 0 && t.fromUnicode[u] == 0)
-            t.fromUnicode[u] = uint16_t(lead << 8 | trail);
-    }
-}
-
 std::unique_ptr<Tables> BuildTables() {
     auto t = std::make_unique<Tables>();
     for (int lead = 0x81; lead <= 0xFC; ++lead)
         if (IsLead(uint8_t(lead)))
             FillDoubleByteRow(*t, uint8_t(lead));
-    for (int b = 1; b < 0x80; ++b)
-        t->fromUnicode[size_t(b)] = uint16_t(b);
-    for (int b = 0xA1; b <= 0xDF; ++b)
-        t->fromUnicode[size_t(0xFF61 + b - 0xA1)] = uint16_t(b);
-    // Characters with several codes encode as Windows does: JIS X 0208 first, then NEC row 13,
-    // then the IBM extensions (0xFA..0xFC); the NEC-selected copies (0xED, 0xEE) come last.
-    for (int lead = 0x81; lead <= 0xFC; ++lead)
-        if (IsLead(uint8_t(lead)) && lead != 0xED && lead != 0xEE)
-            AddReverse(*t, uint8_t(lead));
-    AddReverse(*t, 0xED);
-    AddReverse(*t, 0xEE);
     return t;
 }
 
@@ -95,6 +76,48 @@ const Tables& GetTables() {
     static const std::unique_ptr<Tables> tables = BuildTables();
     return *tables;
 }
+
+// One converter per thread: an iconv descriptor keeps state and must not be shared.
+class Encoder {
+public:
+    Encoder() : cd_(iconv_open("CP932", kUtf32)) {}
+    ~Encoder() {
+        if (cd_ != kNone)
+            iconv_close(cd_);
+    }
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+
+    std::optional<QByteArray> Encode(const QString& text) {
+        if (cd_ == kNone)
+            throw std::runtime_error("the CP932 converter of the C library is not installed");
+        // CP932 holds nothing outside the BMP, and a lone surrogate is no character at all.
+        for (const QChar ch : text)
+            if (ch.isSurrogate())
+                return std::nullopt;
+        // From UTF-32: glibc's UTF-8 and UTF-16 decoders swallow a leading U+FEFF as a byte
+        // order mark, which would make it vanish instead of being refused.
+        QList<uint> units = text.toUcs4();
+        QByteArray bytes(units.size() * 2, Qt::Uninitialized);
+        char* in = reinterpret_cast<char*>(units.data());
+        size_t inLeft = size_t(units.size()) * sizeof(uint);
+        char* out = bytes.data();
+        size_t outLeft = size_t(bytes.size());
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        // A character CP932 lacks is refused (EILSEQ), never replaced.
+        if (iconv(cd_, &in, &inLeft, &out, &outLeft) == size_t(-1) ||
+            iconv(cd_, nullptr, nullptr, &out, &outLeft) == size_t(-1))
+            return std::nullopt;
+        bytes.truncate(out - bytes.data());
+        return bytes;
+    }
+
+private:
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+    static constexpr const char* kUtf32 =
+        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-32LE" : "UTF-32BE";
+    iconv_t cd_;
+};
 
 } // namespace
 
@@ -126,23 +149,8 @@ QString ToQString(const QByteArray& bytes) {
 }
 
 std::optional<QByteArray> FromQString(const QString& text) {
-    const Tables& t = GetTables();
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u == 0) {
-            bytes.append('\0');
-            continue;
-        }
-        const uint16_t code = t.fromUnicode[u]; // surrogates have no entry: CP932 is BMP only
-        if (code == 0)
-            return std::nullopt;
-        if (code > 0xFF)
-            bytes.append(char(code >> 8));
-        bytes.append(char(code & 0xFF));
-    }
-    return bytes;
+    thread_local Encoder encoder;
+    return encoder.Encode(text);
 }
 
 QString ToEditorText(const QByteArray& crlfBytes) {

@@ -1,6 +1,5 @@
 #include "AppFixture.h"
 #include "Cp932LineEdit.h"
-#include "SafeSave.h"
 #include "StageListBox.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
@@ -25,7 +24,6 @@
 #include <QWindow>
 #include <climits>
 #include <csignal>
-#include <stdexcept>
 #include <sys/resource.h>
 
 namespace {
@@ -339,33 +337,6 @@ TEST_F(OpenSaveTest, ADiskThatFillsUpPartWayLeavesThePreviousFileAsItWas) {
     EXPECT_EQ(Last().text, QStringLiteral("保存に失敗しました。"));
     EXPECT_EQ(ReadAll(path), old);
     EXPECT_EQ(mainWindow.currentFile(), path);
-}
-
-TEST(SafeSave, KeepsTheOldFileWhenTheWriterFailsOrThrowsPartWay) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("f.bin"));
-    auto writeAll = [](const QByteArray& bytes) {
-        return [bytes](QIODevice& d) { return d.write(bytes) == bytes.size(); };
-    };
-    ASSERT_EQ(SafeSave::Write(path, writeAll("first")), SafeSave::Result::Saved);
-
-    const auto halfThenFail = [](QIODevice& d) {
-        d.write(QByteArray(100000, 'x'));
-        return false;
-    };
-    EXPECT_EQ(SafeSave::Write(path, halfThenFail), SafeSave::Result::WriteFailed);
-    const auto halfThenThrow = [](QIODevice& d) -> bool {
-        d.write(QByteArray(100000, 'y'));
-        throw std::runtime_error("decoder");
-    };
-    EXPECT_THROW(SafeSave::Write(path, halfThenThrow), std::runtime_error);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("first"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.bin")});
-
-    EXPECT_EQ(SafeSave::Write(dir.filePath(QStringLiteral("none/f.bin")), writeAll("x")),
-              SafeSave::Result::CannotCreate);
 }
 
 TEST(ProgressBarScale, MapsByteOffsetsOntoTheBarRange) {

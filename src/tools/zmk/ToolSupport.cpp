@@ -1,12 +1,12 @@
 #include "ToolSupport.h"
 
 #include "StagewrightError.h"
+#include "files/SafeSave.h"
 #include "projectfile/ProjectFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <bit>
 #include <cstdio>
@@ -87,27 +87,26 @@ QString Describe(const LoadFailure& failure) {
 
 namespace {
 
-template <typename WriteFn> bool SaveAside(const QString& path, QString& error, WriteFn write) {
+bool SaveAside(const QString& path, QString& error,
+               const std::function<bool(QIODevice&)>& write) {
     if (QFileInfo(path).isDir()) {
         error = QStringLiteral("%1 is a directory").arg(path);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("cannot create %1: %2").arg(path, file.errorString());
+    QString reason;
+    switch (SafeSave::Write(path, write, &reason)) {
+    case SafeSave::Result::Saved:
+        return true;
+    case SafeSave::Result::CannotCreate:
+        error = QStringLiteral("cannot create %1: %2").arg(path, reason);
         return false;
-    }
-    if (!write(file)) {
-        file.cancelWriting();
+    case SafeSave::Result::WriteFailed:
         if (error.isEmpty())
-            error = QStringLiteral("writing %1 failed: %2").arg(path, file.errorString());
+            error = reason.isEmpty() ? QStringLiteral("writing %1 failed").arg(path)
+                                     : QStringLiteral("writing %1 failed: %2").arg(path, reason);
         return false;
     }
-    if (!file.commit()) {
-        error = QStringLiteral("writing %1 failed: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return false;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <exception>
 #include <new>
 
@@ -62,6 +63,8 @@ int Run(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Under a file-size limit a write then fails with its reason instead of killing the tool.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zmk"));
     try {

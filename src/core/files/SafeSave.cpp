@@ -1,0 +1,127 @@
+#include "SafeSave.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Stands between a writer and the save file. A write that the system accepts only in part (a
+// file-size limit, a disk filling up) is tried again for the rest, so that the second attempt
+// fails outright and the file learns the system's reason; QSaveFile on its own takes a short
+// write without a word, and even commits a file cut short while flushing its buffer.
+class SaveDevice : public QIODevice {
+public:
+    explicit SaveDevice(QSaveFile& file) : file_(file) {}
+
+    // Writes what is still held back; false when the file would not take all of it.
+    bool Flush() {
+        const bool ok = WriteFully(buffer_.constData(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+
+    bool seek(qint64 pos) override {
+        return Flush() && file_.seek(pos) && QIODevice::seek(pos);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+
+    qint64 writeData(const char* data, qint64 len) override {
+        if (buffer_.size() + len > kHoldBack && !Flush())
+            return -1;
+        if (len >= kHoldBack)
+            return WriteFully(data, len) ? len : -1;
+        buffer_.append(data, qsizetype(len));
+        return len;
+    }
+
+private:
+    static constexpr qint64 kHoldBack = 64 * 1024;
+
+    bool WriteFully(const char* data, qint64 len) {
+        while (len > 0) {
+            const qint64 n = file_.write(data, len);
+            if (n <= 0)
+                return false;
+            data += n;
+            len -= n;
+        }
+        return true;
+    }
+
+    QSaveFile& file_;
+    QByteArray buffer_;
+};
+
+// The rename that commit made lives in the folder's entries; until they reach the disk a power
+// loss may bring the old file back.
+bool SyncFolderOf(const QString& path, QString& reason) {
+    // QSaveFile replaces the target of a symbolic link, so that is the folder to sync.
+    const QString folder = QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath();
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    // Some file systems cannot sync a folder at all; they have nothing better to offer.
+    const bool synced = rc == 0 || errno == EINVAL || errno == EROFS;
+    if (!synced)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+SafeSave::Result SafeSave::Write(const QString& path,
+                                 const std::function<bool(QIODevice&)>& write, QString* reason) {
+    QString why;
+    const auto fail = [&](Result result) {
+        if (reason)
+            *reason = why;
+        return result;
+    };
+    QSaveFile file(path);
+    // Unbuffered: SaveDevice holds the bytes back itself and sees every failure.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        why = file.errorString();
+        return fail(Result::CannotCreate);
+    }
+    SaveDevice device(file);
+    device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    bool written = false;
+    try {
+        written = write(device) && device.Flush();
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!written) {
+        // Taken before cancelWriting, which puts its own words in place of the system's.
+        if (file.error() != QFileDevice::NoError)
+            why = file.errorString();
+        file.cancelWriting();
+        return fail(Result::WriteFailed);
+    }
+    if (!file.commit()) {
+        why = file.errorString();
+        return fail(Result::WriteFailed);
+    }
+    if (!SyncFolderOf(path, why))
+        return fail(Result::WriteFailed);
+    if (reason)
+        reason->clear();
+    return Result::Saved;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QIODevice;
+
+// Writes a file so that a failure never destroys the file that was there before: the bytes go
+// to a temporary file that replaces the target only when everything was written, and the folder
+// is synced afterwards, so that a power loss right after a save cannot bring back the old file.
+class SafeSave {
+public:
+    enum class Result { Saved, CannotCreate, WriteFailed };
+
+    // write returns false on failure; an exception from it cancels the save and passes on.
+    // reason, when given, receives the system's words for a failure ("No space left on
+    // device"); it stays empty when write itself gave up without a device error.
+    static Result Write(const QString& path, const std::function<bool(QIODevice&)>& write,
+                        QString* reason = nullptr);
+};

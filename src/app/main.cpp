@@ -1,16 +1,41 @@
 #include "AppSetup.h"
 #include "StandardError.h"
 #include "MainWindow.h"
+#include "StartArguments.h"
 
 #include <QApplication>
-#include <memory>
+#include <cstdio>
+
+namespace {
+int Print(const StartArguments& start) {
+    std::fputs(start.output.toLocal8Bit().constData(), stdout);
+    std::fputs(start.error.toLocal8Bit().constData(), stderr);
+    return start.exitStatus;
+}
+
+QStringList RawArguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
+    SetUpApplicationNames();
+    if (AsksOnlyForHelpOrVersion(RawArguments(argc, argv))) {
+        QCoreApplication app(argc, argv);
+        return Print(ParseStartArguments(QCoreApplication::arguments()));
+    }
     QApplication app(argc, argv);
+    // After the application took its own options (-platform, -style...).
+    const StartArguments start = ParseStartArguments(QCoreApplication::arguments());
+    if (start.exitStatus != StartArguments::kStart)
+        return Print(start);
     SetUpApplication(app);
     RunCommand(nullptr, [&] {
         MainWindow mainWindow;
-        mainWindow.show();
+        StartEditor(mainWindow, start.file);
         app.exec();
     });
     return 0;

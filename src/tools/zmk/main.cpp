@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "ToolSupport.h"
+#include "Version.h"
 
 #include <QCoreApplication>
 
@@ -33,7 +34,7 @@ QString Usage() {
                     .arg(QLatin1String(c.name), -8)
                     .arg(QLatin1String(c.summary));
     text += QStringLiteral("\n'zmk COMMAND --help' describes a command. Exit status: 0 success, "
-                           "1 failure, 2 wrong usage.\n");
+                           "1 failure, 2 wrong usage.\n'zmk --version' prints the version.\n");
     return text;
 }
 
@@ -46,6 +47,10 @@ int Run(const QStringList& arguments) {
     if (name == QLatin1String("--help") || name == QLatin1String("-h") ||
         name == QLatin1String("help")) {
         Tool::Out(Usage());
+        return Tool::kExitOk;
+    }
+    if (name == QLatin1String("--version") || name == QLatin1String("-v")) {
+        Tool::Out(QStringLiteral("zmk %1\n").arg(QStringLiteral(STAGEWRIGHT_VERSION)));
         return Tool::kExitOk;
     }
     for (const Command& c : kCommands) {

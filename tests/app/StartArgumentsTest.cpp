@@ -1,0 +1,141 @@
+#include "AppFixture.h"
+#include "AppSetup.h"
+#include "MainWindow.h"
+#include "ProgressWindow.h"
+#include "StartArguments.h"
+#include "ZmkBuilder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QProgressBar>
+
+namespace {
+
+TEST(StartArguments, OneFileHelpVersionAndWrongUsage) {
+    const QString cwd = QDir::currentPath();
+    const struct {
+        QStringList args; // after the program name
+        int exitStatus;
+        QString file;
+        const char* output; // part of what goes to stdout; empty: nothing
+        const char* error;  // part of what goes to stderr; empty: nothing
+    } cases[] = {
+        {{}, StartArguments::kStart, {}, "", ""},
+        {{QStringLiteral("/tmp/a.zmk")}, StartArguments::kStart, QStringLiteral("/tmp/a.zmk"), "", ""},
+        {{QStringLiteral("rel/b.zmk")}, StartArguments::kStart, cwd + QStringLiteral("/rel/b.zmk"),
+         "", ""},
+        // A file named like an option, after "--".
+        {{QStringLiteral("--"), QStringLiteral("-c.zmk")}, StartArguments::kStart,
+         cwd + QStringLiteral("/-c.zmk"), "", ""},
+        {{QStringLiteral("--version")}, 0, {}, "stagewright 0.", ""},
+        {{QStringLiteral("-v")}, 0, {}, "stagewright 0.", ""},
+        {{QStringLiteral("--help")}, 0, {}, "[FILE]", ""},
+        {{QStringLiteral("-h"), QStringLiteral("x.zmk")}, 0, {}, "--version", ""},
+        {{QStringLiteral("a.zmk"), QStringLiteral("b.zmk")}, 2, {}, "", "one file at a time, 2"},
+        {{QStringLiteral("--bogus")}, 2, {}, "", "Unknown option 'bogus'"},
+    };
+    for (const auto& c : cases) {
+        QStringList args = c.args;
+        args.prepend(QStringLiteral("stagewright"));
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const StartArguments start = ParseStartArguments(args);
+        EXPECT_EQ(start.exitStatus, c.exitStatus);
+        EXPECT_EQ(start.file, c.file);
+        EXPECT_EQ(start.output.isEmpty(), !*c.output);
+        EXPECT_TRUE(start.output.contains(QString::fromUtf8(c.output))) << start.output.toStdString();
+        EXPECT_EQ(start.error.isEmpty(), !*c.error);
+        EXPECT_TRUE(start.error.contains(QString::fromUtf8(c.error))) << start.error.toStdString();
+    }
+    EXPECT_EQ(ParseStartArguments({QStringLiteral("stagewright"), QStringLiteral("--version")})
+                  .output,
+              QStringLiteral("stagewright ") + QCoreApplication::applicationVersion() +
+                  QLatin1Char('\n'));
+}
+
+TEST(StartArguments, OnlyHelpAndVersionAreAnsweredWithoutADisplay) {
+    const auto asks = [](std::initializer_list<const char*> rest) {
+        QStringList args{QStringLiteral("stagewright")};
+        for (const char* a : rest)
+            args << QString::fromLatin1(a);
+        return AsksOnlyForHelpOrVersion(args);
+    };
+    EXPECT_TRUE(asks({"--help"}));
+    EXPECT_TRUE(asks({"x.zmk", "-v"}));
+    EXPECT_TRUE(asks({"--help-all"}));
+    EXPECT_FALSE(asks({}));
+    EXPECT_FALSE(asks({"x.zmk"}));
+    EXPECT_FALSE(asks({"--bogus"}));
+}
+
+TEST(StartArguments, TheApplicationHasItsIconInSeveralSizes) {
+    const QIcon icon = ApplicationIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GE(icon.availableSizes().size(), 4);
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+// Starting with a file behaves as File > Open after its dialog.
+class StartWithFile : public AppFixture {
+protected:
+    // Starts the editor on path and lets the event loop run the queued open.
+    void Start(MainWindow& mainWindow, const QString& path) {
+        StartEditor(mainWindow, path);
+        EXPECT_TRUE(mainWindow.isVisible());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(StartWithFile, AReadableFileOpensWithTheProgressWindowAndGivesTheCaption) {
+    const QString path = WriteFile(QStringLiteral("game.zmk"),
+                                   Fixtures::ZmkBuilder()
+                                       .Headers(2)
+                                       .StagePicture(1, Fixtures::MakeJpeg(64, 48, Qt::red))
+                                       .StagePicture(2, Fixtures::MakeJpeg(64, 48, Qt::blue))
+                                       .End()
+                                       .Bytes());
+    MainWindow mainWindow;
+    bool progressShown = false;
+    QObject::connect(mainWindow.progressWindow()->progressBar(), &QProgressBar::valueChanged,
+                     [&] { progressShown |= mainWindow.progressWindow()->isVisible(); });
+    Start(mainWindow, path);
+    EXPECT_EQ(mainWindow.project().Stages.size(), 2u);
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("game.zmk"));
+    EXPECT_EQ(mainWindow.currentFile(), path);
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
+    EXPECT_TRUE(dialogs->shown.empty());
+}
+
+TEST_F(StartWithFile, AFileThatCannotBeReadLeavesAnEmptyUntitledProject) {
+    const struct {
+        const char* name;
+        QString path;
+        const char* kind;
+        QString text;
+    } cases[] = {
+        {"missing", dir.filePath(QStringLiteral("none.zmk")), "error",
+         QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(dir.filePath(QStringLiteral("none.zmk")))},
+        {"a folder", dir.path(), "error", QStringLiteral("ﾌｧｲﾙ %1 は開けません.").arg(dir.path())},
+        {"refused", WriteFile(QStringLiteral("junk.zmk"), QByteArray(200, 'x')), "message",
+         QStringLiteral("このファイルは読めません。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->shown.clear();
+        MainWindow mainWindow;
+        Start(mainWindow, c.path);
+        ASSERT_EQ(dialogs->shown.size(), 1u);
+        EXPECT_EQ(dialogs->shown[0].kind, QString::fromLatin1(c.kind));
+        EXPECT_EQ(dialogs->shown[0].text, c.text);
+        EXPECT_EQ(dialogs->shown[0].owner, &mainWindow);
+        EXPECT_TRUE(mainWindow.project().Stages.empty());
+        EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("untitled"));
+        EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
+        EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
+    }
+}
+
+} // namespace

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test headless.
+# Installs what is missing, builds, runs every test headless, then builds and checks the Debian
+# package.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
 "$top/scripts/fuzz-smoke.sh"
-export QT_QPA_PLATFORM=offscreen
-cd "${BUILD_DIR:-$top/build}"
-ctest --output-on-failure -j2
+(
+  export QT_QPA_PLATFORM=offscreen
+  cd "${BUILD_DIR:-$top/build}"
+  ctest --output-on-failure -j2
+)
+"$top/scripts/package.sh"

@@ -1,15 +1,48 @@
 #include "AppSetup.h"
 
+#include "MainWindow.h"
+#include "StandardError.h"
+#include "Version.h"
+
 #include <QApplication>
+#include <QDirIterator>
 #include <QFont>
+#include <QIcon>
+#include <QTimer>
+
+QIcon ApplicationIcon() {
+    QIcon icon;
+    QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (sizes.hasNext())
+        icon.addFile(sizes.next());
+    return icon;
+}
+
+void SetUpApplicationNames() {
+    QCoreApplication::setApplicationVersion(QStringLiteral(STAGEWRIGHT_VERSION));
+    // Lets the desktop match our windows with the desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
+}
 
 void SetUpApplication(QApplication& app) {
+    SetUpApplicationNames();
     // Only the name: a display name would be appended to every window's caption on X11, and
     // applicationDisplayName() falls back to the name anyway.
     app.setApplicationName(QStringLiteral("グーチョキ工房"));
+    QApplication::setWindowIcon(ApplicationIcon());
     const QString family = QStringLiteral("ＭＳ Ｐゴシック");
     QFont::insertSubstitution(family, QStringLiteral("IPAPGothic"));
     QFont font(family);
     font.setPixelSize(12);
     QApplication::setFont(font);
+}
+
+void StartEditor(MainWindow& mainWindow, const QString& file) {
+    mainWindow.show();
+    if (file.isEmpty())
+        return;
+    QTimer::singleShot(0, &mainWindow, [&mainWindow, file] {
+        RunCommand(&mainWindow, [&] { mainWindow.OpenProject(file); });
+    });
 }

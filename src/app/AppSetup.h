@@ -1,6 +1,21 @@
 #pragma once
 
-class QApplication;
+#include <QString>
 
-// Application title, the shared window font and its substitution; used by main and the tests.
+class QApplication;
+class QIcon;
+class MainWindow;
+
+// The one id of the desktop entry, the icon, the MIME package and the AppStream metainfo.
+inline constexpr const char* kApplicationId = "io.github.stagewright.Stagewright";
+
+// The application icon in every size it was rendered in.
+QIcon ApplicationIcon();
+// Version and desktop entry name; possible before the application object exists.
+void SetUpApplicationNames();
+// Application title, the shared window font and its substitution, the window icon; used by
+// main and the tests.
 void SetUpApplication(QApplication& app);
+// Shows the main window and, when file is not empty, opens it once the event loop runs, just as
+// File > Open would after the dialog.
+void StartEditor(MainWindow& mainWindow, const QString& file);

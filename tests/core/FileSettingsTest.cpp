@@ -166,4 +166,26 @@ TEST(FileSettings, AFailedAboutPictureLoadChangesNothing) {
     }
 }
 
+TEST(FileSettings, AnAboutPictureWithoutItsEndMarkerLoadsButOneMissingPixelDataDoesNot) {
+    const QImage pattern = Fixtures::PatternImage(120, 90, 7);
+    for (auto kind : {Fixtures::JpegKind::Baseline, Fixtures::JpegKind::Progressive}) {
+        const QByteArray jpeg = Fixtures::EncodeJpeg(pattern, kind);
+        FileSettings whole;
+        ASSERT_TRUE(LoadAbout(whole, jpeg, 0));
+        FileSettings open;
+        ASSERT_TRUE(LoadAbout(open, jpeg.chopped(2), 0)) << int(kind);
+        EXPECT_EQ(open.AboutImage(), whole.AboutImage()) << int(kind);
+        EXPECT_EQ(open.AboutJpeg(), jpeg.chopped(2)) << int(kind);
+
+        const QList<qsizetype> scans = Fixtures::ScanOffsets(jpeg);
+        ASSERT_FALSE(scans.isEmpty());
+        const QByteArray shortened = kind == Fixtures::JpegKind::Progressive
+                                         ? jpeg.left(scans.last())
+                                         : jpeg.left((scans.last() + jpeg.size()) / 2);
+        FileSettings cut;
+        EXPECT_THROW(LoadAbout(cut, shortened, 0), StagewrightError) << int(kind);
+        EXPECT_TRUE(cut.AboutJpeg().isEmpty()) << int(kind);
+    }
+}
+
 } // namespace

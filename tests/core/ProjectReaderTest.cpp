@@ -289,6 +289,8 @@ TEST(ReadProject, RefusesBadFilesWithAReasonAndTheOffset) {
         buffer.open(QIODevice::ReadOnly);
         EXPECT_FALSE(ReadProject(buffer, p, nullptr, &error)) << c.name;
         EXPECT_FALSE(error.reason.isEmpty()) << c.name;
+        // The offset travels beside the reason, not inside it.
+        EXPECT_FALSE(error.reason.contains(QStringLiteral("offset"))) << error.reason.toStdString();
         if (c.offset >= 0) {
             EXPECT_EQ(error.offset, c.offset) << c.name << ": " << error.reason.toStdString();
         }
@@ -347,6 +349,33 @@ TEST(ReadProject, CorruptPictureDataIsRaisedAfterTheProgressEnds) {
     EXPECT_EQ(progress.calls.last(), QStringLiteral("end"));
     EXPECT_EQ(error.offset, 72);
     EXPECT_TRUE(p.Stages[0]->JpegData().isEmpty());
+}
+
+// Pictures that hold every scan but lack their end marker open, and are saved exactly as they came.
+TEST(ReadProject, PicturesWithoutTheirEndMarkerOpenAndAreKeptAsTheyCame) {
+    const QByteArray stageJpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(64, 48)).chopped(2);
+    const QByteArray aboutJpeg =
+        Fixtures::EncodeJpeg(Fixtures::PatternImage(40, 30, 1), Fixtures::JpegKind::Progressive)
+            .chopped(2);
+    const QByteArray file = ZmkBuilder()
+                                .Headers(2)
+                                .StagePicture(1, stageJpeg)
+                                .StagePicture(2, stageJpeg)
+                                .AboutPicture(0x00010000, aboutJpeg, 40, 30)
+                                .End()
+                                .Pad()
+                                .Bytes();
+    Project p;
+    ReadError error;
+    ASSERT_TRUE(Fixtures::ReadBytes(file, p, &error)) << error.reason.toStdString();
+    EXPECT_EQ(p.Stages[0]->JpegData(), stageJpeg);
+    EXPECT_EQ(p.Settings.AboutJpeg(), aboutJpeg);
+
+    Project back;
+    ASSERT_TRUE(Fixtures::SaveAndReopen(p, back));
+    EXPECT_EQ(back.Stages[1]->JpegData(), stageJpeg);
+    EXPECT_EQ(back.Settings.AboutJpeg(), aboutJpeg);
+    EXPECT_EQ(back.Stages[1]->ImageBuffer(), p.Stages[1]->ImageBuffer());
 }
 
 TEST(ReadProject, RefusesDevicesItCannotRead) {

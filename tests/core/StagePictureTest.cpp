@@ -56,49 +56,6 @@ QString ThrownMessage(const std::function<void()>& f) {
     return {};
 }
 
-// A greyscale progressive JPEG that refines every coefficient bit by bit: ten scans for each of
-// the 64 coefficients. Valid, but far more scans than any real picture has.
-QByteArray ManyScanJpeg() {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    std::vector<jpeg_scan_info> scans;
-    for (int k = 0; k < 64; ++k) {
-        for (int al = 9; al >= 0; --al) {
-            jpeg_scan_info s{};
-            s.comps_in_scan = 1;
-            s.component_index[0] = 0;
-            s.Ss = k;
-            s.Se = k;
-            s.Ah = al == 9 ? 0 : al + 1;
-            s.Al = al;
-            scans.push_back(s);
-        }
-    }
-    cinfo.scan_info = scans.data();
-    cinfo.num_scans = int(scans.size());
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(16, 128);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
-    std::free(out);
-    return bytes;
-}
-
 struct SizeCase {
     int width, height;
     int stride, maskSize;
@@ -284,9 +241,13 @@ TEST(StagePicture, ErrorsInPixelDataOrSizeAreThrownAndChangeNothing) {
         {"header only", jpeg.left(scan), QStringLiteral("JPEG data error")},
         {"beyond libjpeg's own limit", Fixtures::WithAnnouncedSize(jpeg, 65535, 65535),
          QStringLiteral("too large")},
+        {"wider than libjpeg's side limit", Fixtures::WithAnnouncedSize(jpeg, 65501, 16),
+         QStringLiteral("too large")},
+        {"taller than libjpeg's side limit", Fixtures::WithAnnouncedSize(jpeg, 16, 65535),
+         QStringLiteral("too large")},
         {"beyond the pixel limit", Fixtures::WithAnnouncedSize(jpeg, 20000, 20000),
          QStringLiteral("too large")},
-        {"too many scans", ManyScanJpeg(), QStringLiteral("scans")},
+        {"too many scans", Fixtures::ManyScanJpeg(), QStringLiteral("scans")},
     };
     for (const auto& c : cases) {
         auto stage = LoadedStage();
@@ -294,6 +255,58 @@ TEST(StagePicture, ErrorsInPixelDataOrSizeAreThrownAndChangeNothing) {
         const QString message = ThrownMessage([&] { Load(*stage, c.bytes); });
         EXPECT_TRUE(message.contains(c.expected)) << c.name << ": " << message.toStdString();
         EXPECT_TRUE(StageSnapshot(*stage) == before) << c.name;
+    }
+}
+
+// The same picture whole, without its end-of-image marker, and with its pixel data cut short.
+// Only the missing marker is made up for.
+TEST(StagePicture, AMissingEndMarkerIsSuppliedButMissingPixelDataIsRefused) {
+    const QImage pattern = Fixtures::PatternImage(200, 150, 5);
+    for (JpegKind kind : {JpegKind::Baseline, JpegKind::Progressive, JpegKind::NonInterleaved}) {
+        const QByteArray jpeg = Fixtures::EncodeJpeg(pattern, kind);
+        ASSERT_TRUE(jpeg.endsWith("\xFF\xD9")) << int(kind);
+        Stage whole;
+        ASSERT_TRUE(Load(whole, jpeg)) << int(kind);
+
+        for (int cut : {1, 2}) {
+            const QByteArray open = jpeg.chopped(cut);
+            Stage stage;
+            ASSERT_TRUE(Load(stage, open)) << int(kind) << " without " << cut;
+            EXPECT_EQ(stage.ImageBuffer(), whole.ImageBuffer()) << int(kind);
+            EXPECT_EQ(stage.JpegData(), open) << int(kind);
+        }
+
+        const QList<qsizetype> scans = Fixtures::ScanOffsets(jpeg);
+        ASSERT_FALSE(scans.isEmpty());
+        std::vector<std::pair<const char*, QByteArray>> shortened = {
+            {"cut inside the last scan", jpeg.left((scans.last() + jpeg.size()) / 2)},
+            {"cut inside the first scan", jpeg.left(Fixtures::ScanDataOffset(jpeg) + 40)},
+        };
+        if (scans.size() > 1)
+            shortened.push_back({"missing its last scan", jpeg.left(scans.last())});
+        for (const auto& [name, bytes] : shortened) {
+            auto stage = LoadedStage();
+            const StageSnapshot before(*stage);
+            const QString message = ThrownMessage([&] { Load(*stage, bytes); });
+            EXPECT_TRUE(message.contains(QStringLiteral("JPEG data error")))
+                << int(kind) << " " << name << ": " << message.toStdString();
+            EXPECT_TRUE(StageSnapshot(*stage) == before) << int(kind) << " " << name;
+        }
+    }
+}
+
+// Arithmetic coding reads a marker inside its data as zeros, so a cut there looks whole: such a
+// picture loads only with its own end marker.
+TEST(StagePicture, ArithmeticCodedPicturesNeedTheirEndMarker) {
+    const QByteArray jpeg =
+        Fixtures::EncodeJpeg(Fixtures::PatternImage(120, 90, 2), JpegKind::Arithmetic);
+    Stage whole;
+    ASSERT_TRUE(Load(whole, jpeg));
+    EXPECT_EQ(whole.ImageBuffer(), ReferenceDecode(jpeg));
+    for (const QByteArray& cut : {jpeg.chopped(2), jpeg.left(jpeg.size() / 2)}) {
+        Stage stage;
+        const QString message = ThrownMessage([&] { Load(stage, cut); });
+        EXPECT_TRUE(message.contains(QStringLiteral("JPEG data error"))) << message.toStdString();
     }
 }
 

@@ -45,4 +45,34 @@ qsizetype ScanDataOffset(const QByteArray& jpeg) {
     return sos + 2 + (p[sos + 2] << 8 | p[sos + 3]);
 }
 
+QList<qsizetype> ScanOffsets(const QByteArray& jpeg) {
+    QList<qsizetype> offsets;
+    const auto* p = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    const qsizetype n = jpeg.size();
+    qsizetype i = 2; // after SOI
+    bool inScan = false;
+    while (i + 1 < n) {
+        if (p[i] != 0xFF) {
+            if (!inScan)
+                break;
+            ++i;
+            continue;
+        }
+        const uint8_t code = p[i + 1];
+        // Stuffed zeros, restart markers and fill bytes belong to the entropy-coded data.
+        if (inScan && (code == 0x00 || code == 0xFF || (code >= 0xD0 && code <= 0xD7))) {
+            i += code == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (code == 0xD9 || i + 4 > n)
+            break;
+        if (code == 0xDA) {
+            offsets.push_back(i);
+            inScan = true;
+        }
+        i += 2 + (p[i + 2] << 8 | p[i + 3]);
+    }
+    return offsets;
+}
+
 } // namespace Fixtures

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 namespace Fixtures {
 
@@ -12,5 +13,9 @@ QByteArray WithAnnouncedSize(const QByteArray& jpeg, int width, int height);
 // Offset of the first byte after the start-of-scan header, where the entropy-coded data begins;
 // -1 when there is none.
 qsizetype ScanDataOffset(const QByteArray& jpeg);
+
+// Offsets of every start-of-scan marker, in file order (one for a baseline picture, several for
+// a progressive one).
+QList<qsizetype> ScanOffsets(const QByteArray& jpeg);
 
 } // namespace Fixtures

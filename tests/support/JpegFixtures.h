@@ -6,13 +6,19 @@
 
 namespace Fixtures {
 
-enum class JpegKind { Baseline, Progressive, Greyscale };
+// NonInterleaved: sequential, one scan per colour component. Arithmetic: arithmetic-coded
+// baseline.
+enum class JpegKind { Baseline, Progressive, Greyscale, NonInterleaved, Arithmetic };
 
 // Encodes a picture of the given size with libjpeg. Without an image, the picture is filled with
 // colour; quality 100 keeps flat colours exact enough for pixel checks.
 QByteArray MakeJpeg(int width, int height, QColor colour = QColor(10, 200, 30),
                     JpegKind kind = JpegKind::Baseline, int quality = 95);
 QByteArray EncodeJpeg(const QImage& image, JpegKind kind = JpegKind::Baseline, int quality = 95);
+
+// A 16 by 16 greyscale progressive JPEG that refines every coefficient bit by bit: ten scans for
+// each of the 64 coefficients. Valid, but far more scans than any real picture has.
+QByteArray ManyScanJpeg();
 
 // A picture with some structure (gradients), for benchmarks and realistic sizes.
 QImage PatternImage(int width, int height, int seed = 0);

@@ -187,6 +187,7 @@ TEST_F(ZmkTool, CheckNamesTheReasonAndOffsetOfEveryRefusedFile) {
         EXPECT_TRUE(out.contains(QLatin1String(c.reason))) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("byte offset %1").arg(c.offset)))
             << out.toStdString();
+        EXPECT_EQ(out.count(QStringLiteral("offset")), 1) << out.toStdString();
     }
 
     const QString good = FullFile();

@@ -135,14 +135,13 @@ bool Reader::ReadChunks() {
         Fail(start, e.Message());
         throw;
     } catch (const std::bad_alloc&) {
-        return Fail(start, QStringLiteral("Out of memory (chunk at offset %1)").arg(start));
+        return Fail(start, QStringLiteral("Out of memory"));
     }
 }
 
 bool Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length) {
-    const auto chunkError = [&](const QString& reason) {
-        return Fail(start, reason + QStringLiteral(" (chunk at offset %1)").arg(start));
-    };
+    // The offset travels beside the reason, so the reason does not repeat it.
+    const auto chunkError = [&](const QString& reason) { return Fail(start, reason); };
     bool (*reader)(ChunkInput&) = nullptr;
     switch (type) {
     case ChunkType::StagePicture: reader = ReadStagePictureChunk; break;

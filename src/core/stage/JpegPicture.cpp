@@ -33,6 +33,13 @@ void OnMessage(j_common_ptr cinfo, int level) {
         OnError(cinfo);
 }
 
+// Which components the scans so far have carried, so that a picture whose bytes stop after a
+// whole scan can tell whether scans are missing.
+struct ProgressTracker {
+    jpeg_progress_mgr pub;
+    unsigned componentsSeen;
+};
+
 void OnProgress(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > kMaxJpegScans) {
@@ -40,15 +47,82 @@ void OnProgress(j_common_ptr cinfo) {
         std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxJpegScans);
         longjmp(err->jump, 1);
     }
+    auto* tracker = reinterpret_cast<ProgressTracker*>(cinfo->progress);
+    for (int i = 0; i < d->comps_in_scan; ++i)
+        tracker->componentsSeen |= 1u << d->cur_comp_info[i]->component_index;
 }
 
-void Setup(jpeg_decompress_struct& cinfo, ErrorManager& err, jpeg_progress_mgr& progress) {
+// Many cameras and cut-off downloads hold the whole scan but lack the final end-of-image marker.
+// When the stored bytes run out, the decoder is handed that marker once, as if it were there;
+// pixel data that really stops early then still shows (the scan meets a marker while it needs
+// bits, or scans are missing). Asking again means the data ended inside a marker segment: that
+// is libjpeg's premature end, as with its own memory source.
+struct MemorySource {
+    jpeg_source_mgr pub;
+    bool endSupplied;
+};
+
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void NoOp(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<MemorySource*>(cinfo->src);
+    if (src->endSupplied)
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->endSupplied = true;
+    src->pub.next_input_byte = kEndOfImage;
+    src->pub.bytes_in_buffer = sizeof kEndOfImage;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+    auto* src = reinterpret_cast<MemorySource*>(cinfo->src);
+    if (count <= 0)
+        return;
+    while (size_t(count) > src->pub.bytes_in_buffer) {
+        count -= long(src->pub.bytes_in_buffer);
+        FillInput(cinfo);
+    }
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= size_t(count);
+}
+
+void SetSource(jpeg_decompress_struct& cinfo, MemorySource& src, const uint8_t* data,
+               size_t size) {
+    src.pub.init_source = NoOp;
+    src.pub.fill_input_buffer = FillInput;
+    src.pub.skip_input_data = SkipInput;
+    src.pub.resync_to_restart = jpeg_resync_to_restart;
+    src.pub.term_source = NoOp;
+    src.pub.next_input_byte = data;
+    src.pub.bytes_in_buffer = size;
+    src.endSupplied = false;
+    cinfo.src = &src.pub;
+}
+
+// After a file of several scans has been read to its end: does every component have its data,
+// and, for a progressive picture, every coefficient all its bits?
+bool ScansComplete(const jpeg_decompress_struct& cinfo, unsigned componentsSeen) {
+    for (int ci = 0; ci < cinfo.num_components; ++ci) {
+        if (!(componentsSeen & (1u << ci)))
+            return false;
+        if (cinfo.progressive_mode && cinfo.coef_bits) {
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (cinfo.coef_bits[ci][k] != 0)
+                    return false;
+        }
+    }
+    return true;
+}
+
+void Setup(jpeg_decompress_struct& cinfo, ErrorManager& err, ProgressTracker& progress) {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
     err.message[0] = 0;
     std::memset(&progress, 0, sizeof progress);
-    progress.progress_monitor = OnProgress;
+    progress.pub.progress_monitor = OnProgress;
 }
 
 bool WithinLimits(const JpegSize2D& dims) {
@@ -57,11 +131,12 @@ bool WithinLimits(const JpegSize2D& dims) {
 }
 
 [[noreturn]] void ThrowTooLarge(const JpegSize2D& dims) {
-    throw StagewrightError(
-        QStringLiteral("The picture is too large to hold: %1 x %2 pixels (at most %3 pixels)")
-            .arg(dims.width)
-            .arg(dims.height)
-            .arg(kMaxPicturePixels));
+    throw StagewrightError(QStringLiteral("The picture is too large to hold: %1 x %2 pixels "
+                                          "(at most %3 a side and %4 in all)")
+                               .arg(dims.width)
+                               .arg(dims.height)
+                               .arg(kMaxPictureSide)
+                               .arg(kMaxPicturePixels));
 }
 
 } // namespace
@@ -73,7 +148,8 @@ bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out) {
         return false;
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    jpeg_progress_mgr progress;
+    ProgressTracker progress;
+    MemorySource src;
     Setup(cinfo, err, progress);
     jpeg_create_decompress(&cinfo);
     if (setjmp(err.jump)) {
@@ -86,7 +162,7 @@ bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out) {
         jpeg_destroy_decompress(&cinfo);
         return tooBig;
     }
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    SetSource(cinfo, src, data, size);
     const int rc = jpeg_read_header(&cinfo, TRUE);
     const bool ok = rc == JPEG_HEADER_OK && cinfo.image_width > 0 && cinfo.image_height > 0;
     if (ok)
@@ -108,7 +184,8 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
 
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    jpeg_progress_mgr progress;
+    ProgressTracker progress;
+    MemorySource src;
     Setup(cinfo, err, progress);
     jpeg_create_decompress(&cinfo);
     // Only trivially destructible locals are created between here and the longjmp.
@@ -117,8 +194,8 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
         throw StagewrightError(
             QStringLiteral("JPEG data error: %1").arg(QString::fromLocal8Bit(err.message)));
     }
-    cinfo.progress = &progress;
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    cinfo.progress = &progress.pub;
+    SetSource(cinfo, src, data, size);
     jpeg_read_header(&cinfo, TRUE);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     const bool adobeInverted = cmyk && cinfo.saw_Adobe_marker;
@@ -133,6 +210,11 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
 #endif
     }
     jpeg_start_decompress(&cinfo);
+    // A file of several scans has been read to its end by now: without its own end marker it is
+    // whole only if no scan is missing.
+    if (src.endSupplied && jpeg_has_multiple_scans(&cinfo) &&
+        !ScansComplete(cinfo, progress.componentsSeen))
+        WARNMS(&cinfo, JWRN_JPEG_EOF);
     uchar* base = image.bits();
     const qsizetype bpl = image.bytesPerLine();
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -140,6 +222,10 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
+    // Arithmetic coding takes a marker inside its data as a run of zeros without a word, so a cut
+    // there cannot be told from a whole scan: such a picture needs its own end marker.
+    if (src.endSupplied && cinfo.arith_code)
+        WARNMS(&cinfo, JWRN_JPEG_EOF);
     jpeg_destroy_decompress(&cinfo);
 
     if (cmyk) {

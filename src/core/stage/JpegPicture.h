@@ -7,8 +7,8 @@
 
 // Pictures beyond these limits are refused before any raster is allocated: 64 mebipixels (a
 // 256 MiB raster) is far above any screen picture and keeps a few bytes of hostile header from
-// asking for gigabytes. The project file stores sizes in 16 bits, hence the side limit.
-inline constexpr int kMaxPictureSide = 65535;
+// asking for gigabytes. The side limit is libjpeg's own, checked here so that it reads as ours.
+inline constexpr int kMaxPictureSide = 65500;
 inline constexpr int64_t kMaxPicturePixels = int64_t(64) * 1024 * 1024;
 // A progressive picture needs a handful of scans; thousands of tiny ones only burn time.
 inline constexpr int kMaxJpegScans = 500;
@@ -26,7 +26,8 @@ bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out);
 
 // Decodes at full size straight into a Format_RGB32 raster. False (out untouched) when the bytes
 // carry no readable JPEG header. Throws StagewrightError when the picture is too large to hold or
-// an error shows while the pixels are decoded (corrupt or truncated data).
+// an error shows while the pixels are decoded (corrupt or truncated data). Bytes that hold every
+// scan but lack the final end-of-image marker decode as if it were there.
 bool Decode(const uint8_t* data, size_t size, QImage& out);
 
 // Copies the bytes and decodes the copy, so the caller can keep both. False when memory for the

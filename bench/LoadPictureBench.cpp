@@ -1,20 +1,17 @@
 // Stage::LoadPicture (decode, thumbnail, mask, byte copy) of a 1920 by 1080 JPEG against plain
-// libjpeg decoding of the same bytes into a fresh buffer, measured in the same run. Prints the
-// ratio of the two at the end; the target is at most 1.15.
+// libjpeg decoding of the same bytes into a fresh buffer, measured in the same run.
 
 #include "stage/Stage.h"
 
 #include "JpegFixtures.h"
+#include "RatioReport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <jpeglib.h>
@@ -85,66 +82,15 @@ void BM_LoadPicture(benchmark::State& state) {
     }
 }
 
-// Repetitions are interleaved (see main), so that a noisy machine slows all sides alike.
 BENCHMARK(BM_PlainLibjpegRgb)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_PlainLibjpegBgrx)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_LoadPicture)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
-// Keeps the fastest repetition of each benchmark, in wall time and in CPU time: the least
-// disturbed measures of its cost on a shared machine.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    struct Best {
-        double real = 0;
-        double cpu = 0;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            Best& b = best_[run.run_name.function_name];
-            const double real = run.GetAdjustedRealTime();
-            const double cpu = run.GetAdjustedCPUTime();
-            b.real = b.real > 0 ? std::min(b.real, real) : real;
-            b.cpu = b.cpu > 0 ? std::min(b.cpu, cpu) : cpu;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    using ConsoleReporter::ConsoleReporter;
-    Best Get(const std::string& name) const {
-        const auto it = best_.find(name);
-        return it == best_.end() ? Best{} : it->second;
-    }
-
-private:
-    std::map<std::string, Best> best_;
-};
-
-void PrintRatio(const char* label, const RatioReporter::Best& load,
-                const RatioReporter::Best& base) {
-    if (load.real > 0 && base.real > 0)
-        std::printf("%s = %.3f wall, %.3f CPU (fastest repetitions)\n", label,
-                    load.real / base.real, load.cpu / base.cpu);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    // Interleave the repetitions unless told otherwise on the command line.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults
-                                                  : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nJPEG: %lld bytes, 1920x1080; target LoadPicture / plain libjpeg RGB <= 1.15\n",
-                static_cast<long long>(Picture().size()));
-    const auto load = reporter.Get("BM_LoadPicture");
-    PrintRatio("LoadPicture / plain libjpeg RGB ", load, reporter.Get("BM_PlainLibjpegRgb"));
-    PrintRatio("LoadPicture / plain libjpeg BGRX", load, reporter.Get("BM_PlainLibjpegBgrx"));
-    benchmark::Shutdown();
-    return 0;
+    std::printf("JPEG: %lld bytes, 1920x1080\n", static_cast<long long>(Picture().size()));
+    return BenchRatios::Main(argc, argv,
+                             {{"BM_LoadPicture", "BM_PlainLibjpegRgb", 1.15},
+                              {"BM_LoadPicture", "BM_PlainLibjpegBgrx", 1.15}});
 }

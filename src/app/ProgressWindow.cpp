@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QProgressBar>
 #include <QScreen>
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace {
 int ShiftFor(qint64 size) {
@@ -48,6 +50,8 @@ void ProgressWindow::Begin(qint64 size) {
     size_ = size;
     progressBar_->setRange(0, BarMaximum(size));
     progressBar_->setValue(0);
+    step_ = std::max(1, BarMaximum(size) / kSteps);
+    shown_ = 0;
     if (const QScreen* screen = (parentWidget() ? parentWidget()->screen() : this->screen())) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
@@ -57,10 +61,16 @@ void ProgressWindow::Begin(qint64 size) {
 }
 
 void ProgressWindow::Position(qint64 position) {
+    // Called before every chunk: most calls change nothing the user could see, and each repaint
+    // and pass of the event loop would cost as much as reading a small chunk.
     const int value = BarValue(position, size_);
-    if (value == progressBar_->value())
+    const bool moved = std::abs(value - shown_) >= step_;
+    if (!moved && sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventIntervalMs)
         return;
-    progressBar_->setValue(value);
+    if (moved) {
+        shown_ = value;
+        progressBar_->setValue(value);
+    }
     PaintNow();
 }
 
@@ -73,6 +83,7 @@ void ProgressWindow::PaintNow() {
     // deliver no user input until the command is over.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     progressBar_->repaint();
+    sinceEvents_.start();
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

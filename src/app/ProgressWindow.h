@@ -2,6 +2,7 @@
 
 #include "projectfile/ProjectFile.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QProgressBar;
@@ -24,6 +25,11 @@ public:
     static int BarMaximum(qint64 size);
     static int BarValue(qint64 position, qint64 size);
 
+    // What the window lets through: a repaint when the bar has moved by 1/200 of its range (at
+    // least a pixel on its 241), events at most this often in between.
+    static constexpr int kSteps = 200;
+    static constexpr int kEventIntervalMs = 30;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -32,4 +38,7 @@ private:
 
     QProgressBar* progressBar_ = nullptr;
     qint64 size_ = 0;
+    int step_ = 1;
+    int shown_ = 0;
+    QElapsedTimer sinceEvents_;
 };

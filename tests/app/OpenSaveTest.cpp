@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -350,6 +351,51 @@ TEST(ProgressBarScale, MapsByteOffsetsOntoTheBarRange) {
     EXPECT_EQ(ProgressWindow::BarValue(huge / 2, huge), max / 2);
     EXPECT_EQ(ProgressWindow::BarValue(qint64(INT_MAX) + 10, qint64(INT_MAX) + 10),
               ProgressWindow::BarMaximum(qint64(INT_MAX) + 10));
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(OpenSaveTest, ProgressRepaintsOnlyWhenTheBarVisiblyMovesYetAnswersRepaintRequests) {
+    MainWindow mainWindow;
+    ProgressWindow* progress = mainWindow.progressWindow();
+    std::vector<int> values;
+    QObject::connect(progress->progressBar(), &QProgressBar::valueChanged,
+                     [&](int v) { values.push_back(v); });
+    const qint64 size = 1'000'000;
+    progress->Begin(size);
+    for (qint64 at = 0; at < size; at += 37)
+        progress->Position(at);
+    // A chunk every 37 bytes moves the bar 27,000 times; only moves of 1/200 of it are shown.
+    EXPECT_LE(values.size(), size_t(ProgressWindow::kSteps) + 1);
+    EXPECT_GE(values.size(), size_t(ProgressWindow::kSteps) * 9 / 10);
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_GE(values[i] - values[i - 1], size / ProgressWindow::kSteps) << i;
+
+    // A long stretch without visible progress still lets another window's repaint through.
+    QWidget other;
+    other.resize(50, 50);
+    other.show();
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    other.installEventFilter(&counter);
+    other.update();
+    QElapsedTimer clock;
+    clock.start();
+    while (counter.paints == 0 && clock.elapsed() < 2000)
+        progress->Position(size - 1);
+    EXPECT_GT(counter.paints, 0);
+    progress->End();
+    EXPECT_FALSE(progress->isVisible());
 }
 
 // Every setting survives Save As and Open, both appearance choices included.

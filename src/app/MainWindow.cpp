@@ -121,7 +121,7 @@ const QImage* MainWindow::ThumbnailAt(int position) const {
 void MainWindow::DestroyStage(size_t position) {
     // The window refers to its stage, so it goes first.
     stageWindows_.erase(project_.Stages[position].get());
-    project_.Stages.erase(project_.Stages.begin() + ptrdiff_t(position));
+    project_.TakeStage(int(position));
 }
 
 void MainWindow::NewSettingsWindow() {
@@ -158,19 +158,11 @@ bool MainWindow::AddStageFromFile(const QString& path, int position) {
         Messages::TellNotJpeg(this);
         return false;
     }
-    if (!project_.Stages.empty()) {
-        const Rect& first = project_.Stages.front()->GetPictureRect();
-        const Rect& added = stage->GetPictureRect();
-        if (added.right != first.right || added.bottom != first.bottom) {
-            Messages::Tell(this, QStringLiteral("画像のサイズが異なります。"),
-                           Messages::Stagewright());
-            return false;
-        }
+    if (!project_.FitsPictureSize(*stage)) {
+        Messages::Tell(this, QStringLiteral("画像のサイズが異なります。"), Messages::Stagewright());
+        return false;
     }
-    if (position < 0 || size_t(position) >= project_.Stages.size())
-        project_.Stages.push_back(std::move(stage));
-    else
-        project_.Stages.insert(project_.Stages.begin() + position, std::move(stage));
+    project_.InsertStage(position, std::move(stage));
     RenumberStages();
     return true;
 }
@@ -185,13 +177,8 @@ void MainWindow::DeleteStage(int position) {
 }
 
 void MainWindow::MoveStage(int from, int to) {
-    const int count = int(project_.Stages.size());
-    if (from < 0 || from >= count || to < 0 || to >= count)
-        return;
-    auto moved = std::move(project_.Stages[size_t(from)]);
-    project_.Stages.erase(project_.Stages.begin() + from);
-    project_.Stages.insert(project_.Stages.begin() + to, std::move(moved));
-    RenumberStages();
+    if (project_.MoveStage(from, to))
+        RenumberStages();
 }
 
 void MainWindow::newProject() {
@@ -308,7 +295,7 @@ void MainWindow::OpenProject(const QString& path) {
 }
 
 bool MainWindow::MaySave() {
-    if (project_.Stages.size() >= 2)
+    if (project_.WhyNotSavable() != Project::SaveRefusal::TooFewStages)
         return true;
     Messages::Tell(this, QStringLiteral("最低２つ以上のステージが必要です。"), Messages::SWright());
     return false;
@@ -336,8 +323,11 @@ void MainWindow::saveAs() {
 }
 
 void MainWindow::SaveProject(const QString& path) {
-    const SafeSave::Result result =
-        SafeSave::Write(path, [this](QIODevice& device) { return WriteProject(device, project_); });
+    const SafeSave::Result result = SafeSave::Write(path, [this](QIODevice& device) {
+        // A stage read without its picture cannot be written: a failed write, the old file kept.
+        return project_.WhyNotSavable() == Project::SaveRefusal::None &&
+               WriteProject(device, project_);
+    });
     if (result == SafeSave::Result::CannotCreate)
         Messages::Tell(this, QStringLiteral("保存用ファイルのオープンに失敗しました。"),
                        Messages::SWright());

@@ -9,9 +9,33 @@
 #include <vector>
 
 // What a .zmk file holds: the stages in order, the file settings and the key of the last file
-// read or written.
+// read or written, with the rules that keep a project one the game can play.
 struct Project {
+    // Why a project cannot be saved yet.
+    enum class SaveRefusal {
+        None,
+        TooFewStages,        // a game needs at least two stages
+        StageWithoutPicture, // every stage is written with its picture
+    };
+    static constexpr size_t kMinStagesToSave = 2;
+
     std::vector<std::unique_ptr<Stage>> Stages;
     FileSettings Settings;
     std::array<uint8_t, 2> FileKey{0, 0};
+
+    // Whether a stage of this picture may join: any picture starts an empty project, after that
+    // it must have stage 1's width and height.
+    bool FitsPictureSize(const Stage& stage) const;
+    // Puts the stage before position; a position that names no stage appends it. Returns where
+    // it went.
+    size_t InsertStage(int position, std::unique_ptr<Stage> stage);
+    // Takes the stage at position out; null when position names no stage.
+    std::unique_ptr<Stage> TakeStage(int position);
+    // Moves the stage at from so that it ends at to, the stages between shifting by one place.
+    // False, and nothing moves, unless both name stages.
+    bool MoveStage(int from, int to);
+
+    SaveRefusal WhyNotSavable() const;
+    // The position of the first stage without a picture, or -1.
+    int FirstStageWithoutPicture() const;
 };

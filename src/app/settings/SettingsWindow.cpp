@@ -4,7 +4,6 @@
 #include "Dialogs.h"
 #include "Messages.h"
 #include "StandardError.h"
-#include "settings/FileSettings.h"
 #include "stage/Cp932TextEdit.h"
 
 #include <QCheckBox>
@@ -28,10 +27,8 @@ SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
     // Until the window system tells the frame's size, the whole size is taken as the client's.
     resize(kOuterWidth, kOuterHeight);
 
-    ruleGroup_ = MakeRadioGroup<3>(
-        QStringLiteral("ゲームルール"),
-        {"三回負けたら最初に戻る", "一回負けたら最初に戻る", "一回負けたら一つ戻る"}, ruleButtons_,
-        QRect(8, 8, 169, 81), &SettingsWindow::PickRule);
+    ruleGroup_ = MakeRadioGroup(QStringLiteral("ゲームルール"), &FileSettings::RuleCaption,
+                                ruleButtons_, QRect(8, 8, 169, 81), &SettingsWindow::PickRule);
 
     adultCheck_ = new QCheckBox(QStringLiteral("X指定"), this);
     adultCheck_->setGeometry(8, 104, 57, 25);
@@ -78,14 +75,12 @@ SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
     connect(passwordEdit_, &Cp932LineEdit::BytesEdited, this,
             [this](const QByteArray& bytes) { settings_.SetPassword(bytes); });
 
-    timingGroup_ =
-        MakeRadioGroup<2>(QStringLiteral("「このファイルについて」の表示タイミング"),
-                          {"ファイル読み込み時に表示する", "ファイル読み込み時に表示しない"},
-                          timingButtons_, QRect(184, 16, 233, 49), &SettingsWindow::PickTiming);
-    placeGroup_ =
-        MakeRadioGroup<2>(QStringLiteral("「このファイルについて」の表示位置"),
-                          {"画面中央に表示", "メインウィンドウの右隣に表示"}, placeButtons_,
-                          QRect(184, 72, 233, 49), &SettingsWindow::PickPlace);
+    timingGroup_ = MakeRadioGroup(QStringLiteral("「このファイルについて」の表示タイミング"),
+                                  &FileSettings::AppearTimingCaption, timingButtons_,
+                                  QRect(184, 16, 233, 49), &SettingsWindow::PickTiming);
+    placeGroup_ = MakeRadioGroup(QStringLiteral("「このファイルについて」の表示位置"),
+                                 &FileSettings::AppearPlaceCaption, placeButtons_,
+                                 QRect(184, 72, 233, 49), &SettingsWindow::PickPlace);
 
     aboutPictureLabel_ = new QLabel(QStringLiteral("このファイルについてで表示するイメージ"), this);
     aboutPictureLabel_->setGeometry(184, 128, 206, 12);
@@ -120,9 +115,9 @@ SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
 SettingsWindow::~SettingsWindow() = default;
 
 template <size_t N>
-QGroupBox* SettingsWindow::MakeRadioGroup(const QString& caption, const std::array<const char*, N>& items,
-                                  std::array<QRadioButton*, N>& buttons, QRect geometry,
-                                  void (SettingsWindow::*onPick)(int)) {
+QGroupBox* SettingsWindow::MakeRadioGroup(const QString& caption, QString (*itemCaption)(int),
+                                          std::array<QRadioButton*, N>& buttons, QRect geometry,
+                                          void (SettingsWindow::*onPick)(int)) {
     auto* group = new QGroupBox(caption, this);
     group->setGeometry(geometry);
     // A radio group's look: the caption sits on the frame's top line, and the items share the
@@ -134,7 +129,7 @@ QGroupBox* SettingsWindow::MakeRadioGroup(const QString& caption, const std::arr
     constexpr int kTop = 14;
     const int itemHeight = (geometry.height() - kTop - 2) / int(N);
     for (size_t i = 0; i < N; ++i) {
-        buttons[i] = new QRadioButton(QString::fromUtf8(items[i]), group);
+        buttons[i] = new QRadioButton(itemCaption(int(i)), group);
         buttons[i]->setGeometry(8, kTop + int(i) * itemHeight, geometry.width() - 12, itemHeight);
         connect(buttons[i], &QRadioButton::toggled, this, [this, onPick, i](bool on) {
             if (on)

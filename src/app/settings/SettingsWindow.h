@@ -1,11 +1,12 @@
 #pragma once
 
+#include "settings/FileSettings.h"
+
 #include <QWidget>
 #include <array>
 
 class Cp932LineEdit;
 class Cp932TextEdit;
-class FileSettings;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -31,7 +32,9 @@ public:
     void clearAboutPicture();
 
     QGroupBox* ruleGroup() const { return ruleGroup_; }
-    const std::array<QRadioButton*, 3>& ruleButtons() const { return ruleButtons_; }
+    const std::array<QRadioButton*, FileSettings::kRuleCount>& ruleButtons() const {
+        return ruleButtons_;
+    }
     QCheckBox* adultCheck() const { return adultCheck_; }
     QPushButton* readPictureButton() const { return readPictureButton_; }
     QPushButton* clearPictureButton() const { return clearPictureButton_; }
@@ -42,9 +45,13 @@ public:
     QLabel* passwordLabel() const { return passwordLabel_; }
     Cp932LineEdit* passwordEdit() const { return passwordEdit_; }
     QGroupBox* timingGroup() const { return timingGroup_; }
-    const std::array<QRadioButton*, 2>& timingButtons() const { return timingButtons_; }
+    const std::array<QRadioButton*, FileSettings::kAppearTimingCount>& timingButtons() const {
+        return timingButtons_;
+    }
     QGroupBox* placeGroup() const { return placeGroup_; }
-    const std::array<QRadioButton*, 2>& placeButtons() const { return placeButtons_; }
+    const std::array<QRadioButton*, FileSettings::kAppearPlaceCount>& placeButtons() const {
+        return placeButtons_;
+    }
     QLabel* aboutPictureLabel() const { return aboutPictureLabel_; }
     QScrollArea* aboutPictureRoom() const { return aboutPictureRoom_; }
     QLabel* aboutPictureView() const { return aboutPictureView_; }
@@ -55,7 +62,7 @@ protected:
 
 private:
     template <size_t N>
-    QGroupBox* MakeRadioGroup(const QString& caption, const std::array<const char*, N>& items,
+    QGroupBox* MakeRadioGroup(const QString& caption, QString (*itemCaption)(int),
                               std::array<QRadioButton*, N>& buttons, QRect geometry,
                               void (SettingsWindow::*onPick)(int));
     void PickRule(int index);
@@ -66,7 +73,7 @@ private:
 
     FileSettings& settings_;
     QGroupBox* ruleGroup_ = nullptr;
-    std::array<QRadioButton*, 3> ruleButtons_{};
+    std::array<QRadioButton*, FileSettings::kRuleCount> ruleButtons_{};
     QCheckBox* adultCheck_ = nullptr;
     QPushButton* readPictureButton_ = nullptr;
     QPushButton* clearPictureButton_ = nullptr;
@@ -77,9 +84,9 @@ private:
     QLabel* passwordLabel_ = nullptr;
     Cp932LineEdit* passwordEdit_ = nullptr;
     QGroupBox* timingGroup_ = nullptr;
-    std::array<QRadioButton*, 2> timingButtons_{};
+    std::array<QRadioButton*, FileSettings::kAppearTimingCount> timingButtons_{};
     QGroupBox* placeGroup_ = nullptr;
-    std::array<QRadioButton*, 2> placeButtons_{};
+    std::array<QRadioButton*, FileSettings::kAppearPlaceCount> placeButtons_{};
     QLabel* aboutPictureLabel_ = nullptr;
     // The view inside its room: it has the picture's size, the room scrolls where it is smaller.
     QScrollArea* aboutPictureRoom_ = nullptr;

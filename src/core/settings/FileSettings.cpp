@@ -9,8 +9,29 @@ FileSettings::FileSettings()
     aboutImage_.fill(Qt::white);
 }
 
+QString FileSettings::RuleCaption(int index) {
+    switch (index) {
+    case 1:
+        return QStringLiteral("一回負けたら最初に戻る");
+    case 2:
+        return QStringLiteral("一回負けたら一つ戻る");
+    default:
+        return QStringLiteral("三回負けたら最初に戻る");
+    }
+}
+
+QString FileSettings::AppearTimingCaption(int index) {
+    return index == 1 ? QStringLiteral("ファイル読み込み時に表示しない")
+                      : QStringLiteral("ファイル読み込み時に表示する");
+}
+
+QString FileSettings::AppearPlaceCaption(int index) {
+    return index == 1 ? QStringLiteral("メインウィンドウの右隣に表示")
+                      : QStringLiteral("画面中央に表示");
+}
+
 void FileSettings::SetRule(int index) {
-    rules_ = (index >= 0 && index <= 2) ? index : 0;
+    rules_ = (index >= 0 && index < kRuleCount) ? index : 0;
 }
 
 void FileSettings::SetPassword(const QByteArray& password) {

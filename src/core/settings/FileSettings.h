@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 #include <cstdint>
 
 // The file-wide settings of a project. Texts are CP932 bytes (CR LF line ends where multi-line).
@@ -14,6 +15,15 @@ public:
     static constexpr int kInitialImageHeight = 249;
 
     FileSettings();
+
+    // The captions under which each choice is offered; an index outside the choices reads as
+    // the one the setter would keep (0).
+    static QString RuleCaption(int index);
+    static QString AppearTimingCaption(int index);
+    static QString AppearPlaceCaption(int index);
+    static constexpr int kRuleCount = 3;
+    static constexpr int kAppearTimingCount = 2;
+    static constexpr int kAppearPlaceCount = 2;
 
     int Rules() const { return rules_; }
     bool Adult() const { return adult_; }

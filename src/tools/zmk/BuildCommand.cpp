@@ -36,7 +36,7 @@ private:
     QJsonObject ReadJson() const;
     QByteArray ReadFileBytes(const QString& where, const QString& name) const;
     void ReadSettings(const QJsonObject& settings, FileSettings& s, const QByteArray* password);
-    void ReadStage(const QJsonObject& entry, int number, Stage& stage, const Stage* first);
+    void ReadStage(const QJsonObject& entry, int number, Stage& stage, const Project& project);
 
     static QByteArray Text(const QJsonObject& o, const QString& key, const QString& where);
     static int Choice(const QJsonObject& o, const QString& key, int count, const QString& where);
@@ -151,7 +151,8 @@ void FolderReader::ReadSettings(const QJsonObject& o, FileSettings& s, const QBy
     }
 }
 
-void FolderReader::ReadStage(const QJsonObject& o, int number, Stage& stage, const Stage* first) {
+void FolderReader::ReadStage(const QJsonObject& o, int number, Stage& stage,
+                             const Project& project) {
     const QString where = QStringLiteral("stage %1").arg(number);
     const QJsonValue picture = o.value(QStringLiteral("picture"));
     if (picture.isUndefined() || picture.isNull())
@@ -165,14 +166,15 @@ void FolderReader::ReadStage(const QJsonObject& o, int number, Stage& stage, con
     } catch (const StagewrightError& e) {
         Refuse(pictureWhere, e.Message());
     }
-    const Rect& size = stage.GetPictureRect();
-    if (first && (size.Width() != first->GetPictureRect().Width() ||
-                  size.Height() != first->GetPictureRect().Height()))
+    if (!project.FitsPictureSize(stage)) {
+        const Rect& size = stage.GetPictureRect();
+        const Rect& first = project.Stages.front()->GetPictureRect();
         Refuse(pictureWhere, QStringLiteral("it is %1 x %2 pixels, but stage 1 is %3 x %4")
                                  .arg(size.Width())
                                  .arg(size.Height())
-                                 .arg(first->GetPictureRect().Width())
-                                 .arg(first->GetPictureRect().Height()));
+                                 .arg(first.Width())
+                                 .arg(first.Height()));
+    }
 
     stage.SetStageText(Text(o, QStringLiteral("text"), where + QStringLiteral(" text")));
 
@@ -228,9 +230,8 @@ void FolderReader::Read(Project& project, const QByteArray* passwordOverride) {
         if (!entry.isObject())
             Refuse(QStringLiteral("stage %1").arg(number), QStringLiteral("expected an object"));
         auto stage = std::make_unique<Stage>();
-        ReadStage(entry.toObject(), number, *stage,
-                  project.Stages.empty() ? nullptr : project.Stages.front().get());
-        project.Stages.push_back(std::move(stage));
+        ReadStage(entry.toObject(), number, *stage, project);
+        project.InsertStage(-1, std::move(stage));
     }
 }
 
@@ -311,7 +312,7 @@ int RunBuild(const QStringList& args) {
         Tool::Err(QStringLiteral("%1: %2").arg(dir, e.message));
         return Tool::kExitFailed;
     }
-    if (!Tool::CheckStageCount(project, error) || !Tool::SaveProjectFile(out, project, error)) {
+    if (!Tool::CheckSavable(project, error) || !Tool::SaveProjectFile(out, project, error)) {
         Tool::Err(QStringLiteral("%1: %2").arg(out, error));
         return Tool::kExitFailed;
     }

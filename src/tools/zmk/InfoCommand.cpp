@@ -124,7 +124,7 @@ QString Summary(const QString& path, const HeaderInfo& header, const Project& pr
                    QByteArray(reinterpret_cast<const char*>(project.FileKey.data()), 2).toHex()))
                .arg(header.ChecksumOk() ? QStringLiteral("ok") : QStringLiteral("wrong"))
                .arg(header.macBinary ? QStringLiteral(", MacBinary prefix") : QString());
-    out += QStringLiteral("Rule: %1 %2\n").arg(s.Rules()).arg(Tool::RuleCaption(s.Rules()));
+    out += QStringLiteral("Rule: %1 %2\n").arg(s.Rules()).arg(FileSettings::RuleCaption(s.Rules()));
     out +=
         QStringLiteral("Adult: %1\n").arg(s.Adult() ? QStringLiteral("yes") : QStringLiteral("no"));
     if (s.AboutJpeg().isEmpty())
@@ -135,9 +135,9 @@ QString Summary(const QString& path, const HeaderInfo& header, const Project& pr
                    .arg(s.AboutHeight())
                    .arg(s.AboutJpeg().size());
     out += QStringLiteral("About box: %1 (%2); %3 (%4)\n")
-               .arg(Tool::AppearTimingCaption(s.AppearTiming()))
+               .arg(FileSettings::AppearTimingCaption(s.AppearTiming()))
                .arg(s.AppearTiming())
-               .arg(Tool::AppearPlaceCaption(s.AppearPlace()))
+               .arg(FileSettings::AppearPlaceCaption(s.AppearPlace()))
                .arg(s.AppearPlace());
     out += QStringLiteral("About text:\n") + TextLines(s.AboutText(), QStringLiteral("  "));
     out += QStringLiteral("URL: %1\n").arg(OneLine(s.URL()));

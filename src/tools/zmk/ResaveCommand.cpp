@@ -23,7 +23,7 @@ int RunResave(const QStringList& args) {
         return Tool::kExitFailed;
     }
     QString error;
-    if (!Tool::CheckStageCount(project, error) || !Tool::SaveProjectFile(out, project, error)) {
+    if (!Tool::CheckSavable(project, error) || !Tool::SaveProjectFile(out, project, error)) {
         Tool::Err(QStringLiteral("%1: %2").arg(out, error));
         return Tool::kExitFailed;
     }

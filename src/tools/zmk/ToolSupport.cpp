@@ -113,14 +113,6 @@ bool SaveAside(const QString& path, QString& error,
 
 bool SaveProjectFile(const QString& path, Project& project, QString& error) {
     error.clear();
-    for (size_t i = 0; i < project.Stages.size(); ++i) {
-        if (project.Stages[i]->JpegData().isEmpty()) {
-            // The writer would stop at this stage's picture chunk.
-            error = QStringLiteral("stage %1 has no picture, so the project cannot be saved")
-                        .arg(i + 1);
-            return false;
-        }
-    }
     return SaveAside(path, error, [&](QIODevice& device) { return WriteProject(device, project); });
 }
 
@@ -130,11 +122,20 @@ bool SaveBytes(const QString& path, const QByteArray& bytes, QString& error) {
                      [&](QIODevice& device) { return device.write(bytes) == bytes.size(); });
 }
 
-bool CheckStageCount(const Project& project, QString& error) {
-    if (project.Stages.size() >= 2)
+bool CheckSavable(const Project& project, QString& error) {
+    switch (project.WhyNotSavable()) {
+    case Project::SaveRefusal::None:
         return true;
-    error = QStringLiteral("a project needs at least two stages to be saved (it has %1)")
-                .arg(project.Stages.size());
+    case Project::SaveRefusal::TooFewStages:
+        error = QStringLiteral("a project needs at least two stages to be saved (it has %1)")
+                    .arg(project.Stages.size());
+        return false;
+    case Project::SaveRefusal::StageWithoutPicture:
+        // The writer would stop at this stage's picture chunk.
+        error = QStringLiteral("stage %1 has no picture, so the project cannot be saved")
+                    .arg(project.FirstStageWithoutPicture() + 1);
+        return false;
+    }
     return false;
 }
 
@@ -157,27 +158,6 @@ qint64 MosaicPixels(const MosaicMask& mask) {
             count += std::popcount(uint8_t(p[full] & tail));
     }
     return count;
-}
-
-QString RuleCaption(int rule) {
-    switch (rule) {
-    case 1:
-        return QStringLiteral("一回負けたら最初に戻る");
-    case 2:
-        return QStringLiteral("一回負けたら一つ戻る");
-    default:
-        return QStringLiteral("三回負けたら最初に戻る");
-    }
-}
-
-QString AppearTimingCaption(int timing) {
-    return timing == 0 ? QStringLiteral("ファイル読み込み時に表示する")
-                       : QStringLiteral("ファイル読み込み時に表示しない");
-}
-
-QString AppearPlaceCaption(int place) {
-    return place == 1 ? QStringLiteral("メインウィンドウの右隣に表示")
-                      : QStringLiteral("画面中央に表示");
 }
 
 } // namespace Tool

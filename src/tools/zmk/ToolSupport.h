@@ -40,16 +40,11 @@ bool SaveProjectFile(const QString& path, Project& project, QString& error);
 // The same for plain bytes.
 bool SaveBytes(const QString& path, const QByteArray& bytes, QString& error);
 
-// The editor saves only projects of two stages or more.
-bool CheckStageCount(const Project& project, QString& error);
+// The editor saves only projects of two stages or more, each with its picture.
+bool CheckSavable(const Project& project, QString& error);
 
 QString Sha256Hex(const QByteArray& bytes);
 // Number of mosaic pixels (1 bits inside the picture).
 qint64 MosaicPixels(const MosaicMask& mask);
-
-// Rule captions as the settings window shows them.
-QString RuleCaption(int rule);
-QString AppearTimingCaption(int timing);
-QString AppearPlaceCaption(int place);
 
 } // namespace Tool

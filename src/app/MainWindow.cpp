@@ -3,8 +3,9 @@
 #include "Dialogs.h"
 #include "Messages.h"
 #include "ProgressWindow.h"
-#include "StageListBox.h"
 #include "StageListDelegate.h"
+#include "StageListModel.h"
+#include "StageListView.h"
 #include "StagewrightError.h"
 #include "StandardError.h"
 #include "files/SafeSave.h"
@@ -48,14 +49,19 @@ MainWindow::MainWindow(QWidget* parent)
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
-    stageList_ = new StageListBox(client);
+    stageListModel_ = std::make_unique<StageListModel>(project_);
+    // However the stage list changes (a command, a drop on the list), the windows follow it.
+    const StageListModel* model = stageListModel_.get();
+    connect(model, &StageListModel::rowsInserted, this, &MainWindow::RenumberStages);
+    connect(model, &StageListModel::rowsRemoved, this, &MainWindow::RenumberStages);
+    connect(model, &StageListModel::rowsMoved, this, &MainWindow::RenumberStages);
+    connect(model, &StageListModel::modelReset, this, &MainWindow::RenumberStages);
+    stageList_ = new StageListView(client);
     stageList_->setGeometry(0, 0, 185, 409);
-    stageList_->setItemDelegate(
-        new StageListDelegate([this](int position) { return ThumbnailAt(position); }, stageList_));
-    connect(stageList_, &StageListBox::DoubleClicked, this,
+    stageList_->setItemDelegate(new StageListDelegate(stageList_));
+    stageList_->setModel(stageListModel_.get());
+    connect(stageList_, &StageListView::DoubleClicked, this,
             [this] { RunCommand(this, [this] { editSelectedStage(); }); });
-    connect(stageList_, &StageListBox::Dropped, this,
-            [this](QPoint point) { RunCommand(this, [this, point] { dropStage(point); }); });
 
     addStageButton_ = MakeButton(QStringLiteral("ステージの追加"), 0, &MainWindow::addStage);
     deleteStageButton_ =
@@ -83,9 +89,9 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    stageList_->clear();
-    while (!project_.Stages.empty())
-        DestroyStage(0);
+    // The windows refer to their stages, so they go first.
+    stageWindows_.clear();
+    stageListModel_->ReplaceStages({});
     settingsWindow_.reset();
 }
 
@@ -112,16 +118,10 @@ StageWindow* MainWindow::stageWindow(int position) const {
     return it == stageWindows_.end() ? nullptr : it->second.get();
 }
 
-const QImage* MainWindow::ThumbnailAt(int position) const {
-    if (position < 0 || size_t(position) >= project_.Stages.size())
-        return nullptr;
-    return &project_.Stages[size_t(position)]->ThumbNail();
-}
-
 void MainWindow::DestroyStage(size_t position) {
     // The window refers to its stage, so it goes first.
     stageWindows_.erase(project_.Stages[position].get());
-    project_.TakeStage(int(position));
+    stageListModel_->TakeStage(int(position));
 }
 
 void MainWindow::NewSettingsWindow() {
@@ -131,20 +131,16 @@ void MainWindow::NewSettingsWindow() {
 }
 
 void MainWindow::ClearProject() {
-    stageList_->clear();
-    while (!project_.Stages.empty())
-        DestroyStage(0);
+    // The windows refer to their stages, so they go first.
+    stageWindows_.clear();
+    stageListModel_->ReplaceStages({});
     NewSettingsWindow();
 }
 
 void MainWindow::RenumberStages() {
-    stageList_->clear();
-    for (size_t i = 0; i < project_.Stages.size(); ++i) {
-        const int number = int(i) + 1;
-        stageList_->addItem(QStringLiteral("Stage%1").arg(number));
+    for (size_t i = 0; i < project_.Stages.size(); ++i)
         if (StageWindow* window = stageWindow(int(i)))
-            window->SetStageNumber(number);
-    }
+            window->SetStageNumber(int(i) + 1);
     stageList_->SelectPosition(-1);
 }
 
@@ -162,8 +158,7 @@ bool MainWindow::AddStageFromFile(const QString& path, int position) {
         Messages::Tell(this, QStringLiteral("画像のサイズが異なります。"), Messages::Stagewright());
         return false;
     }
-    project_.InsertStage(position, std::move(stage));
-    RenumberStages();
+    stageListModel_->InsertStage(position, std::move(stage));
     return true;
 }
 
@@ -173,12 +168,10 @@ void MainWindow::DeleteStage(int position) {
     if (StageWindow* window = stageWindow(position))
         window->close();
     DestroyStage(size_t(position));
-    RenumberStages();
 }
 
 void MainWindow::MoveStage(int from, int to) {
-    if (project_.MoveStage(from, to))
-        RenumberStages();
+    stageListModel_->MoveStage(from, to);
 }
 
 void MainWindow::newProject() {
@@ -253,14 +246,6 @@ void MainWindow::moveSelectedStageDown() {
     stageList_->SelectPosition(i + 1);
 }
 
-void MainWindow::dropStage(QPoint point) {
-    const int from = stageList_->SelectedPosition();
-    const QModelIndex target = stageList_->indexAt(point);
-    const int to = target.isValid() ? target.row() : -1;
-    MoveStage(from, to);
-    stageList_->SelectPosition(to);
-}
-
 void MainWindow::open() {
     const QString path = Dialogs::Instance().OpenFile(this, kProjectFilter);
     if (path.isEmpty())
@@ -274,17 +259,20 @@ void MainWindow::OpenProject(const QString& path) {
     // Only plain files: opening a FIFO would wait for a writer and hang the editor.
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throw StagewrightError(QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg(path));
-    bool read = false;
+    Project read;
+    bool ok = false;
     try {
-        read = ReadProject(file, project_, progressWindow_);
+        ok = ReadProject(file, read, progressWindow_);
     } catch (...) {
         progressWindow_->End();
         ClearProject();
         throw;
     }
     progressWindow_->End();
-    if (read) {
-        RenumberStages();
+    if (ok) {
+        stageListModel_->ReplaceStages(std::move(read.Stages));
+        project_.Settings = std::move(read.Settings);
+        project_.FileKey = read.FileKey;
         settingsWindow_->ShowSettings();
         setWindowTitle(FileTitle(path));
         currentFile_ = path;

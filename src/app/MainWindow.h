@@ -10,7 +10,8 @@
 class QAction;
 class QMenu;
 class QPushButton;
-class StageListBox;
+class StageListModel;
+class StageListView;
 class SettingsWindow;
 class StageWindow;
 class ProgressWindow;
@@ -39,7 +40,8 @@ public:
     QAction* saveMenuItem() const { return saveMenuItem_; }
     QAction* saveAsMenuItem() const { return saveAsMenuItem_; }
     QAction* quitMenuItem() const { return quitMenuItem_; }
-    StageListBox* stageList() const { return stageList_; }
+    StageListView* stageList() const { return stageList_; }
+    StageListModel* stageListModel() const { return stageListModel_.get(); }
     QPushButton* addStageButton() const { return addStageButton_; }
     QPushButton* deleteStageButton() const { return deleteStageButton_; }
     QPushButton* editStageButton() const { return editStageButton_; }
@@ -68,8 +70,6 @@ public:
     void moveSelectedStageUp();
     void moveSelectedStageDown();
     void showFileSettings();
-    // A drag of the list was dropped at a point of its viewport.
-    void dropStage(QPoint point);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,8 +77,8 @@ protected:
 private:
     QPushButton* MakeButton(const QString& caption, int top, void (MainWindow::*command)());
     QAction* MakeMenuItem(const QString& caption, void (MainWindow::*command)());
-    const QImage* ThumbnailAt(int position) const;
-    // Gives the stage windows their numbers and leaves no stage selected.
+    // Gives the stage windows their numbers and leaves no stage selected; after every change
+    // of the stage list.
     void RenumberStages();
     void DestroyStage(size_t position);
     void NewSettingsWindow();
@@ -88,6 +88,8 @@ private:
     // Declared first so that it outlives the windows bound to it.
     Project project_;
     QString currentFile_;
+    // Every change of Project::Stages goes through it, so the list shows them as they are.
+    std::unique_ptr<StageListModel> stageListModel_;
     std::map<const Stage*, std::unique_ptr<StageWindow>> stageWindows_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     ProgressWindow* progressWindow_ = nullptr;
@@ -98,7 +100,7 @@ private:
     QAction* saveMenuItem_ = nullptr;
     QAction* saveAsMenuItem_ = nullptr;
     QAction* quitMenuItem_ = nullptr;
-    StageListBox* stageList_ = nullptr;
+    StageListView* stageList_ = nullptr;
     QPushButton* addStageButton_ = nullptr;
     QPushButton* deleteStageButton_ = nullptr;
     QPushButton* editStageButton_ = nullptr;

@@ -1,20 +1,19 @@
 #include "StageListDelegate.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 
-StageListDelegate::StageListDelegate(ThumbnailSource source, QObject* parent)
-    : QStyledItemDelegate(parent), source_(std::move(source)) {}
-
 void StageListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
-    const QImage* thumb = source_(index.row());
-    if (!thumb)
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    if (!decoration.canConvert<QImage>())
         return;
     const bool selected = option.state & QStyle::State_Selected;
     painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
-    painter->drawImage(option.rect.topLeft() + QPoint(kThumbInset, kThumbInset), *thumb);
+    painter->drawImage(option.rect.topLeft() + QPoint(kThumbInset, kThumbInset),
+                       decoration.value<QImage>());
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(option);

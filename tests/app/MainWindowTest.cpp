@@ -1,10 +1,11 @@
+#include "MainWindow.h"
 #include "AppFixture.h"
-#include "StageListBox.h"
+#include "ProgressWindow.h"
 #include "StageListDelegate.h"
+#include "StageListModel.h"
+#include "StageListView.h"
 #include "StagewrightError.h"
 #include "StandardError.h"
-#include "MainWindow.h"
-#include "ProgressWindow.h"
 #include "settings/SettingsWindow.h"
 #include "stage/StageWindow.h"
 
@@ -39,9 +40,18 @@ protected:
     }
     static QStringList ItemTexts(MainWindow& mainWindow) {
         QStringList texts;
-        for (int i = 0; i < mainWindow.stageList()->count(); ++i)
-            texts << mainWindow.stageList()->item(i)->text();
+        const StageListModel* model = mainWindow.stageListModel();
+        for (int i = 0; i < model->rowCount(); ++i)
+            texts << model->index(i, 0).data().toString();
         return texts;
+    }
+    static QRect ItemRect(MainWindow& mainWindow, int row) {
+        return mainWindow.stageList()->visualRect(mainWindow.stageListModel()->index(row, 0));
+    }
+    // What the list's drag of the stage at row carries.
+    static QMimeData* DragOf(MainWindow& mainWindow, int row) {
+        const StageListModel* model = mainWindow.stageListModel();
+        return model->mimeData({model->index(row, 0)});
     }
     // A drag over the list as the window system delivers it: enter, move, drop.
     static void DropAt(MainWindow& mainWindow, QPoint point, QMimeData* data) {
@@ -53,7 +63,7 @@ protected:
         QApplication::sendEvent(mainWindow.stageList()->viewport(), &drop);
     }
     static QPoint ItemCentre(MainWindow& mainWindow, int row) {
-        return mainWindow.stageList()->visualItemRect(mainWindow.stageList()->item(row)).center();
+        return ItemRect(mainWindow, row).center();
     }
 };
 
@@ -88,7 +98,7 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
                                   QStringLiteral("SaveAs(&A)"), QStringLiteral("-"),
                                   QStringLiteral("Quit(&Q)")}));
 
-    EXPECT_EQ(mainWindow.stageList()->count(), 0);
+    EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 0);
     ASSERT_NE(mainWindow.settingsWindow(), nullptr);
     EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
     EXPECT_EQ(mainWindow.settingsWindow()->parentWidget(), &mainWindow);
@@ -144,9 +154,9 @@ TEST_F(MainWindowTest, ListDrawsThumbnailsOnTheSelectionColourAndNoText) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
     mainWindow.stageList()->SelectPosition(1);
 
-    ASSERT_EQ(mainWindow.stageList()->count(), 2);
-    const QRect first = mainWindow.stageList()->visualItemRect(mainWindow.stageList()->item(0));
-    const QRect second = mainWindow.stageList()->visualItemRect(mainWindow.stageList()->item(1));
+    ASSERT_EQ(mainWindow.stageListModel()->rowCount(), 2);
+    const QRect first = ItemRect(mainWindow, 0);
+    const QRect second = ItemRect(mainWindow, 1);
     EXPECT_EQ(first.height(), StageListDelegate::kItemHeight);
     EXPECT_EQ(second.top(), first.top() + 84);
 
@@ -364,11 +374,10 @@ TEST_F(MainWindowTest, UpDownAndDropMoveAndSelect) {
             mainWindow.moveDownButton()->click();
             break;
         case Op::DropOnItem:
-            DropAt(mainWindow, ItemCentre(mainWindow, c.target),
-                   mainWindow.stageList()->CreateDragData());
+            DropAt(mainWindow, ItemCentre(mainWindow, c.target), DragOf(mainWindow, c.selected));
             break;
         case Op::DropBelow:
-            DropAt(mainWindow, QPoint(20, 4 * 84 + 30), mainWindow.stageList()->CreateDragData());
+            DropAt(mainWindow, QPoint(20, 4 * 84 + 30), DragOf(mainWindow, c.selected));
             break;
         }
         std::vector<const Stage*> expected;
@@ -392,12 +401,13 @@ TEST_F(MainWindowTest, OnlyADragOfTheListItselfIsDropped) {
     foreign->setText(QStringLiteral("Stage1"));
     DropAt(mainWindow, ItemCentre(mainWindow, 1), foreign);
     MainWindow other;
-    DropAt(mainWindow, ItemCentre(mainWindow, 1), other.stageList()->CreateDragData());
+    AddStages(other, {Qt::blue, Qt::yellow});
+    DropAt(mainWindow, ItemCentre(mainWindow, 1), DragOf(other, 0));
     // The list of another running copy of the editor, at the same address in its own process.
-    std::unique_ptr<QMimeData> own(mainWindow.stageList()->CreateDragData());
+    std::unique_ptr<QMimeData> own(DragOf(mainWindow, 0));
     auto otherProcess = std::make_unique<QMimeData>();
     for (const QString& format : own->formats()) {
-        // "process:address": the same address, another process.
+        // "process:address:row": the same address and row, another process.
         const QByteArray tag = own->data(format);
         const qsizetype colon = tag.indexOf(':');
         ASSERT_GT(colon, 0);
@@ -411,9 +421,9 @@ TEST_F(MainWindowTest, OnlyADragOfTheListItselfIsDropped) {
 }
 
 // Counts the drags the list would start instead of running them.
-class DragCountingList : public StageListBox {
+class DragCountingList : public StageListView {
 public:
-    using StageListBox::StageListBox;
+    using StageListView::StageListView;
     int drags = 0;
 
 protected:
@@ -421,17 +431,20 @@ protected:
 };
 
 TEST_F(MainWindowTest, OnlyTheLeftButtonDragsAStage) {
+    Project project;
+    StageListModel model(project);
+    model.InsertStage(-1, std::make_unique<Stage>());
+    model.InsertStage(-1, std::make_unique<Stage>());
     QWidget window;
     auto* list = new DragCountingList(&window);
     list->setGeometry(0, 0, 185, 409);
-    list->setItemDelegate(new StageListDelegate([](int) { return nullptr; }, list));
-    list->addItem(QStringLiteral("Stage1"));
-    list->addItem(QStringLiteral("Stage2"));
+    list->setItemDelegate(new StageListDelegate(list));
+    list->setModel(&model);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QWidget* viewport = list->viewport();
-    const QPoint from = list->visualItemRect(list->item(0)).center();
-    const QPoint to = list->visualItemRect(list->item(1)).center();
+    const QPoint from = list->visualRect(model.index(0, 0)).center();
+    const QPoint to = list->visualRect(model.index(1, 0)).center();
 
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
         SCOPED_TRACE(int(button));
@@ -517,7 +530,7 @@ TEST_F(MainWindowTest, NewDiscardsStagesAndGivesAFreshSettingsWindow) {
     mainWindow.newMenuItem()->trigger();
     EXPECT_TRUE(dialogs->shown.empty()) << "nothing asks before discarding";
     EXPECT_TRUE(mainWindow.project().Stages.empty());
-    EXPECT_EQ(mainWindow.stageList()->count(), 0);
+    EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 0);
     EXPECT_TRUE(stageWindow.isNull());
     EXPECT_TRUE(settings.isNull());
     ASSERT_NE(mainWindow.settingsWindow(), nullptr);

@@ -1,8 +1,9 @@
 #include "AppFixture.h"
 #include "Cp932LineEdit.h"
-#include "StageListBox.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
+#include "StageListModel.h"
+#include "StageListView.h"
 #include "ZmkBuilder.h"
 #include "projectfile/ProjectFile.h"
 #include "settings/SettingsWindow.h"
@@ -139,8 +140,8 @@ TEST_F(OpenSaveTest, OpenListsTheStagesAndNamesTheWindowAfterTheFile) {
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs->shown[0].filter, kFilter);
     EXPECT_EQ(mainWindow.project().Stages.size(), 2u);
-    EXPECT_EQ(mainWindow.stageList()->count(), 2);
-    EXPECT_EQ(mainWindow.stageList()->item(1)->text(), QStringLiteral("Stage2"));
+    EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 2);
+    EXPECT_EQ(mainWindow.stageListModel()->index(1, 0).data().toString(), QStringLiteral("Stage2"));
     EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("two.zmk"));
     EXPECT_EQ(mainWindow.currentFile(), path);
     EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
@@ -268,7 +269,7 @@ TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
         }
 
         EXPECT_TRUE(mainWindow.project().Stages.empty());
-        EXPECT_EQ(mainWindow.stageList()->count(), 0);
+        EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 0);
         EXPECT_EQ(mainWindow.project().Settings.Rules(), 0);
         EXPECT_TRUE(mainWindow.project().Settings.AboutText().isEmpty());
         EXPECT_FALSE(mainWindow.progressWindow()->isVisible());

@@ -1,29 +1,22 @@
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 
-class QMimeData;
-
-// The stage list: owner-drawn items, a drag that may only be dropped on the list itself, and a
-// double click that counts wherever it lands (also below the last item).
-class StageListBox : public QListWidget {
+// The stage list: items drawn by StageListDelegate, a drag that may only be dropped on the list
+// itself (the model says which drags are its own and moves the stage), and a double click that
+// counts wherever it lands (also below the last item).
+class StageListView : public QListView {
     Q_OBJECT
 public:
-    explicit StageListBox(QWidget* parent);
+    explicit StageListView(QWidget* parent);
 
     // The selected position, or -1.
     int SelectedPosition() const;
     // Selects the item at position, or nothing when it names no item.
     void SelectPosition(int position);
 
-    // What a drag started from this list carries; only a drop of these data is accepted.
-    QMimeData* CreateDragData() const;
-    bool IsOwnDrag(const QMimeData* data) const;
-
 signals:
     void DoubleClicked();
-    // A drag of this list was dropped at a point of the viewport.
-    void Dropped(QPoint point);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -33,4 +26,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    bool IsOwnDrag(const QMimeData* data) const;
 };

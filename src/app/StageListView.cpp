@@ -1,16 +1,11 @@
-#include "StageListBox.h"
+#include "StageListView.h"
 
 #include <QDrag>
 #include <QDropEvent>
-#include <QCoreApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 
-namespace {
-const QString kDragFormat = QStringLiteral("application/x-stagewright-stage-list");
-}
-
-StageListBox::StageListBox(QWidget* parent) : QListWidget(parent) {
+StageListView::StageListView(QWidget* parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     // A double click edits the stage, never the item's text.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -23,39 +18,26 @@ StageListBox::StageListBox(QWidget* parent) : QListWidget(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
-int StageListBox::SelectedPosition() const {
+int StageListView::SelectedPosition() const {
     const QModelIndexList rows = selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.constFirst().row();
 }
 
-void StageListBox::SelectPosition(int position) {
-    if (position >= 0 && position < count()) {
-        setCurrentRow(position, QItemSelectionModel::ClearAndSelect);
+void StageListView::SelectPosition(int position) {
+    if (model() && position >= 0 && position < model()->rowCount()) {
+        selectionModel()->setCurrentIndex(model()->index(position, 0),
+                                          QItemSelectionModel::ClearAndSelect);
     } else {
         clearSelection();
         setCurrentIndex(QModelIndex());
     }
 }
 
-namespace {
-// Names this list in this process: another running copy may have a list at the same address.
-QByteArray DragTag(const StageListBox* list) {
-    return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
-           QByteArray::number(quintptr(list));
-}
-} // namespace
-
-QMimeData* StageListBox::CreateDragData() const {
-    auto* data = new QMimeData;
-    data->setData(kDragFormat, DragTag(this));
-    return data;
+bool StageListView::IsOwnDrag(const QMimeData* data) const {
+    return model() && model()->canDropMimeData(data, Qt::MoveAction, -1, -1, QModelIndex());
 }
 
-bool StageListBox::IsOwnDrag(const QMimeData* data) const {
-    return data && data->hasFormat(kDragFormat) && data->data(kDragFormat) == DragTag(this);
-}
-
-void StageListBox::mousePressEvent(QMouseEvent* event) {
+void StageListView::mousePressEvent(QMouseEvent* event) {
     // A press below the last item keeps the selection, so that a double click there still
     // edits the stage that was selected.
     if (!indexAt(event->position().toPoint()).isValid()) {
@@ -63,21 +45,21 @@ void StageListBox::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QListWidget::mousePressEvent(event);
+    QListView::mousePressEvent(event);
 }
 
-void StageListBox::mouseMoveEvent(QMouseEvent* event) {
+void StageListView::mouseMoveEvent(QMouseEvent* event) {
     // Only the left button drags a stage; moving with another one held does nothing.
     if (event->buttons() != Qt::NoButton && !(event->buttons() & Qt::LeftButton)) {
         event->accept();
         return;
     }
-    QListWidget::mouseMoveEvent(event);
+    QListView::mouseMoveEvent(event);
 }
 
-void StageListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+void StageListView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (indexAt(event->position().toPoint()).isValid())
-        QListWidget::mouseDoubleClickEvent(event);
+        QListView::mouseDoubleClickEvent(event);
     else
         event->accept();
     // As in any list, only the left button's double click opens the stage.
@@ -85,32 +67,39 @@ void StageListBox::mouseDoubleClickEvent(QMouseEvent* event) {
         emit DoubleClicked();
 }
 
-void StageListBox::startDrag(Qt::DropActions) {
-    // The list moves its stages itself on the drop; the view must not remove anything after it.
+void StageListView::startDrag(Qt::DropActions) {
+    QMimeData* data = model() ? model()->mimeData(selectedIndexes()) : nullptr;
+    if (!data)
+        return;
+    // The model moves the stage on the drop; the view must not remove anything after it.
     QDrag drag(this);
-    drag.setMimeData(CreateDragData());
+    drag.setMimeData(data);
     drag.exec(Qt::MoveAction, Qt::MoveAction);
 }
 
-void StageListBox::dragEnterEvent(QDragEnterEvent* event) {
+void StageListView::dragEnterEvent(QDragEnterEvent* event) {
     if (IsOwnDrag(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void StageListBox::dragMoveEvent(QDragMoveEvent* event) {
+void StageListView::dragMoveEvent(QDragMoveEvent* event) {
     if (IsOwnDrag(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void StageListBox::dropEvent(QDropEvent* event) {
+void StageListView::dropEvent(QDropEvent* event) {
     if (!IsOwnDrag(event->mimeData())) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    emit Dropped(event->position().toPoint());
+    // Dropped on an item, the stage moves there and stays selected; dropped below the items,
+    // nothing moves and nothing stays selected.
+    const QModelIndex target = indexAt(event->position().toPoint());
+    model()->dropMimeData(event->mimeData(), Qt::MoveAction, -1, -1, target);
+    SelectPosition(target.isValid() ? target.row() : -1);
 }

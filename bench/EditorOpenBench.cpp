@@ -55,16 +55,16 @@ const QString& ProjectPath() {
 
 void EditorOpen(benchmark::State& state) {
     const QString path = ProjectPath();
-    auto form = std::make_unique<MainWindow>();
-    form->show();
+    auto mainWindow = std::make_unique<MainWindow>();
+    mainWindow->show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
         const double start = ProcessCpuSeconds();
-        form->OpenProject(path);
+        mainWindow->OpenProject(path);
         // Whatever the open left to draw (the stage list) is part of its cost.
         QCoreApplication::processEvents();
         state.SetIterationTime(ProcessCpuSeconds() - start);
-        if (form->project().Stages.size() != size_t(kStages))
+        if (mainWindow->project().Stages.size() != size_t(kStages))
             state.SkipWithError("open failed");
     }
 }

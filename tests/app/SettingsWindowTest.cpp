@@ -77,8 +77,8 @@ TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
     EXPECT_EQ(w.placeButtons()[0]->text(), QStringLiteral("画面中央に表示"));
     EXPECT_EQ(w.placeButtons()[1]->text(), QStringLiteral("メインウィンドウの右隣に表示"));
 
-    // Tab order: Rules, Adult, AboutText, URL, Password, BtnRead, BtnClear, AppearTiming,
-    // AppearPlace (a radio group is entered at its checked item).
+    // Tab order: rules, adult, about text, URL, password, the two picture buttons, timing,
+    // place (a radio group is entered at its checked item).
     const QList<QWidget*> order{
         w.ruleButtons()[0], w.adultCheck(),        w.aboutTextEdit(),      w.urlEdit(),
         w.passwordEdit(),   w.readPictureButton(), w.clearPictureButton(), w.timingButtons()[0],

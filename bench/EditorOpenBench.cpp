@@ -1,7 +1,7 @@
 // The editor's Open (the real main window and progress window under the offscreen platform) of a
-// project of 1000 small stages, against `zmk info` of the same file run as a child process: CPU
-// time of each, fastest of interleaved repetitions. What the editor adds to a plain read is the
-// progress window, the stage list and clearing the previous project.
+// project of 1000 small stages, against `zmk info` of the same file: CPU time of each, both in a
+// fresh process, fastest of interleaved repetitions. What the editor adds to a plain read is the
+// progress window and the stage list.
 #include "AppSetup.h"
 #include "JpegFixtures.h"
 #include "MainWindow.h"
@@ -15,7 +15,10 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
+#include <vector>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,48 +56,90 @@ const QString& ProjectPath() {
     return path;
 }
 
+// Runs a program and gives its exit status and CPU time (user and system); its standard output
+// goes into out when asked for, to /dev/null otherwise.
+bool RunChild(std::vector<QByteArray> args, double& cpuSeconds, QByteArray* out = nullptr) {
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipeFds[2] = {-1, -1};
+    if (out && pipe(pipeFds) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out) {
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = 0;
+    const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (out) {
+        close(pipeFds[1]);
+        char buffer[256];
+        ssize_t n;
+        while (spawned && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            out->append(buffer, qsizetype(n));
+        close(pipeFds[0]);
+    }
+    if (!spawned)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return true;
+}
+
+// In a fresh process, as the tool runs: a first read touches fresh memory for every raster,
+// which a second read in the same process would find already mapped.
 void EditorOpen(benchmark::State& state) {
-    const QString path = ProjectPath();
-    auto mainWindow = std::make_unique<MainWindow>();
-    mainWindow->show();
-    QCoreApplication::processEvents();
     for (auto _ : state) {
-        const double start = ProcessCpuSeconds();
-        mainWindow->OpenProject(path);
-        // Whatever the open left to draw (the stage list) is part of its cost.
-        QCoreApplication::processEvents();
-        state.SetIterationTime(ProcessCpuSeconds() - start);
-        if (mainWindow->project().Stages.size() != size_t(kStages))
-            state.SkipWithError("open failed");
+        double cpu = 0;
+        QByteArray out;
+        if (!RunChild({QFile::encodeName(QCoreApplication::applicationFilePath()), "--open-once",
+                       QFile::encodeName(ProjectPath())},
+                      cpu, &out)) {
+            state.SkipWithError("the editor's open failed");
+            break;
+        }
+        state.SetIterationTime(out.trimmed().toDouble());
     }
 }
 BENCHMARK(EditorOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void ZmkInfo(benchmark::State& state) {
-    const QByteArray path = QFile::encodeName(ProjectPath());
     for (auto _ : state) {
-        char program[] = ZMK_PROGRAM;
-        char info[] = "info";
-        char* argv[] = {program, info, const_cast<char*>(path.constData()), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        int status = 0;
-        rusage usage{};
-        const bool ran = posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0 &&
-                         wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
-                         WEXITSTATUS(status) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        if (!ran) {
+        double cpu = 0;
+        if (!RunChild({ZMK_PROGRAM, "info", QFile::encodeName(ProjectPath())}, cpu)) {
             state.SkipWithError("zmk info failed");
             break;
         }
-        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-        state.SetIterationTime(seconds(usage.ru_utime) + seconds(usage.ru_stime));
+        state.SetIterationTime(cpu);
     }
 }
 BENCHMARK(ZmkInfo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The child's side: the main window shown, then Open of the file, timed in CPU seconds.
+int OpenOnce(const QString& path) {
+    MainWindow mainWindow;
+    mainWindow.show();
+    QCoreApplication::processEvents();
+    const double start = ProcessCpuSeconds();
+    mainWindow.OpenProject(path);
+    // Whatever the open left to draw (the stage list) is part of its cost.
+    QCoreApplication::processEvents();
+    const double cpu = ProcessCpuSeconds() - start;
+    if (mainWindow.project().Stages.size() != size_t(kStages))
+        return 1;
+    std::printf("%.6f\n", cpu);
+    return 0;
+}
 
 } // namespace
 
@@ -102,6 +147,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetUpApplication(app);
+    if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0)
+        return OpenOnce(QFile::decodeName(argv[2]));
     return BenchRatios::Main(argc, argv,
                              {{"EditorOpen", "ZmkInfo", 1.10, BenchRatios::Measure::ManualTime}});
 }

@@ -66,7 +66,8 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::fflush(stdout);
+        // A line of its own for the colour reset the console leaves behind.
+        std::printf("\n");
         for (const auto& p : pairs_) {
             const auto m = best_.find(p.measured);
             const auto b = best_.find(p.baseline);

@@ -1,5 +1,6 @@
 // Writes a handful of valid .zmk files, made by the writer from generated projects, into the
 // directory given: the fuzzer's starting corpus. Small pictures keep each run quick.
+#include "JpegEdits.h"
 #include "JpegFixtures.h"
 #include "ZmkBuilder.h"
 #include "projectfile/ProjectFile.h"
@@ -40,6 +41,11 @@ std::unique_ptr<Stage> MakeStage(std::mt19937& rng, int w, int h) {
         stage->AddLoadedAction(Text(rng, 3), Rect{x, y, x + int(rng() % 20), y + int(rng() % 20)});
     }
     return stage;
+}
+
+bool WriteSeed(const QString& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(QStringLiteral("%1/seed-%2.zmk").arg(dir, name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -93,8 +99,37 @@ int main(int argc, char** argv) {
                                .End()
                                .Pad()
                                .Bytes();
-    QFile oddFile(QStringLiteral("%1/seed-hand.zmk").arg(dir));
-    if (!oddFile.open(QIODevice::WriteOnly) || oddFile.write(odd) != odd.size())
+    if (!WriteSeed(dir, QStringLiteral("hand"), odd))
         return 1;
+
+    // Pictures that cost the decoder more than their size suggests: arithmetic coding, a
+    // progressive picture of hundreds of scans, headers announcing a large picture, a picture
+    // without its end marker.
+    const QByteArray arithmetic = Fixtures::EncodeJpeg(Fixtures::PatternImage(24, 16, 3),
+                                                       Fixtures::JpegKind::Arithmetic, 50);
+    const QByteArray progressive = Fixtures::EncodeJpeg(Fixtures::PatternImage(16, 24, 4),
+                                                        Fixtures::JpegKind::Progressive, 50);
+    const struct {
+        const char* name;
+        QByteArray first, second;
+    } pictures[] = {
+        {"arithmetic", arithmetic, Fixtures::WithAnnouncedSize(arithmetic, 1024, 768)},
+        {"many-scans", Fixtures::ManyScanJpeg(), progressive},
+        {"announced-large", Fixtures::WithAnnouncedSize(jpeg, 2000, 1500),
+         Fixtures::WithAnnouncedSize(progressive, 65535, 3)},
+        {"no-end-marker", progressive.chopped(2), jpeg.chopped(2)},
+    };
+    for (const auto& p : pictures) {
+        const QByteArray file = Fixtures::ZmkBuilder()
+                                    .Headers(2)
+                                    .StagePicture(1, p.first)
+                                    .StagePicture(2, p.second)
+                                    .AboutPicture(0x10000, p.second)
+                                    .End()
+                                    .Pad()
+                                    .Bytes();
+        if (!WriteSeed(dir, QString::fromLatin1(p.name), file))
+            return 1;
+    }
     return 0;
 }

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to ReadProject. A file that reads is written again and read back, and
-// must come back equal in everything the file carries.
+// Feeds arbitrary bytes to ReadProject. A sample of the files that read is written again and read
+// back, and must come back equal in everything the file carries.
 #include "ProjectCompare.h"
 #include "StagewrightError.h"
 #include "projectfile/ProjectFile.h"
@@ -63,13 +63,23 @@ bool Read(const QByteArray& bytes, Project& project, ReadError& error) {
     return ok;
 }
 
+// Whether this input also goes through a write and a second read: one in four, chosen by its
+// bytes, so that a crash reproduces from the input alone. The round trip costs as much as the
+// read again, and the reader is what hostile input reaches.
+bool RoundTripThis(const uint8_t* data, size_t size) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    return hash % 4 == 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     Project project;
     ReadError error;
-    if (!Read(bytes, project, error))
+    if (!Read(bytes, project, error) || !RoundTripThis(data, size))
         return 0;
 
     QBuffer out;

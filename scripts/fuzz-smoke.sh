@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# A short pass of the project file fuzzer over freshly written valid files, when clang-14 is
-# installed: builds into build-fuzz/ (FUZZ_BUILD_DIR overrides) with the sanitizers on.
+# A short pass of every fuzzer when clang-14 is installed: builds into build-fuzz/
+# (FUZZ_BUILD_DIR overrides) with the sanitizers on, replays every input kept in
+# fuzz/regressions/<fuzzer>/, then fuzzes each target briefly (the project file reader from
+# freshly written valid files).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # Lets checkouts in different folders share ccache's results.
@@ -17,12 +19,34 @@ fi
 cmake --build "$build"
 work="$build/smoke"
 rm -rf "$work"
-mkdir -p "$work/corpus"
+mkdir -p "$work"
 "$build/fuzz/MakeFuzzSeeds" "$work/seeds"
-if ! "$build/fuzz/ReadProjectFuzzer" -runs=3000 -max_len=16384 -timeout=10 \
-     -artifact_prefix="$work/" "$work/corpus" "$work/seeds" >"$work/log" 2>&1; then
-  tail -n 40 "$work/log"
-  echo "fuzz smoke pass FAILED (input kept in $work)"
-  exit 1
-fi
-echo "fuzz smoke pass: $(grep -E '^Done' "$work/log" || echo done)"
+
+# name, then the arguments of its short pass
+passes=(
+  "ReadProjectFuzzer -runs=3000 -max_len=16384 $work/seeds"
+  "Cp932Fuzzer -runs=20000 -max_len=256"
+  "MosaicMaskFuzzer -runs=20000 -max_len=512"
+)
+for pass in "${passes[@]}"; do
+  read -r name args <<<"$pass"
+  fuzzer="$build/fuzz/$name"
+  log="$work/$name.log"
+  kept=()
+  if [ -d "$top/fuzz/regressions/$name" ]; then
+    mapfile -t kept < <(find "$top/fuzz/regressions/$name" -type f | sort)
+  fi
+  if [ "${#kept[@]}" -gt 0 ] && ! "$fuzzer" -timeout=10 "${kept[@]}" >"$log.replay" 2>&1; then
+    tail -n 40 "$log.replay"
+    echo "fuzz regression replay FAILED for $name"
+    exit 1
+  fi
+  mkdir -p "$work/$name"
+  # shellcheck disable=SC2086
+  if ! "$fuzzer" -timeout=10 -artifact_prefix="$work/$name-" "$work/$name" $args >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "fuzz smoke pass FAILED for $name (input kept in $work)"
+    exit 1
+  fi
+  echo "fuzz smoke pass $name: ${#kept[@]} kept inputs replayed; $(grep -E '^Done' "$log" || echo done)"
+done

@@ -4,10 +4,21 @@
 
 #include <new>
 
-FileSettings::FileSettings()
-    : aboutImage_(kInitialImageWidth, kInitialImageHeight, QImage::Format_RGB32) {
-    aboutImage_.fill(Qt::white);
+namespace {
+// Every fresh record shares one white picture (QImage copies share their pixels until written),
+// so that the settings made anew on every Open cost no raster.
+const QImage& InitialImage() {
+    static const QImage white = [] {
+        QImage image(FileSettings::kInitialImageWidth, FileSettings::kInitialImageHeight,
+                     QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }();
+    return white;
 }
+} // namespace
+
+FileSettings::FileSettings() : aboutImage_(InitialImage()) {}
 
 QString FileSettings::RuleCaption(int index) {
     switch (index) {

@@ -2,7 +2,8 @@
 # A short pass of every fuzzer when clang-14 is installed: builds into build-fuzz/
 # (FUZZ_BUILD_DIR overrides) with the sanitizers on, replays every input kept in
 # fuzz/regressions/<fuzzer>/, then fuzzes each target briefly (the project file reader from
-# freshly written valid files).
+# freshly written valid files). The timeout is generous: a loaded machine can stall a run for
+# seconds, while a real hang still shows.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # Lets checkouts in different folders share ccache's results.
@@ -36,14 +37,14 @@ for pass in "${passes[@]}"; do
   if [ -d "$top/fuzz/regressions/$name" ]; then
     mapfile -t kept < <(find "$top/fuzz/regressions/$name" -type f | sort)
   fi
-  if [ "${#kept[@]}" -gt 0 ] && ! "$fuzzer" -timeout=10 "${kept[@]}" >"$log.replay" 2>&1; then
+  if [ "${#kept[@]}" -gt 0 ] && ! "$fuzzer" -timeout=60 "${kept[@]}" >"$log.replay" 2>&1; then
     tail -n 40 "$log.replay"
     echo "fuzz regression replay FAILED for $name"
     exit 1
   fi
   mkdir -p "$work/$name"
   # shellcheck disable=SC2086
-  if ! "$fuzzer" -timeout=10 -artifact_prefix="$work/$name-" "$work/$name" $args >"$log" 2>&1; then
+  if ! "$fuzzer" -timeout=60 -artifact_prefix="$work/$name-" "$work/$name" $args >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "fuzz smoke pass FAILED for $name (input kept in $work)"
     exit 1

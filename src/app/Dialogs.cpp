@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace {
 std::unique_ptr<Dialogs>& Current() {
@@ -32,18 +37,40 @@ QString ToQtFilter(const QString& filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
+int CaptionRoom(const QString& caption) {
+    // Window managers draw captions in a larger, often bold font than our 12-pixel one, beside
+    // an icon and up to three buttons; Qt's own allowance (50 pixels) loses the caption's end.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPixelSize(std::max(font.pixelSize(), 12) * 3 / 2);
+    return QFontMetrics(font).horizontalAdvance(caption) + 160;
+}
+
+void WidenForCaption(QMessageBox& box) {
+    // QMessageBox fixes its width from its layout's minimum when shown: a spacer as wide as the
+    // caption needs raises that minimum.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(CaptionRoom(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 bool QtDialogs::Message(QWidget* owner, const QString& text, const QString& caption,
                         Buttons buttons) {
     QMessageBox box(QMessageBox::NoIcon, caption, text,
                     buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
                                                  : QMessageBox::Ok,
                     owner);
+    WidenForCaption(box);
     return box.exec() == QMessageBox::Ok;
 }
 
 void QtDialogs::ErrorBox(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, owner);
+    WidenForCaption(box);
     box.exec();
 }
 

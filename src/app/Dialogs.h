@@ -7,6 +7,7 @@
 class QAction;
 class QDialog;
 class QMenu;
+class QMessageBox;
 class QWidget;
 
 // Every modal exchange with the user goes through here, so tests can script it.
@@ -47,6 +48,10 @@ public:
     int ExecModal(QDialog& dialog) override;
     QAction* Popup(QMenu& menu, const QPoint& globalPos) override;
 };
+
+// The width a message box needs so that a window manager's title bar shows all of caption.
+int CaptionRoom(const QString& caption);
+void WidenForCaption(QMessageBox& box);
 
 // "Zanmoku File(*.zmk)|*.ZMK;*.zmk" -> "Zanmoku File(*.zmk) (*.ZMK *.zmk)"
 QString ToQtFilter(const QString& filter);

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "BringBack.h"
 #include "Dialogs.h"
 #include "Messages.h"
 #include "ProgressWindow.h"
@@ -219,15 +220,11 @@ void MainWindow::editSelectedStage() {
         window = std::make_unique<StageWindow>(*stage, this);
         window->SetStageNumber(position + 1);
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    BringBack(*window);
 }
 
 void MainWindow::showFileSettings() {
-    settingsWindow_->show();
-    settingsWindow_->raise();
-    settingsWindow_->activateWindow();
+    BringBack(*settingsWindow_);
 }
 
 void MainWindow::moveSelectedStageUp() {

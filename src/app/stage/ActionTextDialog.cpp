@@ -1,7 +1,10 @@
 #include "stage/ActionTextDialog.h"
 
+#include "BringBack.h"
 #include "stage/Cp932TextEdit.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPushButton>
 
 ActionTextDialog::ActionTextDialog(QWidget* owner)
@@ -29,6 +32,19 @@ ActionTextDialog::ActionTextDialog(QWidget* owner)
 
     setTabOrder(textArea_, okButton_);
     textArea_->setFocus();
+    // Every window the dialog blocks, not only its owner: the user may turn to any of them.
+    qApp->installEventFilter(this);
+}
+
+bool ActionTextDialog::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::WindowActivate || type == QEvent::WindowStateChange) && watched != this &&
+        isVisible() && isMinimized()) {
+        const auto* window = qobject_cast<QWidget*>(watched);
+        if (window && window->isWindow() && window->isVisible() && !window->isMinimized())
+            BringBack(*this);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ActionTextDialog::OKButtonClick() {

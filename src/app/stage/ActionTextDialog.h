@@ -17,6 +17,11 @@ public:
 
     void OKButtonClick();
 
+protected:
+    // A window manager may let the user minimise even this modal dialog; activating or restoring
+    // any window it blocks then brings it back instead of leaving the user stranded.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     Cp932TextEdit* textArea_;
     QPushButton* okButton_;

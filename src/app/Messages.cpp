@@ -1,7 +1,7 @@
 #include "Messages.h"
 
 #include "Dialogs.h"
-#include "WholeFile.h"
+#include "files/WholeFile.h"
 
 #include <QList>
 

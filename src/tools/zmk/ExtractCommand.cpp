@@ -9,14 +9,104 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-bool WriteFile(const QDir& dir, const QString& name, const QByteArray& bytes, QString& error) {
-    QFile file(dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        error = QStringLiteral("cannot write %1: %2").arg(name, file.errorString());
+// What extract has made so far, removed when it fails or a signal ends it part way. Everything
+// is laid out before the first file is written and only read afterwards, so the signal handler
+// can walk it with calls that are safe there (unlink, rmdir).
+struct Leftovers {
+    std::vector<std::string> workFiles;   // every file extract may write, in the work folder
+    std::vector<std::string> targetFiles; // the same names in the target folder, same order
+    std::string workFolder;
+    std::atomic<int> moved{0}; // targetFiles[0 .. moved) are ours
+    volatile sig_atomic_t armed = 0;
+};
+Leftovers leftovers;
+
+void RemoveLeftovers() {
+    for (const std::string& f : leftovers.workFiles)
+        ::unlink(f.c_str());
+    const int moved = leftovers.moved.load();
+    for (int i = 0; i < moved; ++i)
+        ::unlink(leftovers.targetFiles[size_t(i)].c_str());
+    ::rmdir(leftovers.workFolder.c_str());
+}
+
+extern "C" void RemoveLeftoversAndDie(int signal) {
+    if (leftovers.armed)
+        RemoveLeftovers();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Armed from the first file written to the last; a failure or a signal in between removes all.
+class LeftoverGuard {
+public:
+    LeftoverGuard() {
+        leftovers.armed = 1;
+        struct sigaction action {};
+        action.sa_handler = RemoveLeftoversAndDie;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &action, &previous_[i]);
+    }
+    ~LeftoverGuard() {
+        if (leftovers.armed)
+            RemoveLeftovers();
+        leftovers.armed = 0;
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+    }
+    // Everything is in place: nothing is to be removed any more.
+    void Keep() { leftovers.armed = 0; }
+
+private:
+    struct sigaction previous_[std::size(kEndingSignals)] {};
+};
+
+QString SystemReason() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A new file; QFile would take a write that the system accepts only in part without a reason.
+bool WriteFile(const QDir& dir, const QString& name, const QByteArray& bytes, QString& error,
+               mode_t mode = 0666) {
+    const QByteArray path = QFile::encodeName(dir.filePath(name));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        error = QStringLiteral("cannot create %1: %2").arg(name, SystemReason());
+        return false;
+    }
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = QStringLiteral("cannot write %1: %2").arg(name, SystemReason());
+            ::close(fd);
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    if (::close(fd) != 0) {
+        error = QStringLiteral("cannot write %1: %2").arg(name, SystemReason());
         return false;
     }
     return true;
@@ -87,8 +177,25 @@ bool WriteFolder(const QDir& dir, const Project& project, bool includePassword, 
     }
     const QJsonObject root{{QStringLiteral("settings"), settings},
                            {QStringLiteral("stages"), stages}};
+    // Only its owner may read a password.
     return WriteFile(dir, ProjectFolder::ProjectJsonName(),
-                     QJsonDocument(root).toJson(QJsonDocument::Indented), error);
+                     QJsonDocument(root).toJson(QJsonDocument::Indented), error,
+                     includePassword ? 0600 : 0666);
+}
+
+// Every name WriteFolder may use, project.json last.
+QStringList FolderNames(const Project& project) {
+    QStringList names{ProjectFolder::AboutPictureName()};
+    for (size_t i = 0; i < project.Stages.size(); ++i) {
+        names << ProjectFolder::StagePictureName(int(i) + 1)
+              << ProjectFolder::StageMaskName(int(i) + 1);
+    }
+    names << ProjectFolder::ProjectJsonName();
+    return names;
+}
+
+std::string NativePath(const QDir& dir, const QString& name) {
+    return QFile::encodeName(dir.filePath(name)).toStdString();
 }
 
 int Finish(const Project& project, bool withPassword) {
@@ -147,45 +254,59 @@ int RunExtract(const QStringList& args) {
         return Tool::kExitFailed;
     }
 
-    // Everything is written into a hidden folder beside DIR, which takes DIR's name at the end.
-    QTemporaryDir work(QDir(parent).filePath(QStringLiteral(".zmk-extract-XXXXXX")));
-    if (!work.isValid()) {
-        Tool::Err(
-            QStringLiteral("cannot create a folder in %1: %2").arg(parent, work.errorString()));
+    // Everything is written into a hidden folder, beside DIR when it is new (it then takes DIR's
+    // name at the end) or inside DIR when DIR is there already (its parent may be read-only).
+    const bool fillExisting = target.isDir();
+    const QString home = fillExisting ? target.absoluteFilePath() : parent;
+    QByteArray workTemplate =
+        QFile::encodeName(QDir(home).filePath(QStringLiteral(".zmk-extract-XXXXXX")));
+    if (!::mkdtemp(workTemplate.data())) {
+        Tool::Err(QStringLiteral("cannot create a folder in %1: %2").arg(home, SystemReason()));
         return Tool::kExitFailed;
     }
-    // QTemporaryDir makes a private folder; the result is an ordinary one.
-    QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                           QFileDevice::ExeOther);
+    const QDir work(QFile::decodeName(workTemplate));
+    const QDir to(target.absoluteFilePath());
+    const QStringList names = FolderNames(project);
+    leftovers.workFolder = workTemplate.toStdString();
+    leftovers.workFiles.clear();
+    leftovers.targetFiles.clear();
+    for (const QString& name : names) {
+        leftovers.workFiles.push_back(NativePath(work, name));
+        leftovers.targetFiles.push_back(NativePath(to, name));
+    }
+    leftovers.moved = 0;
+    LeftoverGuard guard;
+
     QString error;
     const bool withPassword = parser.isSet(includePassword);
-    if (!WriteFolder(QDir(work.path()), project, withPassword, error)) {
+    if (!WriteFolder(work, project, withPassword, error)) {
         Tool::Err(error);
         return Tool::kExitFailed;
     }
-    if (target.isDir()) {
-        // An empty folder that is already there (perhaps the current one) is filled file by
-        // file; if a move fails, the files moved so far are taken out again.
-        const QDir from(work.path());
-        const QDir to(target.absoluteFilePath());
-        QStringList moved;
-        for (const QString& name : from.entryList(QDir::Files)) {
-            if (!QFile::rename(from.filePath(name), to.filePath(name))) {
-                for (const QString& done : std::as_const(moved))
-                    QFile::remove(to.filePath(done));
-                Tool::Err(QStringLiteral("cannot move %1 into %2").arg(name, dirPath));
+    if (fillExisting) {
+        for (int i = 0; i < int(names.size()); ++i) {
+            const std::string& from = leftovers.workFiles[size_t(i)];
+            leftovers.moved = i + 1;
+            if (::rename(from.c_str(), leftovers.targetFiles[size_t(i)].c_str()) != 0 &&
+                errno != ENOENT) {
+                Tool::Err(QStringLiteral("cannot move %1 into %2: %3")
+                              .arg(names.at(i), dirPath, SystemReason()));
                 return Tool::kExitFailed;
             }
-            moved << name;
         }
+        ::rmdir(leftovers.workFolder.c_str());
+        guard.Keep();
         return Finish(project, withPassword);
     }
-    if (!QDir().rename(work.path(), target.absoluteFilePath())) {
-        Tool::Err(QStringLiteral("cannot create %1").arg(dirPath));
+    // mkdtemp makes a private folder; the result is an ordinary one.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(leftovers.workFolder.c_str(), 0777 & ~mask);
+    if (::rename(leftovers.workFolder.c_str(),
+                 QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        Tool::Err(QStringLiteral("cannot create %1: %2").arg(dirPath, SystemReason()));
         return Tool::kExitFailed;
     }
-    work.setAutoRemove(false);
+    guard.Keep();
     return Finish(project, withPassword);
 }

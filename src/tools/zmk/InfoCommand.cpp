@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "ToolSupport.h"
 
+#include "files/WholeFile.h"
 #include "projectfile/HeaderInfo.h"
 #include "text/Cp932.h"
 
@@ -194,8 +195,9 @@ int RunInfo(const QStringList& args) {
         return Tool::kExitFailed;
     }
     HeaderInfo header;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !HeaderInfo::Peek(file, header)) {
+    QFile file;
+    QString reason;
+    if (!WholeFile::OpenRegular(path, file, reason) || !HeaderInfo::Peek(file, header)) {
         Tool::Err(QStringLiteral("%1: cannot read the header again").arg(path));
         return Tool::kExitFailed;
     }

@@ -51,10 +51,15 @@ bool RefuseZero(const QByteArray& bytes, QString& error) {
     return false;
 }
 
-bool Convert(const QJsonValue& value, QByteArray& bytes, QString& error) {
+// A secret's refusal names no character of it.
+bool Convert(const QJsonValue& value, QByteArray& bytes, QString& error, bool secret) {
     if (value.isString()) {
         const QString text = value.toString();
         const auto converted = Cp932::FromEditorText(text);
+        if (!converted && secret) {
+            error = QStringLiteral("it holds a character that CP932 cannot hold");
+            return false;
+        }
         if (!converted) {
             const QString ch = Cp932::FirstUnencodable(text);
             error = QStringLiteral("the character \"%1\" (U+%2) cannot be held in CP932")
@@ -84,7 +89,15 @@ bool Convert(const QJsonValue& value, QByteArray& bytes, QString& error) {
 
 bool TextFromJson(const QJsonValue& value, QByteArray& bytes, QString& error) {
     QByteArray text;
-    if (!Convert(value, text, error) || !RefuseZero(text, error))
+    if (!Convert(value, text, error, false) || !RefuseZero(text, error))
+        return false;
+    bytes = text;
+    return true;
+}
+
+bool SecretFromJson(const QJsonValue& value, QByteArray& bytes, QString& error) {
+    QByteArray text;
+    if (!Convert(value, text, error, true) || !RefuseZero(text, error))
         return false;
     bytes = text;
     return true;

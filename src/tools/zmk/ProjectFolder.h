@@ -22,6 +22,8 @@ QJsonValue TextToJson(const QByteArray& bytes);
 // The reverse. False with a reason for anything else, for a character CP932 cannot hold, for
 // hex that is not hex and for a zero byte, which would end the text in a project file.
 bool TextFromJson(const QJsonValue& value, QByteArray& bytes, QString& error);
+// The same for the password: the reason never shows one of its characters.
+bool SecretFromJson(const QJsonValue& value, QByteArray& bytes, QString& error);
 
 // The mask as a 1-bit picture of its size, top row first: white is mosaic.
 QImage MaskToImage(const MosaicMask& mask);

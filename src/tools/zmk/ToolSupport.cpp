@@ -2,6 +2,7 @@
 
 #include "StagewrightError.h"
 #include "files/SafeSave.h"
+#include "files/WholeFile.h"
 #include "projectfile/ProjectFile.h"
 
 #include <QCryptographicHash>
@@ -56,13 +57,11 @@ int ParseArguments(QCommandLineParser& parser, const QStringList& args, const QS
 }
 
 bool LoadProjectFile(const QString& path, Project& project, LoadFailure& failure) {
-    if (QFileInfo(path).isDir()) {
-        failure = {QStringLiteral("it is a directory"), -1};
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = {QStringLiteral("cannot open it: %1").arg(file.errorString()), -1};
+    QFile file;
+    QString reason;
+    // At once: a FIFO would hang the read, a device would feed it without end.
+    if (!WholeFile::OpenRegular(path, file, reason)) {
+        failure = {QStringLiteral("cannot open it: %1").arg(reason), -1};
         return false;
     }
     ReadError error;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Project.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+// What build reads from the folder form of a project (project.json beside the pictures and
+// masks it names), apart from the command line, so that tests and fuzzers can call it directly.
+namespace FolderReader {
+
+// Limits on what is read, checked before the bytes are read or the work is done.
+inline constexpr qint64 kMaxProjectJsonBytes = qint64(64) * 1024 * 1024;
+// A chunk's length field is 32 bits and counts the chunk's fixed fields too.
+inline constexpr qint64 kMaxStageJpegBytes = qint64(0xFFFFFFFF) - 12;
+inline constexpr qint64 kMaxAboutJpegBytes = qint64(0xFFFFFFFF) - 20;
+// A mask is a picture of the stage's size, so the picture's limits bound it; its file is kept
+// to what even an uncompressed 1-bit PNG of the largest picture needs, with room to spare.
+inline constexpr qint64 kMaxMaskBytes = qint64(64) * 1024 * 1024;
+inline constexpr qint64 kMaxPasswordFileBytes = 1024;
+// The stage count is a 16-bit field of the file header.
+inline constexpr qsizetype kMaxStages = 65535;
+
+// Raised for anything that cannot go into a project; the message names the place.
+struct FolderError {
+    QString message;
+};
+
+// Where the files come from. Names that reach Read are already checked: relative, without
+// control characters and never climbing above the folder.
+class Files {
+public:
+    virtual ~Files() = default;
+    // False with the reason when the file cannot be had or is larger than maxBytes.
+    virtual bool Read(const QString& name, qint64 maxBytes, QByteArray& bytes,
+                      QString& reason) = 0;
+};
+
+// A folder on disk. Every name is resolved inside it, symbolic links included; only regular
+// files are read, and nothing is looked at outside the folder.
+class DiskFolder : public Files {
+public:
+    explicit DiskFolder(const QString& path);
+    bool Read(const QString& name, qint64 maxBytes, QByteArray& bytes, QString& reason) override;
+
+private:
+    QString root_; // canonical; empty when the folder cannot be found
+};
+
+// Files held in memory, by name.
+class MemoryFolder : public Files {
+public:
+    QMap<QString, QByteArray> files;
+    bool Read(const QString& name, qint64 maxBytes, QByteArray& bytes, QString& reason) override;
+};
+
+// Builds the project from project.json and the files it names. password, when given, takes the
+// place of the one in project.json. Throws FolderError.
+void Read(Files& files, Project& project, const QByteArray* password);
+
+// The password from the bytes of a password file (UTF-8 text; one line end at its end is not
+// part of it). False with a reason that never shows a character of the password.
+bool PasswordFromFileBytes(const QByteArray& bytes, QByteArray& password, QString& error);
+
+} // namespace FolderReader

@@ -321,21 +321,22 @@ TEST_F(ZmkInput, BuildTakesTheMaskOfAPictureAboveThirtyTwoMebipixels) {
 
 TEST_F(ZmkInput, PasswordsAreTakenStrictlyAndNeverShown) {
     const QString dir = Folder(QStringLiteral("folder"));
-    // Every password starts with "Zq", so that any echo of one shows.
+    // Every password starts with "Q%" (which no temporary folder name holds), so that any echo
+    // of one shows.
     const struct {
         QByteArray file;
         const char* password; // null: refused
         const char* message;
     } cases[] = {
-        {"Zq1\n", "Zq1", ""},
-        {"Zq2\r\n", "Zq2", ""},
-        {"Zq3\r", "Zq3", ""},
-        {"Zq4\nmore\n", nullptr, "control character"},
-        {"Zq5\n\n", nullptr, "control character"},
-        {"Zq\t6", nullptr, "control character"},
-        {"Zq7\xe2\x82\xac", nullptr, "a character that CP932 cannot hold"},
-        {"Zq8\xff\xfe", nullptr, "not UTF-8 text"},
-        {"Zq3456789", nullptr, "9 bytes in CP932, at most 8"},
+        {"Q%1\n", "Q%1", ""},
+        {"Q%2\r\n", "Q%2", ""},
+        {"Q%3\r", "Q%3", ""},
+        {"Q%4\nmore\n", nullptr, "control character"},
+        {"Q%5\n\n", nullptr, "control character"},
+        {"Q%\t6", nullptr, "control character"},
+        {"Q%7\xe2\x82\xac", nullptr, "a character that CP932 cannot hold"},
+        {"Q%8\xff\xfe", nullptr, "not UTF-8 text"},
+        {"Q%3456789", nullptr, "9 bytes in CP932, at most 8"},
         {QByteArray(2000, 'Z'), nullptr, "more than the 1024 allowed"},
     };
     for (const auto& c : cases) {
@@ -352,7 +353,7 @@ TEST_F(ZmkInput, PasswordsAreTakenStrictlyAndNeverShown) {
         }
         EXPECT_EQ(r.exitCode, 1) << c.file.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains("Zq")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Q%")) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("\xe2\x82\xac")) << r.err.toStdString();
     }
 
@@ -366,12 +367,12 @@ TEST_F(ZmkInput, PasswordsAreTakenStrictlyAndNeverShown) {
     }
 
     // In project.json the refusal names no character either.
-    SetSetting(dir, QStringLiteral("password"), QString::fromUtf8("Zq€"));
+    SetSetting(dir, QStringLiteral("password"), QString::fromUtf8("Q%€"));
     const Result r = Build(dir);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("settings.password: it holds a character that CP932 cannot hold"))
         << r.err.toStdString();
-    EXPECT_FALSE(r.err.contains("Zq")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Q%")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("\xe2\x82\xac")) << r.err.toStdString();
 }
 

@@ -105,6 +105,9 @@ bool SecretFromJson(const QJsonValue& value, QByteArray& bytes, QString& error) 
 
 QImage MaskToImage(const MosaicMask& mask) {
     QImage image(mask.Width(), mask.Height(), QImage::Format_Mono);
+    // Out of memory: a null picture, which no one can save.
+    if (image.isNull())
+        return image;
     image.setColorCount(2);
     image.setColor(0, qRgb(0, 0, 0));
     image.setColor(1, qRgb(255, 255, 255));
@@ -126,6 +129,10 @@ bool MaskFromImage(const QImage& image, MosaicMask& mask, QString& error) {
         return false;
     }
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull()) {
+        error = QStringLiteral("not enough memory to read it");
+        return false;
+    }
     mask.Clear();
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* row = grey.constScanLine(y);

@@ -4,6 +4,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
+"$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
 rm -f "$build"/stagewright_*.deb
 (cd "$build" && cpack -G DEB -B "$build" >"$build/cpack.log" 2>&1) || {

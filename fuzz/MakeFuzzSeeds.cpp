@@ -1,14 +1,18 @@
 // Writes a handful of valid .zmk files, made by the writer from generated projects, into the
-// directory given: the fuzzer's starting corpus. Small pictures keep each run quick.
+// directory given: the project reader fuzzer's starting corpus. Small pictures keep each run
+// quick. With --folder, the folder reader fuzzer's: project.json and the files it names.
 #include "JpegEdits.h"
 #include "JpegFixtures.h"
 #include "ZmkBuilder.h"
 #include "projectfile/ProjectFile.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -44,15 +48,64 @@ std::unique_ptr<Stage> MakeStage(std::mt19937& rng, int w, int h) {
 }
 
 bool WriteSeed(const QString& dir, const QString& name, const QByteArray& bytes) {
-    QFile file(QStringLiteral("%1/seed-%2.zmk").arg(dir, name));
+    QFile file(QStringLiteral("%1/%2").arg(dir, name));
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Folder seeds for FolderReaderFuzzer, in its input form.
+QByteArray Record(int index, const QByteArray& bytes) {
+    QByteArray r;
+    if (index >= 0)
+        r += char(index);
+    r += char(bytes.size() >> 8);
+    r += char(bytes.size() & 0xFF);
+    return r + bytes;
+}
+
+QByteArray MaskPng(int width, int height) {
+    QImage mask(width, height, QImage::Format_Mono);
+    mask.fill(0);
+    mask.setPixel(1, 1, 1);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    mask.save(&buffer, "PNG");
+    return png;
+}
+
+int WriteFolderSeeds(const QString& dir) {
+    QDir().mkpath(dir);
+    const QByteArray jpeg = Fixtures::MakeJpeg(12, 9, QColor(0, 90, 200), Fixtures::JpegKind::Baseline, 50);
+    const QByteArray progressive = Fixtures::MakeJpeg(12, 9, QColor(90, 0, 20), Fixtures::JpegKind::Progressive, 50);
+    const QByteArray full =
+        R"({"settings":{"rule":1,"adult":true,"aboutText":"a\nb","url":"http://example.org/",)"
+        R"("password":"pw","appearTiming":1,"appearPlace":1,"aboutPicture":"about.jpg"},)"
+        R"("stages":[{"picture":"stage-001.jpg","text":"t","mosaic":"stage-001-mosaic.png",)"
+        R"("actions":[{"rect":[1,2,5,6],"text":"x"},{"rect":[0,0,65535,9],"text":{"hex":"82a0"}}]},)"
+        R"({"picture":"stage-002.jpg","text":{"hex":"8ea00d0a61"}}]})";
+    const QByteArray small = R"({"stages":[{"picture":"stage-001.jpg"},{"picture":"sub/stage.jpg"}]})";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } seeds[] = {
+        {"full", Record(-1, full) + Record(0, jpeg) + Record(1, progressive) +
+                     Record(2, MaskPng(12, 9)) + Record(3, jpeg)},
+        {"small", Record(-1, small) + Record(0, jpeg) + Record(4, jpeg.chopped(2))},
+        {"password", Record(-1, small) + Record(0, jpeg) + Record(4, jpeg) + Record(255, "pass\n")},
+    };
+    for (const auto& s : seeds)
+        if (!WriteSeed(dir, QStringLiteral("folder-%1").arg(QLatin1String(s.name)), s.bytes))
+            return 1;
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--folder") == 0)
+        return WriteFolderSeeds(QString::fromLocal8Bit(argv[2]));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: MakeFuzzSeeds DIRECTORY\n");
+        std::fprintf(stderr, "usage: MakeFuzzSeeds DIRECTORY | --folder DIRECTORY\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
@@ -99,7 +152,7 @@ int main(int argc, char** argv) {
                                .End()
                                .Pad()
                                .Bytes();
-    if (!WriteSeed(dir, QStringLiteral("hand"), odd))
+    if (!WriteSeed(dir, QStringLiteral("seed-hand.zmk"), odd))
         return 1;
 
     // Pictures that cost the decoder more than their size suggests: arithmetic coding, a
@@ -128,7 +181,7 @@ int main(int argc, char** argv) {
                                     .End()
                                     .Pad()
                                     .Bytes();
-        if (!WriteSeed(dir, QString::fromLatin1(p.name), file))
+        if (!WriteSeed(dir, QStringLiteral("seed-%1.zmk").arg(QLatin1String(p.name)), file))
             return 1;
     }
     return 0;

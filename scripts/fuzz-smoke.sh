@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A short pass of every fuzzer when clang-14 is installed: builds into build-fuzz/
 # (FUZZ_BUILD_DIR overrides) with the sanitizers on, replays every input kept in
-# fuzz/regressions/<fuzzer>/, then fuzzes each target briefly (the project file reader from
-# freshly written valid files). The timeout is generous: a loaded machine can stall a run for
+# fuzz/regressions/<fuzzer>/, then fuzzes each target briefly (the project file and folder
+# readers from freshly written valid inputs). The timeout is generous: a loaded machine can stall a run for
 # seconds, while a real hang still shows.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,12 +22,14 @@ work="$build/smoke"
 rm -rf "$work"
 mkdir -p "$work"
 "$build/fuzz/MakeFuzzSeeds" "$work/seeds"
+"$build/fuzz/MakeFuzzSeeds" --folder "$work/folder-seeds"
 
 # name, then the arguments of its short pass
 passes=(
   "ReadProjectFuzzer -runs=3000 -max_len=16384 $work/seeds"
   "Cp932Fuzzer -runs=20000 -max_len=256"
   "MosaicMaskFuzzer -runs=20000 -max_len=512"
+  "FolderReaderFuzzer -runs=2000 -max_len=16384 $work/folder-seeds"
 )
 for pass in "${passes[@]}"; do
   read -r name args <<<"$pass"

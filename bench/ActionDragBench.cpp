@@ -1,11 +1,15 @@
 // A drag step of one action text against recomposing the whole view, on a 1920 by 1080 stage
-// holding 200 action texts.
+// holding 200 action texts, on the composer and the edit tool alone (no window).
 //   ratio: BM_DragStep / BM_FullRecomposition      target <= 1/10
 #include "JpegFixtures.h"
+#include "QuietToolHost.h"
+#include "RatioReport.h"
+#include "StageComposer.h"
+#include "stage/ActionTextDrag.h"
+#include "stage/EditActionTextTool.h"
 #include "stage/Stage.h"
-#include "stage/StageWindow.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -16,7 +20,10 @@ constexpr int kHeight = 1080;
 
 struct View {
     Stage stage;
-    std::unique_ptr<StageWindow> form;
+    std::unique_ptr<StageComposer> composer;
+    std::unique_ptr<ActionTextDrag> drag;
+    QuietToolHost host;
+    std::unique_ptr<EditActionTextTool> tool;
 
     View() {
         const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(kWidth, kHeight));
@@ -27,8 +34,11 @@ struct View {
             const int y = (i / 20) * 105 + 5;
             stage.AddLoadedAction("text", {x, y, x + 140, y + 150});
         }
-        form = std::make_unique<StageWindow>(stage, nullptr);
-        form->OnModeSelect(1);
+        composer = std::make_unique<StageComposer>(stage);
+        composer->SetMode(EditMode::EditActionText);
+        composer->Compose(composer->WholePicture());
+        drag = std::make_unique<ActionTextDrag>(stage, *composer);
+        tool = std::make_unique<EditActionTextTool>(stage, *drag, host);
     }
 };
 
@@ -38,35 +48,35 @@ View& TheView() {
 }
 
 void BM_FullRecomposition(benchmark::State& state) {
-    StageWindow& form = *TheView().form;
+    StageComposer& composer = *TheView().composer;
     for (auto _ : state) {
-        form.RedrawRect({0, 0, kWidth, kHeight});
+        composer.Compose({0, 0, kWidth, kHeight});
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_FullRecomposition)->Unit(benchmark::kMicrosecond);
 
 void BM_DragStep(benchmark::State& state) {
-    StageWindow& form = *TheView().form;
+    View& view = TheView();
     // Action text 0 is at (5, 5, 145, 155): take it by its inside and shake it by a few pixels.
-    form.OnMouseDown(Qt::LeftButton, 60, 60);
+    view.tool->Press(MouseButton::Left, QPoint(60, 60));
     int i = 0;
     for (auto _ : state) {
         const int d = (i++ & 1) ? 0 : 3;
-        form.OnMouseMove(60 + d, 60 + d);
+        const Dirty dirty = view.tool->Move(QPoint(60 + d, 60 + d));
+        for (const Rect& r : dirty.Rects())
+            view.composer->Compose(r);
         benchmark::ClobberMemory();
     }
-    form.OnMouseUp(Qt::LeftButton, 60, 60);
+    view.tool->Release(QPoint(60, 60));
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Drawing needs a GUI application, not a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    QGuiApplication app(argc, argv);
+    return BenchRatios::Main(argc, argv, {{"BM_DragStep", "BM_FullRecomposition", 1.0 / 10}});
 }

@@ -1,11 +1,15 @@
-// Stage view composition against plain copies of the same picture.
+// Stage view composition against plain copies of the same picture, on the composer and the
+// mosaic pen alone (no window).
 //   ratio 1: BM_FullRecomposition (mode 2, mask painted) / BM_MemcpyPicture      target <= 3
 //   ratio 2: BM_PaintEventRadius50 / BM_FullRecomposition                       target <= 1/20
 #include "JpegFixtures.h"
+#include "QuietToolHost.h"
+#include "RatioReport.h"
+#include "StageComposer.h"
+#include "stage/MosaicPenTool.h"
 #include "stage/Stage.h"
-#include "stage/StageWindow.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
@@ -18,7 +22,9 @@ constexpr int kHeight = 1080;
 
 struct View {
     Stage stage;
-    std::unique_ptr<StageWindow> form;
+    std::unique_ptr<StageComposer> composer;
+    QuietToolHost host{50};
+    std::unique_ptr<MosaicPenTool> pen;
 
     View() {
         const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(kWidth, kHeight));
@@ -27,8 +33,10 @@ struct View {
         for (int i = 0; i < 60; ++i)
             stage.Mask().PaintDisc({i * 32, 300 + (i % 7) * 40, i * 32 + 100, 400 + (i % 7) * 40},
                                    true);
-        form = std::make_unique<StageWindow>(stage, nullptr);
-        form->OnModeSelect(2);
+        composer = std::make_unique<StageComposer>(stage);
+        composer->SetMode(EditMode::EditMosaic);
+        composer->Compose(composer->WholePicture());
+        pen = std::make_unique<MosaicPenTool>(stage, host);
     }
 };
 
@@ -49,40 +57,39 @@ void BM_MemcpyPicture(benchmark::State& state) {
 BENCHMARK(BM_MemcpyPicture)->Unit(benchmark::kMicrosecond);
 
 void BM_FullRecomposition(benchmark::State& state) {
-    StageWindow& form = *TheView().form;
+    StageComposer& composer = *TheView().composer;
     for (auto _ : state) {
-        form.RedrawRect({0, 0, kWidth, kHeight});
+        composer.Compose({0, 0, kWidth, kHeight});
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_FullRecomposition)->Unit(benchmark::kMicrosecond);
 
+// One move of a held pen of radius 50: the disc painted into the mask and its box composed.
 void BM_PaintEventRadius50(benchmark::State& state) {
     View& view = TheView();
-    StageWindow& form = *view.form;
-    const int radius = 50;
-    // The pen is the track bar's position; the event path is the window's own.
-    form.findChild<QObject*>(QStringLiteral("PenSize"))->setProperty("value", radius);
-    form.OnMouseDown(Qt::LeftButton, 200, 200);
+    view.pen->Press(MouseButton::Left, QPoint(200, 200));
     int i = 0;
     for (auto _ : state) {
         const int x = 100 + (i * 13) % (kWidth - 200);
         const int y = 100 + (i * 7) % (kHeight - 200);
-        form.OnMouseMove(x, y);
+        const Dirty dirty = view.pen->Move(QPoint(x, y));
+        for (const Rect& r : dirty.Rects())
+            view.composer->Compose(r);
         ++i;
         benchmark::ClobberMemory();
     }
-    form.OnMouseUp(Qt::LeftButton, 200, 200);
+    view.pen->Release(QPoint(200, 200));
 }
 BENCHMARK(BM_PaintEventRadius50)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Drawing needs a GUI application, not a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    QGuiApplication app(argc, argv);
+    return BenchRatios::Main(argc, argv,
+                             {{"BM_FullRecomposition", "BM_MemcpyPicture", 3.0},
+                              {"BM_PaintEventRadius50", "BM_FullRecomposition", 1.0 / 20}});
 }

@@ -2,11 +2,11 @@
 
 #include "MainWindow.h"
 #include "StandardError.h"
+#include "UiFont.h"
 #include "Version.h"
 
 #include <QApplication>
 #include <QDirIterator>
-#include <QFont>
 #include <QIcon>
 #include <QTimer>
 
@@ -31,11 +31,7 @@ void SetUpApplication(QApplication& app) {
     // applicationDisplayName() falls back to the name anyway.
     app.setApplicationName(QStringLiteral("グーチョキ工房"));
     QApplication::setWindowIcon(ApplicationIcon());
-    const QString family = QStringLiteral("ＭＳ Ｐゴシック");
-    QFont::insertSubstitution(family, QStringLiteral("IPAPGothic"));
-    QFont font(family);
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    QApplication::setFont(UiFont());
 }
 
 void StartEditor(MainWindow& mainWindow, const QString& file) {

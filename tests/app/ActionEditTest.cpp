@@ -16,21 +16,16 @@ QByteArray Sjis(const QString& text) { return Cp932::FromEditorText(text).value(
 
 class ActionEdit : public StageWindowFixture {
 protected:
-    void ChooseMode(int index) {
-        QTest::mouseClick(form->findChild<QGroupBox*>(QStringLiteral("ModeSelector"))
-                              ->findChildren<QRadioButton*>()
-                              .at(index),
-                          Qt::LeftButton);
-    }
+    void ChooseMode(int index) { QTest::mouseClick(form->modeButton(EditMode(index)), Qt::LeftButton); }
 
     // The next text dialog gets this typed into it and is closed with result.
     void ScriptDialog(const QString& typed, int result = QDialog::Accepted) {
         dialogs->modal.push_back([typed, result](QDialog& dialog) {
-            auto* form4 = qobject_cast<ActionTextDialog*>(&dialog);
-            EXPECT_TRUE(form4);
-            if (form4) {
-                form4->TextArea()->moveCursor(QTextCursor::End);
-                TypeText(form4->TextArea(), typed);
+            auto* textDialog = qobject_cast<ActionTextDialog*>(&dialog);
+            EXPECT_TRUE(textDialog);
+            if (textDialog) {
+                textDialog->textArea()->moveCursor(QTextCursor::End);
+                TypeText(textDialog->textArea(), typed);
             }
             return result;
         });
@@ -44,15 +39,12 @@ protected:
         Release(Qt::LeftButton, x1, y1);
     }
 
-    // Chooses the popup item with this object name at the next right press.
-    void ScriptPopup(const char* item) {
-        const QString name = QLatin1String(item);
-        dialogs->popups.push_back([name](QMenu& menu) -> QAction* {
-            for (QAction* a : menu.actions())
-                if (a->objectName() == name)
-                    return a;
-            ADD_FAILURE() << "no item " << name.toStdString();
-            return nullptr;
+    // Chooses the popup item of this command at the next right press.
+    void ScriptPopup(ActionCommand command) {
+        dialogs->popups.push_back([this, command](QMenu& menu) -> QAction* {
+            QAction* item = form->popupAction(command);
+            EXPECT_TRUE(menu.actions().contains(item));
+            return item;
         });
     }
 
@@ -86,7 +78,7 @@ TEST_F(ActionEdit, AddingByDraggingMakesAFrontActionTextAndAsksForItsText) {
     EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("modal"));
     EXPECT_EQ(dialogs->shown.back().caption, QStringLiteral("アクションテキスト"));
     EXPECT_EQ(dialogs->shown.back().owner, form);
-    EXPECT_FALSE(form->ButtonHeld());
+    EXPECT_FALSE(form->buttonHeld());
 
     // Dragged up-left past the press point: the handle turns into the top-left one.
     AddByDrag(200, 200, 150, 120, QStringLiteral("二つ目\n二行目"));
@@ -103,13 +95,13 @@ TEST_F(ActionEdit, AddModeDragFollowsTheWorkedExample) {
     ScriptDialog({});
     Press(Qt::LeftButton, 100, 100);
     EXPECT_EQ(RectAt(0), (Rect{100, 100, 100, 100}));
-    EXPECT_EQ(form->DragKind(), BottomRight);
+    EXPECT_EQ(form->dragKind(), DragKind::BottomRight);
     Move(60, 80);
     EXPECT_EQ(RectAt(0), (Rect{60, 80, 100, 100}));
-    EXPECT_EQ(form->DragKind(), TopLeft);
+    EXPECT_EQ(form->dragKind(), DragKind::TopLeft);
     Move(120, 90);
     EXPECT_EQ(RectAt(0), (Rect{100, 90, 120, 100}));
-    EXPECT_EQ(form->DragKind(), TopRight);
+    EXPECT_EQ(form->dragKind(), DragKind::TopRight);
     Release(Qt::LeftButton, 120, 90);
     ExpectViewMatchesFullComposition();
 }
@@ -124,7 +116,7 @@ TEST_F(ActionEdit, APlainClickAddsAZeroSizeActionTextThatIsKeptWhateverTheDialog
     EXPECT_EQ(TextAt(0), QByteArray());
     EXPECT_EQ(RectAt(1), (Rect{10, 10, 60, 60}));
     EXPECT_EQ(Modals(), 1);
-    EXPECT_EQ(form->CurrentAction(), 0);
+    EXPECT_EQ(form->currentAction(), 0);
     ExpectViewMatchesFullComposition();
 }
 
@@ -139,7 +131,7 @@ TEST_F(ActionEdit, RightAndMiddleClicksDoNothingWhereNothingIsPicked) {
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(RectAt(0), (Rect{10, 10, 60, 60}));
     EXPECT_TRUE(dialogs->shown.empty());
-    EXPECT_EQ(form->CurrentAction(), -1);
+    EXPECT_EQ(form->currentAction(), -1);
 }
 
 TEST_F(ActionEdit, EditPressPicksTheFrontActionTextOverAHandleBehindIt) {
@@ -156,8 +148,8 @@ TEST_F(ActionEdit, EditPressPicksTheFrontActionTextOverAHandleBehindIt) {
     EXPECT_EQ(View()->PointerShape(), Qt::SizeHorCursor);
     // ...but a press picks the front one and moves it.
     Press(Qt::LeftButton, 200, 150);
-    EXPECT_EQ(form->CurrentAction(), 0);
-    EXPECT_EQ(form->DragKind(), Inside);
+    EXPECT_EQ(form->currentAction(), 0);
+    EXPECT_EQ(form->dragKind(), DragKind::Move);
     Move(210, 160);
     Release(Qt::LeftButton, 210, 160);
     EXPECT_EQ(RectAt(0), (Rect{160, 60, 310, 260}));
@@ -213,10 +205,10 @@ TEST_F(ActionEdit, DraggingHandlesAndEdgesResizesAndTheViewFollows) {
     ChooseMode(1);
     // The top-right handle jumps past the left and bottom edges in one step.
     Press(Qt::LeftButton, 200, 100);
-    EXPECT_EQ(form->DragKind(), TopRight);
+    EXPECT_EQ(form->dragKind(), DragKind::TopRight);
     Move(50, 250);
     EXPECT_EQ(RectAt(0), (Rect{50, 200, 100, 250}));
-    EXPECT_EQ(form->DragKind(), BottomLeft);
+    EXPECT_EQ(form->dragKind(), DragKind::BottomLeft);
     Move(40, 260);
     EXPECT_EQ(RectAt(0), (Rect{40, 200, 100, 260}));
     Release(Qt::LeftButton, 40, 260);
@@ -239,7 +231,7 @@ TEST_F(ActionEdit, AReleaseAfterAnOvershootBringsTheRectangleBackInside) {
     Press(Qt::LeftButton, 10, 10);
     Move(150, 10); // beyond the picture, past the right edge
     EXPECT_EQ(RectAt(0), (Rect{50, 10, 150, 50}));
-    EXPECT_EQ(form->DragKind(), TopRight);
+    EXPECT_EQ(form->dragKind(), DragKind::TopRight);
     Release(Qt::LeftButton, 150, 10);
     EXPECT_EQ(RectAt(0), (Rect{50, 10, 100, 50}));
     ExpectViewMatchesFullComposition();
@@ -257,12 +249,12 @@ TEST_F(ActionEdit, AReleaseAfterAnOvershootBringsTheRectangleBackInside) {
     Press(Qt::LeftButton, 1, 1); // the top-left handle ((0, 0) would mean the view's centre)
     Move(-29, 131);
     EXPECT_EQ(RectAt(0), (Rect{0, 80, 20, 130}));
-    form->OnModeSelect(2);
+    form->ChangeMode(EditMode::EditMosaic);
     Release(Qt::LeftButton, -29, 131);
-    EXPECT_FALSE(form->ButtonHeld());
+    EXPECT_FALSE(form->buttonHeld());
     EXPECT_EQ(RectAt(0), (Rect{0, 80, 20, 100}));
     EXPECT_EQ(stage->Mask().Bounds(), (Rect{})); // the release paints nothing
-    form->OnModeSelect(1);
+    form->ChangeMode(EditMode::EditActionText);
     ExpectViewMatchesFullComposition();
 }
 
@@ -276,34 +268,34 @@ TEST_F(ActionEdit, HidingTheWindowEndsAPressInProgress) {
     Move(150, 10);
     EXPECT_EQ(RectAt(0), (Rect{50, 10, 150, 50}));
     form->hide();
-    EXPECT_FALSE(form->ButtonHeld());
+    EXPECT_FALSE(form->buttonHeld());
     EXPECT_EQ(RectAt(0), (Rect{50, 10, 100, 50}));
     EXPECT_EQ(Modals(), 0);
     form->show();
     Press(Qt::LeftButton, 75, 30); // inside: a new drag starts at once
-    EXPECT_TRUE(form->ButtonHeld());
+    EXPECT_TRUE(form->buttonHeld());
     Release(Qt::LeftButton, 75, 30);
-    EXPECT_FALSE(form->ButtonHeld());
+    EXPECT_FALSE(form->buttonHeld());
 }
 
 TEST_F(ActionEdit, AModeChangeTakesEffectInTheMiddleOfAPress) {
     Open(200, 150);
     ScriptDialog({});
     Press(Qt::LeftButton, 20, 20);
-    form->OnModeSelect(1);
+    form->ChangeMode(EditMode::EditActionText);
     Move(60, 50); // still a drag step
     EXPECT_EQ(RectAt(0), (Rect{20, 20, 60, 50}));
     Release(Qt::LeftButton, 60, 50); // an edit-mode release: no dialog
     EXPECT_EQ(Modals(), 0);
-    EXPECT_FALSE(form->ButtonHeld());
+    EXPECT_FALSE(form->buttonHeld());
 
     // A mosaic stroke that ends in add mode drags no action text and asks for no text.
-    form->OnModeSelect(2);
+    form->ChangeMode(EditMode::EditMosaic);
     Press(Qt::LeftButton, 150, 120);
-    form->OnModeSelect(0);
+    form->ChangeMode(EditMode::AddActionText);
     Move(160, 125);
     Release(Qt::LeftButton, 160, 125);
-    EXPECT_FALSE(form->ButtonHeld());
+    EXPECT_FALSE(form->buttonHeld());
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(RectAt(0), (Rect{20, 20, 60, 50}));
     EXPECT_EQ(Modals(), 0);
@@ -329,24 +321,28 @@ TEST_F(ActionEdit, PopupHasItsNineItemsAndOpensAtThePointer) {
     QStringList seen;
     dialogs->popups.push_back([&seen](QMenu& menu) -> QAction* {
         for (QAction* a : menu.actions())
-            seen << (a->isSeparator() ? QStringLiteral("-") : a->text()) + QLatin1Char('=') +
-                        a->objectName() + (a->isEnabled() && a->isVisible() ? QString()
-                                                                             : QStringLiteral("!"));
+            seen << (a->isSeparator() ? QStringLiteral("-") : a->text()) +
+                        (a->isEnabled() && a->isVisible() ? QString() : QStringLiteral("!"));
         return nullptr;
     });
     Press(Qt::RightButton, 50, 50);
     Release(Qt::RightButton, 50, 50);
-    EXPECT_EQ(seen, (QStringList{
-                        QStringLiteral("テキストの編集=EditTxt"), QStringLiteral("-=N2"),
-                        QStringLiteral("一つ前に移動=MoveBefore"),
-                        QStringLiteral("最前面に移動=MoveFront"), QStringLiteral("-=N1"),
-                        QStringLiteral("一つ後ろに移動=MoveAfter"),
-                        QStringLiteral("最背面に移動=MoveBack"), QStringLiteral("-=N3"),
-                        QStringLiteral("削除=DeleteAction")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("テキストの編集"), QStringLiteral("-"),
+                                 QStringLiteral("一つ前に移動"), QStringLiteral("最前面に移動"),
+                                 QStringLiteral("-"), QStringLiteral("一つ後ろに移動"),
+                                 QStringLiteral("最背面に移動"), QStringLiteral("-"),
+                                 QStringLiteral("削除")}));
+    // Each command's item is the one its caption names.
+    const QList<QAction*> items = form->editPopup()->actions();
+    const std::pair<ActionCommand, int> commands[] = {
+        {ActionCommand::EditText, 0},  {ActionCommand::MoveBefore, 2}, {ActionCommand::MoveFront, 3},
+        {ActionCommand::MoveAfter, 5}, {ActionCommand::MoveBack, 6},   {ActionCommand::Delete, 8}};
+    for (const auto& [command, index] : commands)
+        EXPECT_EQ(form->popupAction(command), items.at(index)) << index;
     EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("popup"));
     EXPECT_EQ(recorder->at, View()->mapToGlobal(QPoint(50, 50)));
-    EXPECT_EQ(form->CurrentAction(), 0);
-    EXPECT_FALSE(form->ButtonHeld());
+    EXPECT_EQ(form->currentAction(), 0);
+    EXPECT_FALSE(form->buttonHeld());
     dialogs = static_cast<ScriptedDialogs*>(fixtureDialogs.get());
     Dialogs::Install(std::move(fixtureDialogs));
 }
@@ -368,7 +364,7 @@ protected:
             order += TextAt(i);
         return order;
     }
-    void Command(int x, const char* item) {
+    void Command(int x, ActionCommand item) {
         ScriptPopup(item);
         Press(Qt::RightButton, x, 50);
         Release(Qt::RightButton, x, 50);
@@ -376,34 +372,34 @@ protected:
 };
 
 TEST_F(Restacking, PopupCommandsRestackAndRenumber) {
-    Command(240, "MoveBefore"); // C (position 2) one forward
+    Command(240, ActionCommand::MoveBefore); // C (position 2) one forward
     EXPECT_EQ(Order(), "ACBD");
-    EXPECT_EQ(form->CurrentAction(), 2);
+    EXPECT_EQ(form->currentAction(), 2);
     ExpectViewMatchesFullComposition();
-    Command(240, "MoveFront"); // C, now at position 1
+    Command(240, ActionCommand::MoveFront); // C, now at position 1
     EXPECT_EQ(Order(), "CABD");
     ExpectViewMatchesFullComposition();
-    Command(50, "MoveBack"); // A, at position 1
+    Command(50, ActionCommand::MoveBack); // A, at position 1
     EXPECT_EQ(Order(), "CBDA");
-    EXPECT_EQ(form->CurrentAction(), 1);
+    EXPECT_EQ(form->currentAction(), 1);
     ExpectViewMatchesFullComposition();
-    Command(335, "MoveAfter"); // D, at position 2
+    Command(335, ActionCommand::MoveAfter); // D, at position 2
     EXPECT_EQ(Order(), "CBAD");
     ExpectViewMatchesFullComposition();
 }
 
 TEST_F(Restacking, MovesPastEitherEndChangeAndRefreshNothing) {
     View()->Raster().fill(kSentinel);
-    Command(50, "MoveBefore"); // A is frontmost
-    Command(335, "MoveAfter"); // D is backmost
+    Command(50, ActionCommand::MoveBefore); // A is frontmost
+    Command(335, ActionCommand::MoveAfter); // D is backmost
     EXPECT_EQ(Order(), "ABCD");
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 400; ++x)
             ASSERT_EQ(Shown(x, y), kSentinel) << x << ", " << y;
 
     // Onto its own place: nothing moves, yet every area is refreshed.
-    Command(335, "MoveBack");
-    Command(50, "MoveFront");
+    Command(335, ActionCommand::MoveBack);
+    Command(50, ActionCommand::MoveFront);
     EXPECT_EQ(Order(), "ABCD");
     EXPECT_EQ(Shown(50, 50), Picture(50, 50));
     EXPECT_EQ(Shown(10, 10), 0u); // A's frame over white
@@ -411,15 +407,14 @@ TEST_F(Restacking, MovesPastEitherEndChangeAndRefreshNothing) {
 }
 
 TEST_F(Restacking, DeleteRemovesTheFrameAndRenumbersTheRest) {
-    Command(145, "DeleteAction"); // B at position 1
+    Command(145, ActionCommand::Delete); // B at position 1
     EXPECT_EQ(Order(), "ACD");
-    EXPECT_EQ(form->CurrentAction(), -1);
+    EXPECT_EQ(form->currentAction(), -1);
     ExpectViewMatchesFullComposition();
     EXPECT_EQ(Shown(104, 50), Picture(104, 50)); // B's left side is gone
     // Commands that need a pick stay harmless without one.
-    form->MoveBackClick();
-    form->DeleteActionClick();
-    form->EditTxtClick();
+    for (ActionCommand c : {ActionCommand::MoveBack, ActionCommand::Delete, ActionCommand::EditText})
+        EXPECT_TRUE(form->editTool().Run(c).IsEmpty());
     EXPECT_EQ(Order(), "ACD");
 }
 
@@ -430,17 +425,17 @@ TEST_F(Restacking, EditTextGoesThroughANewDialogEachTime) {
     QList<QDialog*> dialogsSeen;
     auto record = [&](QDialog& d) {
         dialogsSeen << &d;
-        shownTexts << qobject_cast<ActionTextDialog*>(&d)->TextArea()->toPlainText();
+        shownTexts << qobject_cast<ActionTextDialog*>(&d)->textArea()->toPlainText();
         return int(QDialog::Accepted);
     };
     dialogs->modal.push_back(record);
-    Command(240, "EditTxt"); // unchanged: the very bytes come back
+    Command(240, ActionCommand::EditText); // unchanged: the very bytes come back
     EXPECT_EQ(TextAt(2), undecodable);
     dialogs->modal.push_back(record);
-    Command(240, "EditTxt");
+    Command(240, ActionCommand::EditText);
     EXPECT_EQ(TextAt(2), undecodable);
     ScriptDialog(QStringLiteral("x"), QDialog::Rejected); // closed without OK: taken all the same
-    Command(50, "EditTxt");
+    Command(50, ActionCommand::EditText);
     EXPECT_EQ(TextAt(0), "Ax");
     ASSERT_EQ(shownTexts.size(), 2);
     EXPECT_EQ(shownTexts[0], shownTexts[1]);

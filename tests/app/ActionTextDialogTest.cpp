@@ -41,15 +41,13 @@ TEST_F(TextDialog, LayoutMatchesTheDesign) {
     EXPECT_EQ(dialog.minimumSize(), QSize(419, 151));
     EXPECT_EQ(dialog.maximumSize(), QSize(419, 151));
 
-    Cp932TextEdit* text = dialog.TextArea();
-    EXPECT_EQ(text->objectName(), QStringLiteral("TextArea"));
+    Cp932TextEdit* text = dialog.textArea();
     EXPECT_EQ(text->geometry(), QRect(0, 0, 417, 105));
     EXPECT_EQ(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_TRUE(text->toPlainText().isEmpty());
 
-    QPushButton* ok = dialog.OKButton();
-    EXPECT_EQ(ok->objectName(), QStringLiteral("OKButton"));
+    QPushButton* ok = dialog.okButton();
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
     EXPECT_EQ(ok->geometry(), QRect(328, 120, 89, 25));
     EXPECT_FALSE(ok->isDefault());
@@ -60,14 +58,14 @@ TEST_F(TextDialog, ReturnEntersALineEndAndOkCloses) {
     ActionTextDialog dialog(&owner);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    dialog.TextArea()->setFocus();
-    QTest::keyClicks(dialog.TextArea(), QStringLiteral("ab"));
-    QTest::keyClick(dialog.TextArea(), Qt::Key_Return);
-    QTest::keyClick(dialog.TextArea(), Qt::Key_Enter);
-    QTest::keyClicks(dialog.TextArea(), QStringLiteral("c"));
+    dialog.textArea()->setFocus();
+    QTest::keyClicks(dialog.textArea(), QStringLiteral("ab"));
+    QTest::keyClick(dialog.textArea(), Qt::Key_Return);
+    QTest::keyClick(dialog.textArea(), Qt::Key_Enter);
+    QTest::keyClicks(dialog.textArea(), QStringLiteral("c"));
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray("ab\r\n\r\nc"));
-    QTest::mouseClick(dialog.OKButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.textArea()->Cp932Text(), QByteArray("ab\r\n\r\nc"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
@@ -85,40 +83,40 @@ TEST_F(TextDialog, AnUnchangedTextKeepsItsExactBytes) {
     };
     for (const QByteArray& bytes : cases) {
         ActionTextDialog dialog(&owner);
-        dialog.TextArea()->SetCp932Text(bytes);
-        EXPECT_EQ(dialog.TextArea()->Cp932Text(), bytes);
+        dialog.textArea()->SetCp932Text(bytes);
+        EXPECT_EQ(dialog.textArea()->Cp932Text(), bytes);
         // Typed and taken back out again: still the same bytes.
-        dialog.TextArea()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(dialog.TextArea(), QStringLiteral("z"));
-        QTest::keyClick(dialog.TextArea(), Qt::Key_Backspace);
-        EXPECT_EQ(dialog.TextArea()->Cp932Text(), bytes);
+        dialog.textArea()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(dialog.textArea(), QStringLiteral("z"));
+        QTest::keyClick(dialog.textArea(), Qt::Key_Backspace);
+        EXPECT_EQ(dialog.textArea()->Cp932Text(), bytes);
     }
 }
 
 TEST_F(TextDialog, EditedTextsAreCp932WithCrLf) {
     ActionTextDialog dialog(&owner);
-    dialog.TextArea()->SetCp932Text(Cp932::FromQString(QStringLiteral("グー\r\nチョキ")).value());
-    dialog.TextArea()->moveCursor(QTextCursor::End);
-    QTest::keyClick(dialog.TextArea(), Qt::Key_Return);
-    TypeText(dialog.TextArea(), QStringLiteral("パー①"));
-    EXPECT_EQ(dialog.TextArea()->Cp932Text(),
+    dialog.textArea()->SetCp932Text(Cp932::FromQString(QStringLiteral("グー\r\nチョキ")).value());
+    dialog.textArea()->moveCursor(QTextCursor::End);
+    QTest::keyClick(dialog.textArea(), Qt::Key_Return);
+    TypeText(dialog.textArea(), QStringLiteral("パー①"));
+    EXPECT_EQ(dialog.textArea()->Cp932Text(),
               Cp932::FromQString(QStringLiteral("グー\r\nチョキ\r\nパー①")).value());
-    dialog.TextArea()->selectAll();
-    QTest::keyClick(dialog.TextArea(), Qt::Key_Delete);
-    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray());
+    dialog.textArea()->selectAll();
+    QTest::keyClick(dialog.textArea(), Qt::Key_Delete);
+    EXPECT_EQ(dialog.textArea()->Cp932Text(), QByteArray());
 
     // An input method's WAVE DASH and MINUS SIGN are taken as Windows writes them.
-    TypeText(dialog.TextArea(), QString::fromUtf8("〜−"));
-    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray("\x81\x60\x81\x7c"));
+    TypeText(dialog.textArea(), QString::fromUtf8("〜−"));
+    EXPECT_EQ(dialog.textArea()->Cp932Text(), QByteArray("\x81\x60\x81\x7c"));
     EXPECT_TRUE(dialogs->shown.empty());
 }
 
 TEST_F(TextDialog, CharactersCp932CannotHoldAreRefusedWithAMessage) {
     ActionTextDialog dialog(&owner);
-    dialog.TextArea()->SetCp932Text("ok");
-    dialog.TextArea()->moveCursor(QTextCursor::End);
-    TypeText(dialog.TextArea(), QStringLiteral("€"));
-    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray("ok"));
+    dialog.textArea()->SetCp932Text("ok");
+    dialog.textArea()->moveCursor(QTextCursor::End);
+    TypeText(dialog.textArea(), QStringLiteral("€"));
+    EXPECT_EQ(dialog.textArea()->Cp932Text(), QByteArray("ok"));
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("message"));
     EXPECT_EQ(dialogs->shown[0].caption, QStringLiteral("Stagewright"));
@@ -126,18 +124,18 @@ TEST_F(TextDialog, CharactersCp932CannotHoldAreRefusedWithAMessage) {
     EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("U+20AC")));
 
     // Invisible characters are no exception.
-    TypeText(dialog.TextArea(), QString(QChar(0x200B)));
-    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray("ok"));
+    TypeText(dialog.textArea(), QString(QChar(0x200B)));
+    EXPECT_EQ(dialog.textArea()->Cp932Text(), QByteArray("ok"));
     ASSERT_EQ(dialogs->shown.size(), 2u);
 
     // Pasted text: refused as a whole, nothing half-inserted.
     QGuiApplication::clipboard()->setText(QStringLiteral("あ😀い"));
-    QTest::keyClick(dialog.TextArea(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(dialog.TextArea()->Cp932Text(), QByteArray("ok"));
+    QTest::keyClick(dialog.textArea(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dialog.textArea()->Cp932Text(), QByteArray("ok"));
     EXPECT_EQ(dialogs->shown.size(), 3u);
     QGuiApplication::clipboard()->setText(QStringLiteral("あ\r\nい"));
-    QTest::keyClick(dialog.TextArea(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(dialog.TextArea()->Cp932Text(),
+    QTest::keyClick(dialog.textArea(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dialog.textArea()->Cp932Text(),
               Cp932::FromQString(QStringLiteral("okあ\r\nい")).value());
 }
 

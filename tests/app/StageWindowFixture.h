@@ -58,7 +58,7 @@ protected:
         return *form;
     }
 
-    StageImage* View() const { return form->GetStageImage(); }
+    StageImage* View() const { return form->stageImage(); }
     QRgb Shown(int x, int y) const { return View()->Raster().pixel(x, y) & 0xFFFFFF; }
     QRgb Picture(int x, int y) const { return stage->ImageBuffer().pixel(x, y) & 0xFFFFFF; }
 

@@ -17,19 +17,19 @@ TEST(ActionText, HitTestZones) {
     const Rect narrow{10, 10, 14, 60};
     const Rect reversed{110, 10, 10, 60}; // right below left, as a file may hold it
     const HitCase cases[] = {
-        {r, 8, 8, TopLeft},      {r, 7, 8, Outside},      {r, 60, 9, TopEdge},
-        {r, 60, 8, Outside},     {r, 110, 35, RightEdge}, {r, 109, 35, RightEdge},
-        {r, 108, 35, Inside},    {r, 12, 12, TopLeft},    {r, 13, 11, TopEdge},
-        {r, 11, 13, LeftEdge},   {r, 110, 60, BottomRight}, {r, 112, 8, TopRight},
-        {r, 8, 62, BottomLeft},  {r, 60, 61, BottomEdge}, {r, 60, 59, BottomEdge},
-        {r, 60, 58, Inside},     {r, 12, 35, Inside},     {r, 111, 35, RightEdge},
-        {r, 112, 35, Outside},   {r, 60, 62, Outside},
-        {zero, 8, 8, TopLeft},   {zero, 12, 12, TopLeft}, {zero, 10, 10, TopLeft},
-        {zero, 13, 10, Outside},
-        {narrow, 12, 10, TopLeft}, {narrow, 12, 35, Inside}, {narrow, 13, 35, RightEdge},
-        {narrow, 11, 35, LeftEdge},
-        {reversed, 110, 10, TopLeft}, {reversed, 10, 60, BottomRight}, {reversed, 60, 10, Outside},
-        {reversed, 60, 35, Outside},  {reversed, 110, 35, LeftEdge},   {reversed, 10, 35, RightEdge},
+        {r, 8, 8, HitZone::TopLeft},      {r, 7, 8, HitZone::Outside},      {r, 60, 9, HitZone::TopEdge},
+        {r, 60, 8, HitZone::Outside},     {r, 110, 35, HitZone::RightEdge}, {r, 109, 35, HitZone::RightEdge},
+        {r, 108, 35, HitZone::Inside},    {r, 12, 12, HitZone::TopLeft},    {r, 13, 11, HitZone::TopEdge},
+        {r, 11, 13, HitZone::LeftEdge},   {r, 110, 60, HitZone::BottomRight}, {r, 112, 8, HitZone::TopRight},
+        {r, 8, 62, HitZone::BottomLeft},  {r, 60, 61, HitZone::BottomEdge}, {r, 60, 59, HitZone::BottomEdge},
+        {r, 60, 58, HitZone::Inside},     {r, 12, 35, HitZone::Inside},     {r, 111, 35, HitZone::RightEdge},
+        {r, 112, 35, HitZone::Outside},   {r, 60, 62, HitZone::Outside},
+        {zero, 8, 8, HitZone::TopLeft},   {zero, 12, 12, HitZone::TopLeft}, {zero, 10, 10, HitZone::TopLeft},
+        {zero, 13, 10, HitZone::Outside},
+        {narrow, 12, 10, HitZone::TopLeft}, {narrow, 12, 35, HitZone::Inside}, {narrow, 13, 35, HitZone::RightEdge},
+        {narrow, 11, 35, HitZone::LeftEdge},
+        {reversed, 110, 10, HitZone::TopLeft}, {reversed, 10, 60, HitZone::BottomRight}, {reversed, 60, 10, HitZone::Outside},
+        {reversed, 60, 35, HitZone::Outside},  {reversed, 110, 35, HitZone::LeftEdge},   {reversed, 10, 35, HitZone::RightEdge},
     };
     for (const auto& c : cases) {
         ActionText a(c.rect, {});
@@ -37,18 +37,18 @@ TEST(ActionText, HitTestZones) {
             << "(" << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom
             << ") at " << c.x << "," << c.y;
     }
-    // No point gives Inside for a zero-size rectangle.
+    // No point gives HitZone::Inside for a zero-size rectangle.
     ActionText z(zero, {});
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
-            EXPECT_NE(z.HitTest(x, y), Inside);
+            EXPECT_NE(z.HitTest(x, y), HitZone::Inside);
 }
 
 TEST(ActionText, HitTestAtTheEndsOfTheIntegerRange) {
     ActionText a(Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {});
-    EXPECT_EQ(a.HitTest(0, 0), Inside);
-    EXPECT_EQ(a.HitTest(INT32_MAX, INT32_MAX), BottomRight);
-    EXPECT_EQ(a.HitTest(INT32_MIN, 0), LeftEdge);
+    EXPECT_EQ(a.HitTest(0, 0), HitZone::Inside);
+    EXPECT_EQ(a.HitTest(INT32_MAX, INT32_MAX), HitZone::BottomRight);
+    EXPECT_EQ(a.HitTest(INT32_MIN, 0), HitZone::LeftEdge);
 }
 
 QByteArray Order(const Stage& stage) {
@@ -88,6 +88,47 @@ TEST(StageActionTexts, AddLoadedActionAppendsInOrderWithoutCheckingTheRectangle)
     EXPECT_EQ(Order(stage), QByteArray("ABC"));
     EXPECT_EQ(stage.ActionTexts()[0]->GetRect(), (Rect{5, 5, 1, 1}));
     EXPECT_EQ(stage.ActionTexts()[1]->GetRect(), (Rect{0, 0, 65535, 65535}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StageActionTexts, InsertAndTakeKeepTheOrderAroundThem) {
+    struct Case {
+        const char* op; // 'i' inserts "X" at position, 't' takes the one at position
+        int position;
+        const char* after;
+        const char* taken; // "" when nothing comes out
+    };
+    const Case cases[] = {
+        {"i", 0, "XABC", ""},  {"i", 2, "ABXC", ""},  {"i", 3, "ABCX", ""},
+        {"i", 9, "ABCX", ""},  {"i", -4, "XABC", ""}, {"t", 0, "BC", "A"},
+        {"t", 2, "AB", "C"},   {"t", 3, "ABC", ""},   {"t", -1, "ABC", ""},
+    };
+    for (const auto& c : cases) {
+        Stage stage;
+        for (char n : QByteArray("ABC"))
+            stage.AddLoadedAction(QByteArray(1, n), Rect{});
+        QByteArray taken;
+        if (QByteArray(c.op) == "i") {
+            stage.InsertAction(c.position, std::make_unique<ActionText>(Rect{1, 2, 3, 4}, "X"));
+        } else if (auto a = stage.TakeAction(c.position)) {
+            taken = a->GetText();
+        }
+        EXPECT_EQ(Order(stage), QByteArray(c.after)) << c.op << c.position;
+        EXPECT_EQ(taken, QByteArray(c.taken)) << c.op << c.position;
+    }
+}
+
+TEST(StageActionTexts, ActionAtNamesOnlyExistingPositions) {
+    Stage stage;
+    stage.AddLoadedAction("A", Rect{});
+    stage.AddLoadedAction("B", Rect{});
+    EXPECT_EQ(stage.ActionAt(1)->GetText(), QByteArray("B"));
+    EXPECT_EQ(stage.ActionAt(2), nullptr);
+    EXPECT_EQ(stage.ActionAt(-1), nullptr);
+    EXPECT_EQ(stage.ActionCount(), 2);
 }
 
 } // namespace

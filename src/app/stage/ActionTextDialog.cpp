@@ -15,7 +15,6 @@ ActionTextDialog::ActionTextDialog(QWidget* owner)
     setSizeGripEnabled(false);
 
     textArea_ = new Cp932TextEdit(this);
-    textArea_->setObjectName(QStringLiteral("TextArea"));
     textArea_->setGeometry(0, 0, 417, 105);
     textArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     textArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -23,12 +22,12 @@ ActionTextDialog::ActionTextDialog(QWidget* owner)
     textArea_->setTabChangesFocus(true);
 
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
-    okButton_->setObjectName(QStringLiteral("OKButton"));
     okButton_->setGeometry(328, 120, 89, 25);
     // No default button: Return belongs to the text area.
     okButton_->setAutoDefault(false);
     okButton_->setDefault(false);
-    connect(okButton_, &QPushButton::clicked, this, &ActionTextDialog::OKButtonClick);
+    // OK only closes: the caller takes the text however the dialog was closed.
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
 
     setTabOrder(textArea_, okButton_);
     textArea_->setFocus();
@@ -45,8 +44,4 @@ bool ActionTextDialog::eventFilter(QObject* watched, QEvent* event) {
             BringBack(*this);
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void ActionTextDialog::OKButtonClick() {
-    accept();
 }

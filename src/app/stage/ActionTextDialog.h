@@ -12,10 +12,8 @@ class ActionTextDialog : public QDialog {
 public:
     explicit ActionTextDialog(QWidget* owner);
 
-    Cp932TextEdit* TextArea() const { return textArea_; }
-    QPushButton* OKButton() const { return okButton_; }
-
-    void OKButtonClick();
+    Cp932TextEdit* textArea() const { return textArea_; }
+    QPushButton* okButton() const { return okButton_; }
 
 protected:
     // A window manager may let the user minimise even this modal dialog; activating or restoring

@@ -17,10 +17,14 @@ StageImage::StageImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true); // the hover rule needs moves without a button
 }
 
-void StageImage::SetRaster(QImage* raster) {
+void StageImage::SetRaster(QImage* raster, const Rect& extent) {
     raster_ = raster ? raster : &empty_;
-    setFixedSize(raster_->size());
+    setFixedSize(extent.Width(), extent.Height());
     update();
+}
+
+void StageImage::ShowArea(const Rect& area) {
+    update(QRect(area.left, area.top, area.Width(), area.Height()));
 }
 
 void StageImage::SetPointerShape(Qt::CursorShape shape) {
@@ -32,25 +36,24 @@ void StageImage::SetPointerShape(Qt::CursorShape shape) {
 }
 
 void StageImage::paintEvent(QPaintEvent* event) {
+    if (raster_->isNull())
+        return;
     QPainter painter(this);
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), *raster_, area);
 }
 
 void StageImage::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
-    if (onMouseDown)
-        onMouseDown(event->button(), p.x(), p.y());
+    if (onPress)
+        onPress(event->button(), PicturePoint(event));
 }
 
 void StageImage::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
-    if (onMouseMove)
-        onMouseMove(p.x(), p.y());
+    if (onMove)
+        onMove(PicturePoint(event));
 }
 
 void StageImage::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
-    if (onMouseUp)
-        onMouseUp(event->button(), p.x(), p.y());
+    if (onRelease)
+        onRelease(event->button(), PicturePoint(event));
 }

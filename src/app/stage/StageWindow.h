@@ -1,10 +1,16 @@
 #pragma once
 
+#include "EditMode.h"
 #include "Rect.h"
+#include "StageComposer.h"
+#include "stage/ActionTextDrag.h"
+#include "stage/AddActionTextTool.h"
+#include "stage/EditActionTextTool.h"
+#include "stage/MosaicPenTool.h"
+#include "stage/StageTool.h"
 
-#include <QFont>
-#include <QImage>
 #include <QWidget>
+#include <array>
 
 class Stage;
 class StageImage;
@@ -16,16 +22,16 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QMenu;
-class QPainter;
+class QRadioButton;
 class QScrollArea;
 class QSlider;
 
 // A stage's editor window. Created the first time it is shown, hidden on close, destroyed with
 // its stage. The owner is the main window; it is a top-level window of its own.
 //
-// The view is composed in OffScreen from the stage's picture, one rectangle at a time
-// (RedrawRect), and copied from there to what StageImage shows.
-class StageWindow : public QWidget {
+// It builds the controls and wires them: mouse events on the view go to the tool of the chosen
+// mode, the areas the tool changed are composed again by the composer and shown.
+class StageWindow : public QWidget, private ToolHost {
     Q_OBJECT
 public:
     StageWindow(Stage& stage, QWidget* owner);
@@ -38,34 +44,33 @@ public:
     // Recomposes rect (picture coordinates, right and bottom exclusive; clipped to the picture)
     // and shows it.
     void RedrawRect(const Rect& rect);
-    const QImage& OffScreen() const { return offScreen_; }
-    ::StageImage* GetStageImage() const { return stageImage_; }
+    const StageComposer& composer() const { return composer_; }
 
-    // Mode 0 add action text, 1 edit action text, 2 edit mosaic.
-    int EditMode() const { return editMode_; }
-    bool MosaicOnly() const { return mosaicOnly_; }
-    bool ButtonHeld() const { return buttonHeld_; }
-    int CurrentAction() const { return currentAction_; }
-    int DragKind() const { return dragKind_; }
-    QMenu* EditPopup() const { return editPopup_; }
+    QFrame* toolPanel() const { return toolPanel_; }
+    QGroupBox* modeSelector() const { return modeSelector_; }
+    QRadioButton* modeButton(EditMode mode) const;
+    QCheckBox* mosaicOnlyCheck() const { return mosaicOnlyCheck_; }
+    QLabel* penSizeLabel() const { return penSizeLabel_; }
+    QSlider* penSizeSlider() const { return penSizeSlider_; }
+    QLabel* stageTextLabel() const { return stageTextLabel_; }
+    Cp932TextEdit* stageTextEdit() const { return stageTextEdit_; }
+    QScrollArea* pictureScroll() const { return pictureScroll_; }
+    ::StageImage* stageImage() const { return stageImage_; }
+    QMenu* editPopup() const { return editPopup_; }
+    QAction* popupAction(ActionCommand command) const;
 
-    // Event handlers, public so that the controls' signals and tests reach the same code.
-    void OnModeSelect(int index);
-    void OnCkeckMos();
-    void OnChangePenSize();
-    void OnMouseDown(Qt::MouseButton button, int x, int y);
-    void OnMouseMove(int x, int y);
-    void OnMouseUp(Qt::MouseButton button, int x, int y);
-    void EditTxtClick();
-    void DeleteActionClick();
-    void MoveBeforeClick();
-    void MoveFrontClick();
-    void MoveAfterClick();
-    void MoveBackClick();
+    EditMode editMode() const { return editMode_; }
+    bool mosaicOnly() const { return composer_.MosaicOnly(); }
+    // A press taken by a tool is held until its button is released.
+    bool buttonHeld() const { return held_.has_value(); }
+    int currentAction() const { return actionDrag_.CurrentAction(); }
+    DragKind dragKind() const { return actionDrag_.Kind(); }
+    EditActionTextTool& editTool() { return editTool_; }
 
-    // What the frame of the action text at position index covers in the view: the 3-pixel outline
-    // and the position number. Redrawing this area wipes the frame completely.
-    Rect ActionArea(int index) const;
+    // Handlers of the mode buttons, the mosaic-only box and the pen size slider.
+    void ChangeMode(EditMode mode);
+    void ChangeMosaicOnly();
+    void ShowPenSize();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,51 +79,37 @@ protected:
 private:
     void BuildLayout();
     void BuildPopup();
-    void EnsureRasters();
-    Rect WholePicture() const;
-    void DrawActionFrames(const Rect& clip);
-    void DrawMosaicOverlay(const Rect& clip);
-    void InvertOutline(const Rect& frame, const Rect& clip);
-    Rect NumberBox(const Rect& frame, int index) const;
-    void PaintMosaicDisc(int x, int y);
-    void RefreshAllActions();
-    void Restack(int to);
-    void EndDrag();
+    StageTool& CurrentTool();
+    void PressOnView(Qt::MouseButton button, const QPoint& at);
+    void MoveOnView(const QPoint& at);
+    void ReleaseOnView(Qt::MouseButton button, const QPoint& at);
+
+    // ToolHost
+    int PenRadius() const override;
+    std::optional<ActionCommand> ChooseCommand(const QPoint& at) override;
+    QByteArray AskText(const QByteArray& text) override;
+    void SetPointerShape(Qt::CursorShape shape) override;
+    void Redraw(const Dirty& dirty) override;
 
     Stage& stage_;
+    StageComposer composer_;
+    ActionTextDrag actionDrag_;
+    AddActionTextTool addTool_;
+    EditActionTextTool editTool_;
+    MosaicPenTool mosaicPen_;
+    EditMode editMode_ = EditMode::AddActionText;
+    std::optional<MouseButton> held_;
 
-    QFrame* panel1_ = nullptr;
+    QFrame* toolPanel_ = nullptr;
     QGroupBox* modeSelector_ = nullptr;
     QButtonGroup* modeButtons_ = nullptr;
-    QCheckBox* mosCheckBox_ = nullptr;
-    QLabel* penLabel_ = nullptr;
-    QSlider* penSize_ = nullptr;
-    QLabel* label1_ = nullptr;
-    Cp932TextEdit* stageText_ = nullptr;
-    QScrollArea* scrollBox1_ = nullptr;
+    QCheckBox* mosaicOnlyCheck_ = nullptr;
+    QLabel* penSizeLabel_ = nullptr;
+    QSlider* penSizeSlider_ = nullptr;
+    QLabel* stageTextLabel_ = nullptr;
+    Cp932TextEdit* stageTextEdit_ = nullptr;
+    QScrollArea* pictureScroll_ = nullptr;
     ::StageImage* stageImage_ = nullptr;
     QMenu* editPopup_ = nullptr;
-    QAction* editTxt_ = nullptr;
-    QAction* moveBefore_ = nullptr;
-    QAction* moveFront_ = nullptr;
-    QAction* moveAfter_ = nullptr;
-    QAction* moveBack_ = nullptr;
-    QAction* deleteAction_ = nullptr;
-
-    QImage offScreen_;
-    QImage picture_; // the stage's picture as RGB32
-    QFont frameFont_;
-    int numberWidth_ = 0; // room for a position number of up to five digits
-    int numberHeight_ = 0;
-
-    bool buttonHeld_ = false;
-    int heldButton_ = 0; // 0 left, 1 right
-    int editMode_ = 0;
-    int currentAction_ = -1;
-    int lastX_ = 0;
-    int lastY_ = 0;
-    int dragKind_ = 0;
-    bool dragged_ = false;     // the current press changed its action text's rectangle
-    bool actionPress_ = false; // the held press began in an action text mode
-    bool mosaicOnly_ = false;
+    std::array<QAction*, 6> popupActions_{};
 };

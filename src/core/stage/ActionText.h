@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 
-enum HitZone : int {
+// Where a point lies against an action text's rectangle: its inside, one of its four corner
+// handles or four edges, or none of them.
+enum class HitZone : int {
     Outside = -1,
     Inside = 0,
     TopLeft = 1,

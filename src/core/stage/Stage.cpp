@@ -2,6 +2,7 @@
 
 #include "stage/JpegPicture.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -76,6 +77,31 @@ bool Stage::ApplyMosaicBlock(const uint8_t* bytes, int64_t size, const Rect& rec
 
 void Stage::AddLoadedAction(const QByteArray& text, const Rect& rect) {
     actionTexts_.push_back(std::make_unique<ActionText>(rect, text));
+}
+
+ActionText* Stage::ActionAt(int position) {
+    if (position < 0 || position >= ActionCount())
+        return nullptr;
+    return actionTexts_[size_t(position)].get();
+}
+
+const ActionText* Stage::ActionAt(int position) const {
+    if (position < 0 || position >= ActionCount())
+        return nullptr;
+    return actionTexts_[size_t(position)].get();
+}
+
+void Stage::InsertAction(int position, std::unique_ptr<ActionText> action) {
+    position = std::clamp(position, 0, ActionCount());
+    actionTexts_.insert(actionTexts_.begin() + position, std::move(action));
+}
+
+std::unique_ptr<ActionText> Stage::TakeAction(int position) {
+    if (position < 0 || position >= ActionCount())
+        return nullptr;
+    auto taken = std::move(actionTexts_[size_t(position)]);
+    actionTexts_.erase(actionTexts_.begin() + position);
+    return taken;
 }
 
 bool Stage::RestackAction(int from, int to) {

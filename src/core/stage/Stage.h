@@ -41,9 +41,18 @@ public:
     const QByteArray& StageText() const { return stageText_; }
     void SetStageText(const QByteArray& text) { stageText_ = text; }
 
-    std::vector<std::unique_ptr<ActionText>>& ActionTexts() { return actionTexts_; }
+    // Position 0 is the front. The list changes only through the operations below.
     const std::vector<std::unique_ptr<ActionText>>& ActionTexts() const { return actionTexts_; }
+    int ActionCount() const { return int(actionTexts_.size()); }
+    // The action text at position, or null when there is none.
+    ActionText* ActionAt(int position);
+    const ActionText* ActionAt(int position) const;
     void AddLoadedAction(const QByteArray& text, const Rect& rect);
+    // Puts action at position (0 to ActionCount(); clamped into that range), shifting the ones
+    // from there back by one.
+    void InsertAction(int position, std::unique_ptr<ActionText> action);
+    // Takes the action text at position out of the list; null when there is none.
+    std::unique_ptr<ActionText> TakeAction(int position);
     bool RestackAction(int from, int to);
 
     // White 80 by 80 with the picture stretched into the top-left corner, longer side 80.

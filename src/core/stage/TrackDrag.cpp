@@ -1,27 +1,37 @@
 #include "stage/TrackDrag.h"
 
-#include "stage/ActionText.h"
-
 #include <algorithm>
 #include <utility>
 
 namespace {
 
+bool IsCorner(DragKind kind) {
+    return kind == DragKind::TopLeft || kind == DragKind::TopRight ||
+           kind == DragKind::BottomLeft || kind == DragKind::BottomRight;
+}
+
 // The handle under the pointer after a corner drag flipped vertically and/or horizontally.
-int CornerAfterFlip(int kind, bool vertical, bool horizontal) {
-    const bool top = kind == TopLeft || kind == TopRight;
-    const bool left = kind == TopLeft || kind == BottomLeft;
+DragKind CornerAfterFlip(DragKind kind, bool vertical, bool horizontal) {
+    const bool top = kind == DragKind::TopLeft || kind == DragKind::TopRight;
+    const bool left = kind == DragKind::TopLeft || kind == DragKind::BottomLeft;
     const bool nowTop = top != vertical;
     const bool nowLeft = left != horizontal;
     if (nowTop)
-        return nowLeft ? TopLeft : TopRight;
-    return nowLeft ? BottomLeft : BottomRight;
+        return nowLeft ? DragKind::TopLeft : DragKind::TopRight;
+    return nowLeft ? DragKind::BottomLeft : DragKind::BottomRight;
 }
 
 } // namespace
 
-DragStep TrackDrag(const Rect& current, int dragKind, int lastX, int lastY, int x, int y, int width,
-                   int height) {
+std::optional<DragKind> DragKindFor(HitZone zone) {
+    if (zone == HitZone::Outside)
+        return std::nullopt;
+    // The zones and the drags they start share their numbers.
+    return DragKind(int(zone));
+}
+
+DragStep TrackDrag(const Rect& current, DragKind dragKind, int lastX, int lastY, int x, int y,
+                   int width, int height) {
     const int32_t L = current.left, T = current.top, R = current.right, B = current.bottom;
     int64_t dx = int64_t(x) - lastX;
     int64_t dy = int64_t(y) - lastY;
@@ -35,60 +45,58 @@ DragStep TrackDrag(const Rect& current, int dragKind, int lastX, int lastY, int 
     };
 
     Rect n = current;
-    int kind = dragKind;
+    DragKind kind = dragKind;
     switch (dragKind) {
-    case Inside:
+    case DragKind::Move:
         clampLow(dx, L);
         clampHigh(dx, R, width);
         clampLow(dy, T);
         clampHigh(dy, B, height);
         n = {int32_t(L + dx), int32_t(T + dy), int32_t(R + dx), int32_t(B + dy)};
         break;
-    case TopLeft:
+    case DragKind::TopLeft:
         clampLow(dx, L);
         clampLow(dy, T);
         n.left = int32_t(L + dx);
         n.top = int32_t(T + dy);
         break;
-    case TopRight:
+    case DragKind::TopRight:
         clampHigh(dx, R, width);
         clampLow(dy, T);
         n.right = int32_t(R + dx);
         n.top = int32_t(T + dy);
         break;
-    case BottomLeft:
+    case DragKind::BottomLeft:
         clampLow(dx, L);
         clampHigh(dy, B, height);
         n.left = int32_t(L + dx);
         n.bottom = int32_t(B + dy);
         break;
-    case BottomRight:
+    case DragKind::BottomRight:
         clampHigh(dx, R, width);
         clampHigh(dy, B, height);
         n.right = int32_t(R + dx);
         n.bottom = int32_t(B + dy);
         break;
-    case TopEdge:
+    case DragKind::TopEdge:
         clampLow(dy, T);
         n.top = int32_t(T + dy);
         break;
-    case BottomEdge:
+    case DragKind::BottomEdge:
         clampHigh(dy, B, height);
         n.bottom = int32_t(B + dy);
         break;
-    case LeftEdge:
+    case DragKind::LeftEdge:
         clampLow(dx, L);
         n.left = int32_t(L + dx);
         break;
-    case RightEdge:
+    case DragKind::RightEdge:
         clampHigh(dx, R, width);
         n.right = int32_t(R + dx);
-        break;
-    default:
         break;
     }
 
-    if (dragKind >= TopLeft && dragKind <= BottomRight) {
+    if (IsCorner(dragKind)) {
         const bool vertical = n.top > n.bottom;
         if (vertical)
             std::swap(n.top, n.bottom);
@@ -96,12 +104,14 @@ DragStep TrackDrag(const Rect& current, int dragKind, int lastX, int lastY, int 
         if (horizontal)
             std::swap(n.left, n.right);
         kind = CornerAfterFlip(dragKind, vertical, horizontal);
-    } else if ((dragKind == TopEdge || dragKind == BottomEdge) && n.top > n.bottom) {
+    } else if ((dragKind == DragKind::TopEdge || dragKind == DragKind::BottomEdge) &&
+               n.top > n.bottom) {
         std::swap(n.top, n.bottom);
-        kind = dragKind == TopEdge ? BottomEdge : TopEdge;
-    } else if ((dragKind == LeftEdge || dragKind == RightEdge) && n.left > n.right) {
+        kind = dragKind == DragKind::TopEdge ? DragKind::BottomEdge : DragKind::TopEdge;
+    } else if ((dragKind == DragKind::LeftEdge || dragKind == DragKind::RightEdge) &&
+               n.left > n.right) {
         std::swap(n.left, n.right);
-        kind = dragKind == LeftEdge ? RightEdge : LeftEdge;
+        kind = dragKind == DragKind::LeftEdge ? DragKind::RightEdge : DragKind::LeftEdge;
     }
 
     return {n, kind, current.United(n).Inflated(2)};

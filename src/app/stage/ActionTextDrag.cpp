@@ -1,0 +1,60 @@
+#include "stage/ActionTextDrag.h"
+
+#include "StageComposer.h"
+#include "stage/Stage.h"
+
+ActionTextDrag::ActionTextDrag(Stage& stage, const StageComposer& composer)
+    : stage_(stage), composer_(composer) {}
+
+void ActionTextDrag::Start(DragKind kind, const QPoint& at) {
+    state_ = State::Dragging;
+    kind_ = kind;
+    last_ = at;
+    changed_ = false;
+}
+
+Dirty ActionTextDrag::Step(const QPoint& at) {
+    ActionText* action = stage_.ActionAt(current_);
+    if (!Dragging() || !action)
+        return {};
+    const Rect before = action->GetRect();
+    const Rect oldArea = composer_.ActionArea(current_);
+    const Rect view = composer_.WholePicture();
+    const DragStep step =
+        TrackDrag(before, kind_, last_.x(), last_.y(), at.x(), at.y(), view.right, view.bottom);
+    action->SetRect(step.rect);
+    kind_ = step.kind;
+    changed_ = changed_ || !(step.rect == before);
+    last_ = at;
+    return oldArea.United(composer_.ActionArea(current_));
+}
+
+Dirty ActionTextDrag::Finish() {
+    if (!Dragging())
+        return {};
+    state_ = State::Idle;
+    // A step that flipped a corner past the picture edge leaves the far edge outside until the
+    // next step; the file cannot hold such coordinates, so the end of the drag brings them in.
+    ActionText* action = stage_.ActionAt(current_);
+    if (!changed_ || !action)
+        return {};
+    const Rect view = composer_.WholePicture();
+    const Rect settled = SettleInside(action->GetRect(), view.right, view.bottom);
+    if (settled == action->GetRect())
+        return {};
+    const Rect oldArea = composer_.ActionArea(current_);
+    action->SetRect(settled);
+    return oldArea.United(composer_.ActionArea(current_));
+}
+
+Dirty ActionTextDrag::CurrentArea() const {
+    return composer_.ActionArea(current_);
+}
+
+Dirty ActionTextDrag::AllAreas() const {
+    // Positions, and so the numbers in the frames, changed: each frame is composed again.
+    Dirty dirty;
+    for (int i = 0; i < stage_.ActionCount(); ++i)
+        dirty.Add(composer_.ActionArea(i));
+    return dirty;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "stage/StageTool.h"
+#include "stage/TrackDrag.h"
+
+class Stage;
+class StageComposer;
+
+// The action text being worked on and its drag, shared by the add and the edit tool so that a
+// drag goes on when the mode changes between them in the middle of a press.
+class ActionTextDrag {
+public:
+    enum class State { Idle, Dragging };
+
+    ActionTextDrag(Stage& stage, const StageComposer& composer);
+
+    // The position of the action text last picked or added; -1 for none.
+    int CurrentAction() const { return current_; }
+    void SetCurrentAction(int position) { current_ = position; }
+    DragKind Kind() const { return kind_; }
+    State GetState() const { return state_; }
+    bool Dragging() const { return state_ == State::Dragging; }
+
+    // Starts dragging the current action text from at.
+    void Start(DragKind kind, const QPoint& at);
+    // One drag step to at.
+    Dirty Step(const QPoint& at);
+    // Ends the drag; a rectangle a step left partly outside the picture comes back inside.
+    Dirty Finish();
+
+    // The area of the current action text's frame, and those of every action text in order.
+    Dirty CurrentArea() const;
+    Dirty AllAreas() const;
+
+private:
+    Stage& stage_;
+    const StageComposer& composer_;
+    State state_ = State::Idle;
+    int current_ = -1;
+    QPoint last_;
+    DragKind kind_ = DragKind::Move;
+    bool changed_ = false; // this drag changed the rectangle
+};

@@ -1,0 +1,107 @@
+#include "stage/EditActionTextTool.h"
+
+#include "stage/ActionTextDrag.h"
+#include "stage/Stage.h"
+
+EditActionTextTool::EditActionTextTool(Stage& stage, ActionTextDrag& drag, ToolHost& host)
+    : stage_(stage), drag_(drag), host_(host) {}
+
+Dirty EditActionTextTool::Press(MouseButton button, const QPoint& at) {
+    // The first action text from the front that the point touches at all, its inside included.
+    int picked = -1;
+    HitZone zone = HitZone::Outside;
+    for (int i = 0; i < stage_.ActionCount() && picked < 0; ++i) {
+        zone = stage_.ActionAt(i)->HitTest(at.x(), at.y());
+        if (zone != HitZone::Outside)
+            picked = i;
+    }
+    if (picked < 0)
+        return {};
+    drag_.SetCurrentAction(picked);
+    if (button == MouseButton::Right) {
+        const std::optional<ActionCommand> command = host_.ChooseCommand(at);
+        return command ? Run(*command) : Dirty();
+    }
+    drag_.Start(*DragKindFor(zone), at);
+    return {};
+}
+
+Dirty EditActionTextTool::Move(const QPoint& at) {
+    return drag_.Step(at);
+}
+
+Dirty EditActionTextTool::Release(const QPoint&) {
+    return drag_.Finish();
+}
+
+Dirty EditActionTextTool::Cancel() {
+    return drag_.Finish();
+}
+
+bool EditActionTextTool::Busy() const {
+    return drag_.Dragging();
+}
+
+void EditActionTextTool::Hover(const QPoint& at) {
+    // The first handle or edge from the front decides; insides pass on to the ones behind.
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    for (const auto& action : stage_.ActionTexts()) {
+        const HitZone zone = action->HitTest(at.x(), at.y());
+        if (zone == HitZone::TopLeft || zone == HitZone::BottomRight)
+            shape = Qt::SizeFDiagCursor;
+        else if (zone == HitZone::TopRight || zone == HitZone::BottomLeft)
+            shape = Qt::SizeBDiagCursor;
+        else if (zone == HitZone::TopEdge || zone == HitZone::BottomEdge)
+            shape = Qt::SizeVerCursor;
+        else if (zone == HitZone::LeftEdge || zone == HitZone::RightEdge)
+            shape = Qt::SizeHorCursor;
+        else
+            continue;
+        break;
+    }
+    host_.SetPointerShape(shape);
+}
+
+Dirty EditActionTextTool::Run(ActionCommand command) {
+    const int current = drag_.CurrentAction();
+    switch (command) {
+    case ActionCommand::EditText:
+        return EditText();
+    case ActionCommand::MoveBefore:
+        return Restack(current - 1);
+    case ActionCommand::MoveFront:
+        return Restack(0);
+    case ActionCommand::MoveAfter:
+        return Restack(current + 1);
+    case ActionCommand::MoveBack:
+        return Restack(stage_.ActionCount() - 1);
+    case ActionCommand::Delete:
+        return Delete();
+    }
+    return {};
+}
+
+Dirty EditActionTextTool::EditText() {
+    // The view does not show texts: nothing to compose.
+    if (ActionText* action = stage_.ActionAt(drag_.CurrentAction()))
+        action->SetText(host_.AskText(action->GetText()));
+    return {};
+}
+
+Dirty EditActionTextTool::Delete() {
+    const int current = drag_.CurrentAction();
+    if (!stage_.ActionAt(current))
+        return {};
+    Dirty dirty = drag_.CurrentArea();
+    stage_.TakeAction(current);
+    drag_.SetCurrentAction(-1);
+    dirty.Add(drag_.AllAreas());
+    return dirty;
+}
+
+Dirty EditActionTextTool::Restack(int to) {
+    // Moving past either end does nothing, not even a redraw; onto its own place renumbers all.
+    if (!stage_.RestackAction(drag_.CurrentAction(), to))
+        return {};
+    return drag_.AllAreas();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "stage/StageTool.h"
+
+class Stage;
+
+// "モザイクの編集": a round pen that paints mosaic with the left button and erases it with the
+// right one, one disc where the pointer is at the press and at every move.
+class MosaicPenTool : public StageTool {
+public:
+    enum class Stroke { None, Painting, Erasing };
+
+    MosaicPenTool(Stage& stage, ToolHost& host);
+
+    Dirty Press(MouseButton button, const QPoint& at) override;
+    Dirty Move(const QPoint& at) override;
+    Dirty Release(const QPoint& at) override;
+    Dirty Cancel() override;
+    bool Busy() const override { return stroke_ != Stroke::None; }
+
+    Stroke GetStroke() const { return stroke_; }
+
+private:
+    Dirty PaintDisc(const QPoint& at);
+
+    Stage& stage_;
+    ToolHost& host_;
+    Stroke stroke_ = Stroke::None;
+};

@@ -1,0 +1,225 @@
+#include "StageComposer.h"
+
+#include "stage/Stage.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr QRgb kInvert = 0x00FFFFFF;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+// A stage without a picture shows this much white, the size the window's layout gives the view.
+constexpr int kEmptyWidth = 513;
+constexpr int kEmptyHeight = 281;
+
+Rect Normalised(const Rect& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
+}
+
+QRect ToQRect(const Rect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+} // namespace
+
+StageComposer::StageComposer(const Stage& stage, const QFont& font) : stage_(stage), font_(font) {
+    const QFontMetrics metrics(font_);
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+    numberWidth_ = 5 * digit;
+    numberHeight_ = metrics.height();
+}
+
+bool StageComposer::SetMode(EditMode mode) {
+    if (mode == mode_)
+        return false;
+    // The two action-text modes show the same view.
+    const bool overlayChanges = mode == EditMode::EditMosaic || mode_ == EditMode::EditMosaic;
+    mode_ = mode;
+    return overlayChanges;
+}
+
+bool StageComposer::SetMosaicOnly(bool on) {
+    if (on == mosaicOnly_)
+        return false;
+    mosaicOnly_ = on;
+    return mode_ == EditMode::EditMosaic;
+}
+
+Rect StageComposer::WholePicture() const {
+    const QImage& source = stage_.ImageBuffer();
+    if (source.isNull())
+        return {0, 0, kEmptyWidth, kEmptyHeight};
+    return {0, 0, source.width(), source.height()};
+}
+
+bool StageComposer::EnsureRaster() {
+    const QImage& source = stage_.ImageBuffer();
+    if (source.isNull()) {
+        if (picture_.isNull() || picture_.size() != QSize(kEmptyWidth, kEmptyHeight)) {
+            picture_ = QImage(kEmptyWidth, kEmptyHeight, QImage::Format_RGB32);
+            picture_.fill(Qt::white);
+        }
+    } else if (picture_.isNull() || source.cacheKey() != picture_.cacheKey()) {
+        picture_ = source.format() == QImage::Format_RGB32
+                       ? source
+                       : source.convertToFormat(QImage::Format_RGB32);
+    }
+    if (!raster_.isNull() && raster_.size() == picture_.size())
+        return false;
+    raster_ = QImage(picture_.size(), QImage::Format_RGB32);
+    return true;
+}
+
+void StageComposer::ReleaseRaster() {
+    raster_ = QImage();
+}
+
+Rect StageComposer::Compose(const Rect& rect) {
+    // A raster made afresh holds nothing yet: all of it is composed.
+    const bool fresh = EnsureRaster();
+    const Rect clip = (fresh ? WholePicture() : rect).Intersected(WholePicture());
+    if (clip.IsEmpty())
+        return {};
+    if (mode_ == EditMode::EditMosaic) {
+        // The overlay reads the picture and writes the raster in one pass.
+        DrawMosaicOverlay(clip);
+    } else {
+        const size_t bytes = size_t(clip.Width()) * sizeof(QRgb);
+        for (int y = clip.top; y < clip.bottom; ++y)
+            std::memcpy(raster_.scanLine(y) + clip.left * 4,
+                        picture_.constScanLine(y) + clip.left * 4, bytes);
+        DrawActionFrames(clip);
+    }
+    return clip;
+}
+
+Rect StageComposer::NumberBox(const Rect& frame, int index) const {
+    // Wide enough for five digits whatever the number, so that a renumbering that shortens a
+    // label still wipes the old one when the action text's area is composed.
+    const int digits = int(QString::number(index).size());
+    const int width = std::max(numberWidth_, numberWidth_ / 5 * digits);
+    const int x = frame.left + 5;
+    const int y = frame.top + 5;
+    return {x - 1, y - 1, x + width + 2, y + numberHeight_ + 1};
+}
+
+Rect StageComposer::ActionArea(int index) const {
+    const ActionText* action = stage_.ActionAt(index);
+    if (!action)
+        return {};
+    const Rect& r = action->GetRect();
+    return Normalised(r).Inflated(2).United(NumberBox(r, index));
+}
+
+void StageComposer::InvertOutline(const Rect& frame, const Rect& clip) {
+    uchar* base = raster_.bits();
+    const qsizetype stride = raster_.bytesPerLine();
+    auto invertSpan = [&](QRgb* row, int from, int to) {
+        from = std::max(from, clip.left);
+        to = std::min(to, clip.right);
+        for (int x = from; x < to; ++x)
+            row[x] ^= kInvert;
+    };
+    const int l = frame.left, t = frame.top, r = frame.right, b = frame.bottom;
+    const int y0 = std::max(t - 1, clip.top);
+    const int y1 = std::min(b + 2, clip.bottom);
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(base + y * stride);
+        if (y <= t + 1 || y >= b - 1) {
+            invertSpan(row, l - 1, r + 2);
+        } else if (l + 2 >= r - 1) {
+            invertSpan(row, l - 1, r + 2); // the side bands meet
+        } else {
+            invertSpan(row, l - 1, l + 2);
+            invertSpan(row, r - 1, r + 2);
+        }
+    }
+}
+
+void StageComposer::DrawActionFrames(const Rect& clip) {
+    std::unique_ptr<QPainter> painter;
+    const auto& actions = stage_.ActionTexts();
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const Rect& r = actions[i]->GetRect();
+        const Rect frame = Normalised(r);
+        // The whole drawn frame decides, not the rectangle alone: a composition that touches
+        // only the outer line of an outline or a label must draw it again.
+        const Rect band{frame.left - 1, frame.top - 1, frame.right + 2, frame.bottom + 2};
+        const Rect number = NumberBox(r, int(i));
+        const bool bandHit = !band.Intersected(clip).IsEmpty();
+        const bool numberHit = !number.Intersected(clip).IsEmpty();
+        if (bandHit)
+            InvertOutline(frame, clip);
+        if (numberHit) {
+            if (!painter) {
+                painter = std::make_unique<QPainter>(&raster_);
+                painter->setClipRect(ToQRect(clip));
+                painter->setFont(font_);
+                painter->setPen(Qt::black);
+                painter->setBrush(Qt::NoBrush);
+            }
+            painter->drawText(QRect(r.left + 5, r.top + 5, numberWidth_ * 4, numberHeight_ * 2),
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::number(i));
+        }
+    }
+}
+
+void StageComposer::DrawMosaicOverlay(const Rect& clip) {
+    // Composes picture and mask straight into the raster: the picture's pixel inverted where the
+    // bit is 1, or white/black alone in the mosaic-only view. Each row is laid down whole first
+    // (a plain copy, or black) and then changed where the mask has bits; empty stretches of the
+    // mask are skipped eight bytes at a time.
+    const MosaicMask& mask = stage_.Mask();
+    const bool haveMask =
+        !mask.IsNull() && mask.Width() == raster_.width() && mask.Height() == raster_.height();
+    const int c0 = clip.left >> 3;
+    const int c1 = (clip.right - 1) >> 3; // inclusive
+    for (int y = clip.top; y < clip.bottom; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
+        auto* off = reinterpret_cast<QRgb*>(raster_.scanLine(y));
+        if (mosaicOnly_)
+            std::fill(off + clip.left, off + clip.right, kBlack);
+        else
+            std::memcpy(off + clip.left, src + clip.left, size_t(clip.Width()) * sizeof(QRgb));
+        if (!haveMask)
+            continue;
+        const uint8_t* bits = mask.Bits() + qsizetype(mask.Height() - 1 - y) * mask.Stride();
+        for (int c = c0; c <= c1; ++c) {
+            if (c + 8 <= c1 + 1) {
+                uint64_t word;
+                std::memcpy(&word, bits + c, sizeof word);
+                if (word == 0) {
+                    c += 7;
+                    continue;
+                }
+            }
+            const uint8_t byte = bits[c];
+            if (byte == 0)
+                continue;
+            const int from = std::max(c * 8, clip.left);
+            const int to = std::min(c * 8 + 8, clip.right);
+            QRgb* p = off + c * 8;
+            if (byte == 0xFF && to - from == 8) {
+                if (mosaicOnly_)
+                    std::fill(p, p + 8, kWhite);
+                else
+                    for (int i = 0; i < 8; ++i)
+                        p[i] ^= kInvert;
+                continue;
+            }
+            for (int x = from; x < to; ++x) {
+                if (!(byte & (0x80u >> (x & 7))))
+                    continue;
+                off[x] = mosaicOnly_ ? kWhite : (off[x] ^ kInvert);
+            }
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "EditMode.h"
+#include "Rect.h"
+
+#include <QFont>
+#include <QImage>
+
+class Stage;
+
+// Composes a stage's view off screen, at picture resolution, one rectangle at a time: the
+// picture, and over it the action-text frames with their position numbers (the two action-text
+// modes) or the mosaic mask (the mosaic mode: inverted picture, or white on black alone). No
+// widget: the stage window shows the raster, `zmk render` writes it to a file.
+//
+// The raster is made when first composed and can be given back (ReleaseRaster) while nobody
+// looks at it; the next composition then makes it again and composes it whole.
+class StageComposer {
+public:
+    // font draws the position numbers; by default the application's font. Needs a
+    // QGuiApplication.
+    explicit StageComposer(const Stage& stage, const QFont& font = QFont());
+
+    EditMode Mode() const { return mode_; }
+    // True when what the view shows changed, so that the whole view needs composing again.
+    bool SetMode(EditMode mode);
+    bool MosaicOnly() const { return mosaicOnly_; }
+    // True when what the view shows changed (only in the mosaic mode).
+    bool SetMosaicOnly(bool on);
+
+    // The view's extent: the picture's, or 513 by 281 before a picture is loaded.
+    Rect WholePicture() const;
+    // Recomposes rect (right and bottom exclusive); the part outside the picture is ignored.
+    // Returns the part recomposed, empty when none.
+    Rect Compose(const Rect& rect);
+
+    // The composed view. Null while released.
+    const QImage& Raster() const { return raster_; }
+    QImage& Raster() { return raster_; }
+    void ReleaseRaster();
+
+    // What the frame of the action text at position index covers in the view: the 3-pixel
+    // outline and the position number. Composing this area wipes the frame completely; empty for
+    // a position that holds no action text.
+    Rect ActionArea(int index) const;
+
+private:
+    // Follows the stage's picture; true when the raster had to be made afresh.
+    bool EnsureRaster();
+    Rect NumberBox(const Rect& frame, int index) const;
+    void DrawActionFrames(const Rect& clip);
+    void DrawMosaicOverlay(const Rect& clip);
+    void InvertOutline(const Rect& frame, const Rect& clip);
+
+    const Stage& stage_;
+    QImage picture_; // the stage's picture as RGB32 (shared with the stage when it is one)
+    QImage raster_;
+    QFont font_;
+    int numberWidth_ = 0; // room for a position number of up to five digits
+    int numberHeight_ = 0;
+    EditMode mode_ = EditMode::AddActionText;
+    bool mosaicOnly_ = false;
+};

@@ -9,3 +9,5 @@ int RunCheck(const QStringList& args);
 int RunResave(const QStringList& args);
 int RunExtract(const QStringList& args);
 int RunBuild(const QStringList& args);
+// Composes with the view library; needs the GUI application main() makes for it.
+int RunRender(const QStringList& args);

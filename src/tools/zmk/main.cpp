@@ -1,11 +1,15 @@
 #include "Commands.h"
 #include "ToolSupport.h"
+#include "UiFont.h"
 #include "Version.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <csignal>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 
 namespace {
@@ -22,6 +26,7 @@ const Command kCommands[] = {
     {"resave", RunResave, "open and save again, as the editor's Open then Save As"},
     {"extract", RunExtract, "write a project file as a folder of JSON, JPEG and PNG files"},
     {"build", RunBuild, "build a project file from such a folder"},
+    {"render", RunRender, "write what the stage window shows for a stage as a PNG picture"},
 };
 
 QString Usage() {
@@ -70,7 +75,15 @@ int Run(const QStringList& arguments) {
 int main(int argc, char* argv[]) {
     // Under a file-size limit a write then fails with its reason instead of killing the tool.
     std::signal(SIGXFSZ, SIG_IGN);
-    QCoreApplication app(argc, argv);
+    // Only render draws (its text needs a GUI application); it never needs a display.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::strcmp(argv[1], "render") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        QGuiApplication::setFont(UiFont());
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("zmk"));
     try {
         return Run(QCoreApplication::arguments());

@@ -1,0 +1,149 @@
+#include "JpegFixtures.h"
+#include "ScriptedDialogs.h"
+#include "StageComposer.h"
+#include "StageFixtures.h"
+#include "projectfile/ProjectFile.h"
+#include "stage/StageWindow.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RenderRun {
+    int exitCode = -1;
+    QByteArray err;
+};
+
+// zmk render with neither a display nor a platform named: it must need none.
+RenderRun Render(const QStringList& args) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ZMK_BINARY), QStringList{QStringLiteral("render")} + args);
+    RenderRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "zmk render did not finish: " << args.join(QLatin1Char(' ')).toStdString();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+class RenderCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = Dialogs::Install(std::make_unique<ScriptedDialogs>());
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("game.zmk"));
+        out = dir.filePath(QStringLiteral("stage.png"));
+        // Two stages; the second has a busy picture, frames, a label over ten and mosaic.
+        Project project;
+        project.Stages.push_back(Fixtures::StageWithPicture(160, 120));
+        auto busy = std::make_unique<Stage>();
+        const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(160, 120, 3));
+        ASSERT_TRUE(busy->LoadPicture(jpeg.constData(), jpeg.size()));
+        for (int i = 0; i < 12; ++i)
+            busy->AddLoadedAction("t", {5 + 12 * i, 8 + 7 * i, 40 + 10 * i, 60 + 4 * i});
+        busy->Mask().PaintDisc({60, 30, 120, 90}, true);
+        busy->Mask().PaintDisc({0, 100, 30, 130}, true);
+        project.Stages.push_back(std::move(busy));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(WriteProject(f, project));
+    }
+    void TearDown() override {
+        window.reset();
+        Dialogs::Install(std::move(previous_));
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    QString out;
+    std::unique_ptr<StageWindow> window;
+
+private:
+    std::unique_ptr<Dialogs> previous_;
+};
+
+TEST_F(RenderCommand, WritesWhatTheStageWindowShowsPixelForPixel) {
+    // The window over the same file as read back, as the editor would open it.
+    Project opened;
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ReadProject(f, opened));
+    window = std::make_unique<StageWindow>(*opened.Stages[1], nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    struct Case {
+        QStringList options;
+        EditMode mode;
+        bool mosaicOnly;
+    };
+    const Case cases[] = {
+        {{}, EditMode::AddActionText, false},
+        {{QStringLiteral("--mode"), QStringLiteral("edit")}, EditMode::EditActionText, false},
+        {{QStringLiteral("--mode"), QStringLiteral("add"), QStringLiteral("--mosaic-only")},
+         EditMode::AddActionText,
+         true},
+        {{QStringLiteral("--mode"), QStringLiteral("mosaic")}, EditMode::EditMosaic, false},
+        {{QStringLiteral("--mode"), QStringLiteral("mosaic"), QStringLiteral("--mosaic-only")},
+         EditMode::EditMosaic,
+         true},
+    };
+    for (const Case& c : cases) {
+        const QString what = c.options.join(QLatin1Char(' '));
+        window->ChangeMode(c.mode);
+        window->mosaicOnlyCheck()->setChecked(c.mosaicOnly);
+        window->ChangeMosaicOnly();
+        QFile::remove(out);
+        const RenderRun run = Render(
+            QStringList{file, out, QStringLiteral("--stage"), QStringLiteral("2")} << c.options);
+        ASSERT_EQ(run.exitCode, 0) << what.toStdString() << run.err.toStdString();
+        const QImage written(out);
+        ASSERT_FALSE(written.isNull()) << what.toStdString();
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), window->composer().Raster())
+            << what.toStdString();
+    }
+    // The frames, numbers and mosaic really are in it.
+    window->ChangeMode(EditMode::EditActionText);
+    EXPECT_NE(window->composer().Raster(),
+              opened.Stages[1]->ImageBuffer().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(RenderCommand, RefusesWrongUsageAndWritesNothingOnFailure) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const QString s = QStringLiteral("--stage");
+    const Case cases[] = {
+        {{file, out}, 2},
+        {{file, out, s, QStringLiteral("0")}, 2},
+        {{file, out, s, QStringLiteral("two")}, 2},
+        {{file, out, s, QStringLiteral("1"), QStringLiteral("--mode"), QStringLiteral("paint")}, 2},
+        {{file, s, QStringLiteral("1")}, 2},
+        {{file, out, s, QStringLiteral("3")}, 1},
+        {{dir.filePath(QStringLiteral("missing.zmk")), out, s, QStringLiteral("1")}, 1},
+        {{dir.path(), out, s, QStringLiteral("1")}, 1},
+    };
+    for (const Case& c : cases) {
+        const RenderRun run = Render(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    EXPECT_EQ(Render({file, out, s, QStringLiteral("1")}).exitCode, 0);
+    EXPECT_EQ(QImage(out).size(), QSize(160, 120));
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,47 @@ TEST(DesktopFiles, MetainfoValidates) {
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Validation was successful")))
         << r.out.toStdString();
+}
+
+// The man pages name every command and option the programs' own help lists.
+TEST(DesktopFiles, ManPagesCoverEveryCommandAndOption) {
+    const auto page = [](const char* name) {
+        QFile file(SourceData(QStringLiteral("man/")) + QString::fromLatin1(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        // Roff writes a hyphen as "\-".
+        return QString::fromUtf8(file.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    };
+    const auto options = [](const QString& help) {
+        QStringList found;
+        static const QRegularExpression option(QStringLiteral("(?:^|\\s)(--[a-z][a-z-]*)"));
+        for (auto it = option.globalMatch(help); it.hasNext();)
+            found << it.next().captured(1);
+        return found;
+    };
+    const QString zmkPage = page("zmk.1");
+    const Ran usage = Execute(QStringLiteral(ZMK_BINARY), {QStringLiteral("--help")});
+    const QString commandList = usage.out.section(QStringLiteral("Commands:"), 1);
+    QStringList commands;
+    for (const QString& line : commandList.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("  ")) && !line.trimmed().isEmpty())
+            commands << line.trimmed().section(QLatin1Char(' '), 0, 0);
+    EXPECT_GE(commands.size(), 6) << usage.out.toStdString();
+    for (const QString& command : commands) {
+        EXPECT_TRUE(zmkPage.contains(QStringLiteral("zmk ") + command)) << command.toStdString();
+        const Ran help = Execute(QStringLiteral(ZMK_BINARY), {command, QStringLiteral("--help")});
+        for (const QString& option : options(help.out))
+            EXPECT_TRUE(zmkPage.contains(option))
+                << command.toStdString() << " " << option.toStdString();
+    }
+    for (const char* option : {"--version", "--help", ".SH EXIT STATUS"})
+        EXPECT_TRUE(zmkPage.contains(QString::fromLatin1(option))) << option;
+
+    const QString editorPage = page("stagewright.1");
+    const Ran help = Execute(QStringLiteral(STAGEWRIGHT_BINARY), {QStringLiteral("--help")});
+    EXPECT_GE(options(help.out).size(), 3);
+    for (const QString& option : options(help.out))
+        EXPECT_TRUE(editorPage.contains(option)) << option.toStdString();
+    EXPECT_TRUE(editorPage.contains(QStringLiteral(".SH EXIT STATUS")));
 }
 
 // A private XDG data folder with our MIME package and desktop entry, queried as a file manager

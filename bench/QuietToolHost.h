@@ -11,6 +11,7 @@ public:
     QByteArray AskText(const QByteArray& text) override { return text; }
     void SetPointerShape(Qt::CursorShape) override {}
     void Redraw(const Dirty&) override {}
+    void Record(std::unique_ptr<StageEdit>) override {}
 
 private:
     int penRadius_;

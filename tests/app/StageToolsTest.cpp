@@ -42,6 +42,11 @@ public:
     void Redraw(const Dirty& dirty) override {
         redrawn.insert(redrawn.end(), dirty.Rects().begin(), dirty.Rects().end());
     }
+    std::vector<QString> recorded; // the names of the steps
+    void Record(std::unique_ptr<StageEdit> edit) override {
+        if (edit)
+            recorded.push_back(edit->Name());
+    }
 };
 
 class Tools : public ::testing::Test {

@@ -6,11 +6,30 @@
 ActionTextDrag::ActionTextDrag(Stage& stage, const StageComposer& composer)
     : stage_(stage), composer_(composer) {}
 
-void ActionTextDrag::Start(DragKind kind, const QPoint& at) {
+void ActionTextDrag::Start(DragKind kind, const QPoint& at, bool added) {
     state_ = State::Dragging;
     kind_ = kind;
+    startKind_ = kind;
     last_ = at;
     changed_ = false;
+    added_ = added;
+    if (const ActionText* action = stage_.ActionAt(current_))
+        start_ = action->GetRect();
+}
+
+std::unique_ptr<StageEdit> ActionTextDrag::FinishedEdit() const {
+    const ActionText* action = stage_.ActionAt(current_);
+    if (!action)
+        return nullptr;
+    if (added_)
+        return ActionInsertEdit(current_, action->GetRect(), action->GetText(),
+                                QStringLiteral("アクションテキストの追加"));
+    if (action->GetRect() == start_)
+        return nullptr;
+    return ActionRectEdit(current_, start_, action->GetRect(),
+                          startKind_ == DragKind::Move
+                              ? QStringLiteral("アクションテキストの移動")
+                              : QStringLiteral("アクションテキストの大きさ"));
 }
 
 Dirty ActionTextDrag::Step(const QPoint& at) {

@@ -21,12 +21,16 @@ public:
     State GetState() const { return state_; }
     bool Dragging() const { return state_ == State::Dragging; }
 
-    // Starts dragging the current action text from at.
-    void Start(DragKind kind, const QPoint& at);
+    // Starts dragging the current action text from at; added when the press just made it.
+    void Start(DragKind kind, const QPoint& at, bool added);
     // One drag step to at.
     Dirty Step(const QPoint& at);
     // Ends the drag; a rectangle a step left partly outside the picture comes back inside.
     Dirty Finish();
+    bool Added() const { return added_; }
+    // The drag just finished as one step: the text added (with its text as it is now), or the
+    // rectangle moved or resized; null when it changed nothing.
+    std::unique_ptr<StageEdit> FinishedEdit() const;
 
     // The area of the current action text's frame, and those of every action text in order.
     Dirty CurrentArea() const;
@@ -40,4 +44,7 @@ private:
     QPoint last_;
     DragKind kind_ = DragKind::Move;
     bool changed_ = false; // this drag changed the rectangle
+    bool added_ = false;
+    DragKind startKind_ = DragKind::Move;
+    Rect start_;
 };

@@ -14,7 +14,7 @@ Dirty AddActionTextTool::Press(MouseButton button, const QPoint& at) {
     stage_.InsertAction(
         0, std::make_unique<ActionText>(Rect{at.x(), at.y(), at.x(), at.y()}, QByteArray()));
     drag_.SetCurrentAction(0);
-    drag_.Start(DragKind::BottomRight, at);
+    drag_.Start(DragKind::BottomRight, at, true);
     return drag_.AllAreas();
 }
 
@@ -27,13 +27,28 @@ Dirty AddActionTextTool::Release(const QPoint&) {
         return {};
     // The settled frame shows before the dialog opens; a plain click asks for a text as well.
     host_.Redraw(drag_.Finish());
-    if (ActionText* action = stage_.ActionAt(drag_.CurrentAction()))
-        action->SetText(host_.AskText(action->GetText()));
+    // A text added is one step with the text typed for it; a drag carried over from the edit
+    // mode is its own step, and a changed text another.
+    if (!drag_.Added())
+        host_.Record(drag_.FinishedEdit());
+    const int position = drag_.CurrentAction();
+    if (ActionText* action = stage_.ActionAt(position)) {
+        const QByteArray before = action->GetText();
+        action->SetText(host_.AskText(before));
+        if (!drag_.Added() && action->GetText() != before)
+            host_.Record(ActionTextEdit(position, before, action->GetText()));
+    }
+    if (drag_.Added())
+        host_.Record(drag_.FinishedEdit());
     return {};
 }
 
 Dirty AddActionTextTool::Cancel() {
-    return drag_.Finish();
+    if (!drag_.Dragging())
+        return {};
+    Dirty dirty = drag_.Finish();
+    host_.Record(drag_.FinishedEdit());
+    return dirty;
 }
 
 bool AddActionTextTool::Busy() const {

@@ -22,7 +22,7 @@ Dirty EditActionTextTool::Press(MouseButton button, const QPoint& at) {
         const std::optional<ActionCommand> command = host_.ChooseCommand(at);
         return command ? Run(*command) : Dirty();
     }
-    drag_.Start(*DragKindFor(zone), at);
+    drag_.Start(*DragKindFor(zone), at, false);
     return {};
 }
 
@@ -31,11 +31,15 @@ Dirty EditActionTextTool::Move(const QPoint& at) {
 }
 
 Dirty EditActionTextTool::Release(const QPoint&) {
-    return drag_.Finish();
+    return Cancel();
 }
 
 Dirty EditActionTextTool::Cancel() {
-    return drag_.Finish();
+    if (!drag_.Dragging())
+        return {};
+    Dirty dirty = drag_.Finish();
+    host_.Record(drag_.FinishedEdit());
+    return dirty;
 }
 
 bool EditActionTextTool::Busy() const {
@@ -68,13 +72,13 @@ Dirty EditActionTextTool::Run(ActionCommand command) {
     case ActionCommand::EditText:
         return EditText();
     case ActionCommand::MoveBefore:
-        return Restack(current - 1);
+        return Restack(current - 1, QStringLiteral("一つ前に移動"));
     case ActionCommand::MoveFront:
-        return Restack(0);
+        return Restack(0, QStringLiteral("最前面に移動"));
     case ActionCommand::MoveAfter:
-        return Restack(current + 1);
+        return Restack(current + 1, QStringLiteral("一つ後ろに移動"));
     case ActionCommand::MoveBack:
-        return Restack(stage_.ActionCount() - 1);
+        return Restack(stage_.ActionCount() - 1, QStringLiteral("最背面に移動"));
     case ActionCommand::Delete:
         return Delete();
     }
@@ -83,8 +87,13 @@ Dirty EditActionTextTool::Run(ActionCommand command) {
 
 Dirty EditActionTextTool::EditText() {
     // The view does not show texts: nothing to compose.
-    if (ActionText* action = stage_.ActionAt(drag_.CurrentAction()))
-        action->SetText(host_.AskText(action->GetText()));
+    const int position = drag_.CurrentAction();
+    if (ActionText* action = stage_.ActionAt(position)) {
+        const QByteArray before = action->GetText();
+        action->SetText(host_.AskText(before));
+        if (action->GetText() != before)
+            host_.Record(ActionTextEdit(position, before, action->GetText()));
+    }
     return {};
 }
 
@@ -93,15 +102,20 @@ Dirty EditActionTextTool::Delete() {
     if (!stage_.ActionAt(current))
         return {};
     Dirty dirty = drag_.CurrentArea();
-    stage_.TakeAction(current);
+    const std::unique_ptr<ActionText> taken = stage_.TakeAction(current);
+    host_.Record(
+        ActionRemoveEdit(current, taken->GetRect(), taken->GetText(), QStringLiteral("削除")));
     drag_.SetCurrentAction(-1);
     dirty.Add(drag_.AllAreas());
     return dirty;
 }
 
-Dirty EditActionTextTool::Restack(int to) {
+Dirty EditActionTextTool::Restack(int to, const QString& name) {
     // Moving past either end does nothing, not even a redraw; onto its own place renumbers all.
-    if (!stage_.RestackAction(drag_.CurrentAction(), to))
+    const int from = drag_.CurrentAction();
+    if (!stage_.RestackAction(from, to))
         return {};
+    if (from != to)
+        host_.Record(ActionRestackEdit(from, to, name));
     return drag_.AllAreas();
 }

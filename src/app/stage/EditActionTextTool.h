@@ -25,7 +25,7 @@ public:
 private:
     Dirty EditText();
     Dirty Delete();
-    Dirty Restack(int to);
+    Dirty Restack(int to, const QString& name);
 
     Stage& stage_;
     ActionTextDrag& drag_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stage/MosaicMask.h"
 #include "stage/StageTool.h"
 
 class Stage;
@@ -22,8 +23,12 @@ public:
 
 private:
     Dirty PaintDisc(const QPoint& at);
+    // Ends the stroke as one step: the bytes of the rows and byte columns it touched.
+    void EndStroke();
 
     Stage& stage_;
     ToolHost& host_;
     Stroke stroke_ = Stroke::None;
+    MosaicMask before_; // the mask as the stroke found it, while it lasts
+    Rect touched_;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Rect.h"
+#include "stage/StageEdit.h"
 
 #include <QByteArray>
 #include <QPoint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,6 +46,8 @@ public:
     virtual void SetPointerShape(Qt::CursorShape shape) = 0;
     // Composes and shows these areas at once, before a modal step.
     virtual void Redraw(const Dirty& dirty) = 0;
+    // A finished gesture, for the undo history; null when it changed nothing.
+    virtual void Record(std::unique_ptr<StageEdit> edit) = 0;
 };
 
 // An editing mode's handling of the mouse on the stage view (points in picture pixels). The

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -24,6 +25,7 @@ StageWindow::StageWindow(Stage& stage, QWidget* owner)
     resize(679, 455);
     BuildLayout();
     BuildPopup();
+    BuildHistoryControls();
 }
 
 StageWindow::~StageWindow() = default;
@@ -119,6 +121,85 @@ void StageWindow::BuildPopup() {
     add(ActionCommand::MoveBack, QStringLiteral("最背面に移動"));
     editPopup_->addSeparator();
     add(ActionCommand::Delete, QStringLiteral("削除"));
+}
+
+void StageWindow::BuildHistoryControls() {
+    // In the free room right of the stage text, leaving every other control where it was.
+    undoButton_ = new QPushButton(QStringLiteral("元に戻す"), toolPanel_);
+    undoButton_->setGeometry(548, 24, 88, 25);
+    redoButton_ = new QPushButton(QStringLiteral("やり直し"), toolPanel_);
+    redoButton_->setGeometry(548, 54, 88, 25);
+    for (QPushButton* button : {undoButton_, redoButton_})
+        button->setFocusPolicy(Qt::NoFocus);
+    connect(undoButton_, &QPushButton::clicked, this, &StageWindow::Undo);
+    connect(redoButton_, &QPushButton::clicked, this, &StageWindow::Redo);
+
+    // While the stage text has the focus, it takes these keys for its own undo.
+    undoAction_ = new QAction(this);
+    undoAction_->setShortcuts(QKeySequence::Undo);
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+        if (!redoKeys.contains(key))
+            redoKeys << key;
+    redoAction_ = new QAction(this);
+    redoAction_->setShortcuts(redoKeys);
+    addAction(undoAction_);
+    addAction(redoAction_);
+    connect(undoAction_, &QAction::triggered, this, &StageWindow::Undo);
+    connect(redoAction_, &QAction::triggered, this, &StageWindow::Redo);
+    ShowHistory();
+}
+
+void StageWindow::ShowHistory() {
+    const StageEdit* undo = history_.NextUndo();
+    const StageEdit* redo = history_.NextRedo();
+    undoButton_->setEnabled(undo);
+    redoButton_->setEnabled(redo);
+    undoAction_->setEnabled(undo);
+    redoAction_->setEnabled(redo);
+    undoButton_->setToolTip(undo ? QStringLiteral("元に戻す: ") + undo->Name()
+                                 : QStringLiteral("元に戻す"));
+    redoButton_->setToolTip(redo ? QStringLiteral("やり直し: ") + redo->Name()
+                                 : QStringLiteral("やり直し"));
+}
+
+void StageWindow::Record(std::unique_ptr<StageEdit> edit) {
+    if (!edit)
+        return;
+    history_.Push(std::move(edit));
+    ShowHistory();
+}
+
+void StageWindow::Undo() {
+    if (held_)
+        return;
+    const Dirty before = actionDrag_.AllAreas();
+    if (const StageEdit* edit = history_.Undo(stage_))
+        Recompose(*edit, before);
+    ShowHistory();
+}
+
+void StageWindow::Redo() {
+    if (held_)
+        return;
+    const Dirty before = actionDrag_.AllAreas();
+    if (const StageEdit* edit = history_.Redo(stage_))
+        Recompose(*edit, before);
+    ShowHistory();
+}
+
+void StageWindow::Recompose(const StageEdit& edit, const Dirty& actionsBefore) {
+    // The current action text may be gone.
+    if (!stage_.ActionAt(actionDrag_.CurrentAction()))
+        actionDrag_.SetCurrentAction(-1);
+    if (!edit.MaskArea().IsEmpty()) {
+        RedrawRect(edit.MaskArea());
+        return;
+    }
+    // The frames where they were and where they are now, numbers included.
+    Redraw(actionsBefore);
+    Redraw(actionDrag_.AllAreas());
 }
 
 QRadioButton* StageWindow::modeButton(EditMode mode) const {

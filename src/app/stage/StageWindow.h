@@ -7,6 +7,7 @@
 #include "stage/AddActionTextTool.h"
 #include "stage/EditActionTextTool.h"
 #include "stage/MosaicPenTool.h"
+#include "stage/StageEdit.h"
 #include "stage/StageTool.h"
 
 #include <QWidget>
@@ -22,6 +23,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QSlider;
@@ -57,6 +59,10 @@ public:
     QScrollArea* pictureScroll() const { return pictureScroll_; }
     ::StageImage* stageImage() const { return stageImage_; }
     QMenu* editPopup() const { return editPopup_; }
+    QPushButton* undoButton() const { return undoButton_; }
+    QPushButton* redoButton() const { return redoButton_; }
+    QAction* undoAction() const { return undoAction_; }
+    QAction* redoAction() const { return redoAction_; }
     QAction* popupAction(ActionCommand command) const;
 
     EditMode editMode() const { return editMode_; }
@@ -66,11 +72,16 @@ public:
     int currentAction() const { return actionDrag_.CurrentAction(); }
     DragKind dragKind() const { return actionDrag_.Kind(); }
     EditActionTextTool& editTool() { return editTool_; }
+    const StageHistory& history() const { return history_; }
 
     // Handlers of the mode buttons, the mosaic-only box and the pen size slider.
     void ChangeMode(EditMode mode);
     void ChangeMosaicOnly();
     void ShowPenSize();
+    // Take back the last step, or do again the last one taken back. Nothing while a press is
+    // held: a gesture is finished before it can be undone.
+    void Undo();
+    void Redo();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,6 +94,9 @@ private:
     void PressOnView(Qt::MouseButton button, const QPoint& at);
     void MoveOnView(const QPoint& at);
     void ReleaseOnView(Qt::MouseButton button, const QPoint& at);
+    void BuildHistoryControls();
+    void ShowHistory();
+    void Recompose(const StageEdit& edit, const Dirty& actionsBefore);
 
     // ToolHost
     int PenRadius() const override;
@@ -90,6 +104,7 @@ private:
     QByteArray AskText(const QByteArray& text) override;
     void SetPointerShape(Qt::CursorShape shape) override;
     void Redraw(const Dirty& dirty) override;
+    void Record(std::unique_ptr<StageEdit> edit) override;
 
     Stage& stage_;
     StageComposer composer_;
@@ -99,6 +114,7 @@ private:
     MosaicPenTool mosaicPen_;
     EditMode editMode_ = EditMode::AddActionText;
     std::optional<MouseButton> held_;
+    StageHistory history_;
 
     QFrame* toolPanel_ = nullptr;
     QGroupBox* modeSelector_ = nullptr;
@@ -112,4 +128,8 @@ private:
     ::StageImage* stageImage_ = nullptr;
     QMenu* editPopup_ = nullptr;
     std::array<QAction*, 6> popupActions_{};
+    QPushButton* undoButton_ = nullptr;
+    QPushButton* redoButton_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
 };

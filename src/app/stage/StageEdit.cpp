@@ -1,0 +1,164 @@
+#include "stage/StageEdit.h"
+
+#include "stage/Stage.h"
+
+#include <utility>
+
+namespace {
+
+class Mosaic : public StageEdit {
+public:
+    Mosaic(const Rect& block, QByteArray before, QByteArray after)
+        : block_(block), before_(std::move(before)), after_(std::move(after)) {}
+    QString Name() const override { return QStringLiteral("モザイク"); }
+    void Undo(Stage& stage) const override { Apply(stage, before_); }
+    void Redo(Stage& stage) const override { Apply(stage, after_); }
+    size_t Bytes() const override { return sizeof *this + size_t(before_.size() + after_.size()); }
+    Rect MaskArea() const override { return block_; }
+
+private:
+    // Replacing the block also drops the mask's kept encoded block, so the next save scans anew.
+    void Apply(Stage& stage, const QByteArray& bytes) const {
+        stage.Mask().ApplyBlock(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size(),
+                                block_);
+    }
+    Rect block_;
+    QByteArray before_;
+    QByteArray after_;
+};
+
+class RectChange : public StageEdit {
+public:
+    RectChange(int position, const Rect& before, const Rect& after, const QString& name)
+        : position_(position), before_(before), after_(after), name_(name) {}
+    QString Name() const override { return name_; }
+    void Undo(Stage& stage) const override { Set(stage, before_); }
+    void Redo(Stage& stage) const override { Set(stage, after_); }
+    size_t Bytes() const override { return sizeof *this; }
+
+private:
+    void Set(Stage& stage, const Rect& rect) const {
+        if (ActionText* action = stage.ActionAt(position_))
+            action->SetRect(rect);
+    }
+    int position_;
+    Rect before_, after_;
+    QString name_;
+};
+
+class TextChange : public StageEdit {
+public:
+    TextChange(int position, QByteArray before, QByteArray after)
+        : position_(position), before_(std::move(before)), after_(std::move(after)) {}
+    QString Name() const override { return QStringLiteral("テキストの編集"); }
+    void Undo(Stage& stage) const override { Set(stage, before_); }
+    void Redo(Stage& stage) const override { Set(stage, after_); }
+    size_t Bytes() const override { return sizeof *this + size_t(before_.size() + after_.size()); }
+
+private:
+    void Set(Stage& stage, const QByteArray& text) const {
+        if (ActionText* action = stage.ActionAt(position_))
+            action->SetText(text);
+    }
+    int position_;
+    QByteArray before_, after_;
+};
+
+class InsertOrRemove : public StageEdit {
+public:
+    InsertOrRemove(bool insert, int position, const Rect& rect, QByteArray text,
+                   const QString& name)
+        : insert_(insert), position_(position), rect_(rect), text_(std::move(text)), name_(name) {}
+    QString Name() const override { return name_; }
+    void Undo(Stage& stage) const override { Do(stage, !insert_); }
+    void Redo(Stage& stage) const override { Do(stage, insert_); }
+    size_t Bytes() const override { return sizeof *this + size_t(text_.size()); }
+
+private:
+    void Do(Stage& stage, bool insert) const {
+        if (insert)
+            stage.InsertAction(position_, std::make_unique<ActionText>(rect_, text_));
+        else
+            stage.TakeAction(position_);
+    }
+    bool insert_;
+    int position_;
+    Rect rect_;
+    QByteArray text_;
+    QString name_;
+};
+
+class Restack : public StageEdit {
+public:
+    Restack(int from, int to, const QString& name) : from_(from), to_(to), name_(name) {}
+    QString Name() const override { return name_; }
+    void Undo(Stage& stage) const override { stage.RestackAction(to_, from_); }
+    void Redo(Stage& stage) const override { stage.RestackAction(from_, to_); }
+    size_t Bytes() const override { return sizeof *this; }
+
+private:
+    int from_, to_;
+    QString name_;
+};
+
+} // namespace
+
+std::unique_ptr<StageEdit> MosaicEdit(const Rect& block, QByteArray before, QByteArray after) {
+    return std::make_unique<Mosaic>(block, std::move(before), std::move(after));
+}
+
+std::unique_ptr<StageEdit> ActionRectEdit(int position, const Rect& before, const Rect& after,
+                                          const QString& name) {
+    return std::make_unique<RectChange>(position, before, after, name);
+}
+
+std::unique_ptr<StageEdit> ActionTextEdit(int position, QByteArray before, QByteArray after) {
+    return std::make_unique<TextChange>(position, std::move(before), std::move(after));
+}
+
+std::unique_ptr<StageEdit> ActionInsertEdit(int position, const Rect& rect, QByteArray text,
+                                            const QString& name) {
+    return std::make_unique<InsertOrRemove>(true, position, rect, std::move(text), name);
+}
+
+std::unique_ptr<StageEdit> ActionRemoveEdit(int position, const Rect& rect, QByteArray text,
+                                            const QString& name) {
+    return std::make_unique<InsertOrRemove>(false, position, rect, std::move(text), name);
+}
+
+std::unique_ptr<StageEdit> ActionRestackEdit(int from, int to, const QString& name) {
+    return std::make_unique<Restack>(from, to, name);
+}
+
+void StageHistory::Push(std::unique_ptr<StageEdit> edit) {
+    if (!edit)
+        return;
+    while (steps_.size() > done_) {
+        bytes_ -= steps_.back()->Bytes();
+        steps_.pop_back();
+    }
+    bytes_ += edit->Bytes();
+    steps_.push_back(std::move(edit));
+    done_ = steps_.size();
+    while (bytes_ > kBudgetBytes && steps_.size() > 1) {
+        bytes_ -= steps_.front()->Bytes();
+        steps_.pop_front();
+        --done_;
+    }
+}
+
+const StageEdit* StageHistory::Undo(Stage& stage) {
+    if (done_ == 0)
+        return nullptr;
+    const StageEdit* edit = steps_[--done_].get();
+    edit->Undo(stage);
+    return edit;
+}
+
+const StageEdit* StageHistory::Redo(Stage& stage) {
+    if (done_ >= steps_.size())
+        return nullptr;
+    const StageEdit* edit = steps_[done_++].get();
+    edit->Redo(stage);
+    return edit;
+}

@@ -11,7 +11,8 @@ const QStringList kHelpOrVersion = {QStringLiteral("-h"), QStringLiteral("--help
 } // namespace
 
 bool AsksOnlyForHelpOrVersion(const QStringList& arguments) {
-    for (qsizetype i = 1; i < arguments.size(); ++i)
+    // After "--" every argument is a file, whatever it looks like.
+    for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i)
         if (kHelpOrVersion.contains(arguments.at(i)))
             return true;
     return false;

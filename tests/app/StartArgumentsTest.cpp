@@ -28,6 +28,8 @@ TEST(StartArguments, OneFileHelpVersionAndWrongUsage) {
         // A file named like an option, after "--".
         {{QStringLiteral("--"), QStringLiteral("-c.zmk")}, StartArguments::kStart,
          cwd + QStringLiteral("/-c.zmk"), "", ""},
+        {{QStringLiteral("--"), QStringLiteral("--version")}, StartArguments::kStart,
+         cwd + QStringLiteral("/--version"), "", ""},
         {{QStringLiteral("--version")}, 0, {}, "stagewright 0.", ""},
         {{QStringLiteral("-v")}, 0, {}, "stagewright 0.", ""},
         {{QStringLiteral("--help")}, 0, {}, "[FILE]", ""},
@@ -66,6 +68,7 @@ TEST(StartArguments, OnlyHelpAndVersionAreAnsweredWithoutADisplay) {
     EXPECT_FALSE(asks({}));
     EXPECT_FALSE(asks({"x.zmk"}));
     EXPECT_FALSE(asks({"--bogus"}));
+    EXPECT_FALSE(asks({"--", "-v"})) << "a file named -v";
 }
 
 TEST(StartArguments, TheApplicationHasItsIconInSeveralSizes) {

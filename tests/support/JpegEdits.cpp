@@ -1,5 +1,7 @@
 #include "JpegEdits.h"
 
+#include <cstdint>
+
 namespace Fixtures {
 
 namespace {
@@ -26,7 +28,8 @@ qsizetype FindSegment(const QByteArray& jpeg, std::initializer_list<uint8_t> cod
 } // namespace
 
 QByteArray WithAnnouncedSize(const QByteArray& jpeg, int width, int height) {
-    const qsizetype sof = FindSegment(jpeg, {0xC0, 0xC1, 0xC2});
+    const qsizetype sof = FindSegment(
+        jpeg, {0xC0, 0xC1, 0xC2, 0xC3, 0xC5, 0xC6, 0xC7, 0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF});
     if (sof < 0 || sof + 9 > jpeg.size())
         return {};
     QByteArray out = jpeg;
@@ -73,6 +76,39 @@ QList<qsizetype> ScanOffsets(const QByteArray& jpeg) {
         i += 2 + (p[i + 2] << 8 | p[i + 3]);
     }
     return offsets;
+}
+
+QByteArray WithRepeatedLastScan(const QByteArray& jpeg, int copies) {
+    const auto* p = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    const qsizetype n = jpeg.size();
+    qsizetype lastScan = -1, end = -1;
+    qsizetype i = 2;
+    while (i + 2 <= n) {
+        if (p[i] != 0xFF)
+            return {};
+        const uint8_t code = p[i + 1];
+        if (code == 0xD9) {
+            end = i;
+            break;
+        }
+        if (i + 4 > n)
+            return {};
+        const qsizetype segment = i;
+        i += 2 + (p[i + 2] << 8 | p[i + 3]);
+        if (code != 0xDA)
+            continue;
+        lastScan = segment;
+        // Entropy-coded data runs to the next marker that is neither a stuffed zero nor a restart.
+        while (i + 1 < n && !(p[i] == 0xFF && p[i + 1] != 0 && (p[i + 1] < 0xD0 || p[i + 1] > 0xD7)))
+            ++i;
+    }
+    if (lastScan < 0 || end < 0)
+        return {};
+    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
+    QByteArray out = jpeg.left(end);
+    for (int k = 0; k < copies; ++k)
+        out += scan;
+    return out + jpeg.mid(end);
 }
 
 } // namespace Fixtures

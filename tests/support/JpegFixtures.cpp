@@ -24,7 +24,8 @@ QByteArray EncodeJpeg(const QImage& source, JpegKind kind, int quality) {
     cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    if (kind == JpegKind::Progressive)
+    cinfo.arith_code = kind == JpegKind::Arithmetic || kind == JpegKind::ArithmeticProgressive;
+    if (kind == JpegKind::Progressive || kind == JpegKind::ArithmeticProgressive)
         jpeg_simple_progression(&cinfo);
     jpeg_scan_info scans[3] = {};
     if (kind == JpegKind::NonInterleaved) {
@@ -36,8 +37,6 @@ QByteArray EncodeJpeg(const QImage& source, JpegKind kind, int quality) {
         cinfo.scan_info = scans;
         cinfo.num_scans = 3;
     }
-    if (kind == JpegKind::Arithmetic)
-        cinfo.arith_code = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> greyRow(size_t(image.width()));
     while (cinfo.next_scanline < cinfo.image_height) {

@@ -7,8 +7,16 @@
 namespace Fixtures {
 
 // NonInterleaved: sequential, one scan per colour component. Arithmetic: arithmetic-coded
-// baseline.
-enum class JpegKind { Baseline, Progressive, Greyscale, NonInterleaved, Arithmetic };
+// baseline, and ArithmeticProgressive its progressive form; they stand in for the rare pictures
+// whose data can be far smaller than any Huffman-coded picture of the same size.
+enum class JpegKind {
+    Baseline,
+    Progressive,
+    Greyscale,
+    NonInterleaved,
+    Arithmetic,
+    ArithmeticProgressive
+};
 
 // Encodes a picture of the given size with libjpeg. Without an image, the picture is filled with
 // colour; quality 100 keeps flat colours exact enough for pixel checks.

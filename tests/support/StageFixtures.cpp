@@ -25,11 +25,11 @@ bool SaveAndReopen(Project& project, Project& back) {
 }
 
 bool ReadBytes(const QByteArray& bytes, Project& project, ReadError* error,
-               ProgressObserver* progress) {
+               ProgressObserver* progress, const ReadOptions& options) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return ReadProject(buffer, project, progress, error);
+    return ReadProject(buffer, project, progress, error, options);
 }
 
 } // namespace Fixtures

@@ -18,6 +18,6 @@ bool SaveAndReopen(Project& project, Project& back);
 
 // Reads a project from bytes held in memory.
 bool ReadBytes(const QByteArray& bytes, Project& project, ReadError* error = nullptr,
-               ProgressObserver* progress = nullptr);
+               ProgressObserver* progress = nullptr, const ReadOptions& options = {});
 
 } // namespace Fixtures

@@ -2,6 +2,8 @@
 
 #include "projectfile/ByteOrder.h"
 #include "projectfile/LineEnds.h"
+#include "stage/JpegLayout.h"
+#include "stage/JpegPicture.h"
 
 #include <cstring>
 #include <limits>
@@ -57,6 +59,37 @@ bool ReadPayload(ChunkInput& in, uint32_t type, qint64 n, QByteArray& out) {
         return Refuse(in, type, QStringLiteral("no memory for %1 payload bytes").arg(n));
     }
     return ChunkIo::Read(in.device, out.data(), n) || ShortRead(in, type);
+}
+
+// Reads a picture's header and takes what decoding it costs from the budget, before anything is
+// allocated for it. False, with the reason, when the header is unreadable or the budget is spent.
+// A picture beyond the size limits passes: decoding it raises the error that says so.
+bool TakePictureCost(ChunkInput& in, uint32_t type, const QString& whose, const QString& unreadable,
+                     const QByteArray& jpeg, JpegSize2D& dims) {
+    const auto* data = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    const size_t size = size_t(jpeg.size());
+    if (!JpegPicture::ReadHeader(data, size, dims))
+        return Refuse(in, type, unreadable);
+    if (dims.width > kMaxPictureSide || dims.height > kMaxPictureSide ||
+        int64_t(dims.width) * dims.height > kMaxPicturePixels)
+        return true;
+    JpegLayout layout;
+    if (!JpegLayout::Read(data, size, layout) || layout.width != dims.width ||
+        layout.height != dims.height) {
+        // libjpeg read a header that our walk cannot follow: count the most scans it would take.
+        layout.width = dims.width;
+        layout.height = dims.height;
+        layout.scans = kMaxJpegScans;
+        layout.scanWork = layout.Pixels() * 4 * kMaxJpegScans;
+    }
+    const QString over = in.budget.TakePicture(layout);
+    return over.isEmpty() || Refuse(in, type, whose + over);
+}
+
+QString NoMemoryFor(const JpegSize2D& dims) {
+    return QStringLiteral("no memory for its picture of %1 x %2 pixels")
+        .arg(dims.width)
+        .arg(dims.height);
 }
 
 // A chunk head: type and length.
@@ -123,8 +156,14 @@ bool ReadStagePictureChunk(ChunkInput& in) {
     QByteArray jpeg;
     if (!ReadPayload(in, type, qint64(in.length) - 12, jpeg))
         return false;
-    if (!stage->LoadPicture(jpeg.constData(), jpeg.size()))
-        return Refuse(in, type, QStringLiteral("stage %1 holds no readable JPEG picture").arg(number));
+    const QString whose = QStringLiteral("stage %1: ").arg(number);
+    JpegSize2D dims;
+    if (!TakePictureCost(in, type, whose,
+                         QStringLiteral("stage %1 holds no readable JPEG picture").arg(number), jpeg,
+                         dims))
+        return false;
+    if (!stage->LoadPicture(std::move(jpeg)))
+        return Refuse(in, type, whose + NoMemoryFor(dims));
     return true;
 }
 
@@ -180,8 +219,11 @@ bool ReadAboutPictureChunk(ChunkInput& in) {
     QByteArray jpeg;
     if (!ReadPayload(in, type, qint64(in.length) - 20, jpeg))
         return false;
-    if (!in.project.Settings.LoadAboutPicture(jpeg.constData(), jpeg.size(), flags))
-        return Refuse(in, type, QStringLiteral("no readable JPEG picture"));
+    JpegSize2D dims;
+    if (!TakePictureCost(in, type, {}, QStringLiteral("no readable JPEG picture"), jpeg, dims))
+        return false;
+    if (!in.project.Settings.LoadAboutPicture(std::move(jpeg), flags))
+        return Refuse(in, type, NoMemoryFor(dims));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Project.h"
+#include "projectfile/ReadBudget.h"
 
 #include <QIODevice>
 #include <QString>
@@ -28,6 +29,7 @@ struct ChunkInput {
     QIODevice& device;
     Project& project;
     uint32_t length;
+    ReadBudget& budget;
     QString reason; // set when a reader refuses the chunk
 };
 

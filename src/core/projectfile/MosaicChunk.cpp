@@ -37,7 +37,15 @@ bool ReadMosaicChunk(ChunkInput& in) {
     }
     if (!ChunkIo::Read(in.device, block.data(), size))
         return refuse(QStringLiteral("the device delivered fewer bytes than the file holds"));
-    // A block that cannot be applied (no picture yet, no area) is dropped; the read goes on.
+    // A block that cannot be applied (no picture yet, no area) is dropped; the read goes on. One
+    // that can is paid for by the part of it that lies inside the picture, bytes or no bytes.
+    const MosaicMask& mask = stage->Mask();
+    if (!mask.IsNull()) {
+        const QString over =
+            in.budget.TakeMosaic(rect.Intersected({0, 0, mask.Width(), mask.Height()}));
+        if (!over.isEmpty())
+            return refuse(QStringLiteral("stage %1: ").arg(number) + over);
+    }
     stage->ApplyMosaicBlock(reinterpret_cast<const uint8_t*>(block.constData()), size, rect);
     return true;
 }

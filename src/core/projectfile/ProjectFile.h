@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Project.h"
+#include "projectfile/ReadBudget.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -22,11 +23,17 @@ struct ReadError {
     qint64 offset = -1;
 };
 
+// How a read is carried out; the defaults are what the editor and the tool use.
+struct ReadOptions {
+    // What the read may spend, in proportion to the file's size (see ReadBudget).
+    ReadLimits limits;
+};
+
 // Reads a project into an empty project. False when the file is refused; the project then holds
 // what had been applied and the caller clears it. Errors while decoding a picture are thrown
 // (StagewrightError) after the observer's End.
 bool ReadProject(QIODevice& device, Project& project, ProgressObserver* progress = nullptr,
-                 ReadError* error = nullptr);
+                 ReadError* error = nullptr, const ReadOptions& options = {});
 
 // Writes the project; sets project.FileKey to the new key first. False at the first short write.
 bool WriteProject(QIODevice& device, Project& project);

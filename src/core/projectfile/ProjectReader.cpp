@@ -37,8 +37,10 @@ private:
 
 class Reader {
 public:
-    Reader(QIODevice& device, Project& project, ProgressObserver* progress, ReadError* error)
-        : device_(device), project_(project), progress_(progress), error_(error) {}
+    Reader(QIODevice& device, Project& project, ProgressObserver* progress, ReadError* error,
+           const ReadOptions& options)
+        : device_(device), project_(project), progress_(progress), error_(error),
+          budget_(device.size(), options.limits) {}
 
     bool Run();
 
@@ -57,6 +59,7 @@ private:
     Project& project_;
     ProgressObserver* progress_;
     ReadError* error_;
+    ReadBudget budget_;
     qint64 size_ = 0;
 };
 
@@ -176,7 +179,7 @@ bool Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length) {
             return chunkError(QStringLiteral("The device cannot seek"));
         return true;
     }
-    ChunkInput in{device_, project_, length, {}};
+    ChunkInput in{device_, project_, length, budget_, {}};
     if (!reader(in))
         return chunkError(in.reason);
     return true;
@@ -184,9 +187,10 @@ bool Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length) {
 
 } // namespace
 
-bool ReadProject(QIODevice& device, Project& project, ProgressObserver* progress, ReadError* error) {
+bool ReadProject(QIODevice& device, Project& project, ProgressObserver* progress, ReadError* error,
+                 const ReadOptions& options) {
     if (error)
         *error = {};
-    Reader reader(device, project, progress, error);
+    Reader reader(device, project, progress, error, options);
     return reader.Run();
 }

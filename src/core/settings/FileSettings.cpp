@@ -64,12 +64,24 @@ void FileSettings::SetAppearFlags(uint32_t flags) {
 }
 
 bool FileSettings::LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags) {
-    // Everything is built aside first so that a failure or a throw changes nothing.
-    QByteArray copy;
-    QImage picture;
-    if (!JpegPicture::CopyAndDecode(bytes, count, copy, picture))
+    if (!bytes || count <= 0)
         return false;
-    aboutJpeg_ = std::move(copy);
+    QByteArray copy;
+    try {
+        copy = QByteArray(bytes, qsizetype(count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return LoadAboutPicture(std::move(copy), flags);
+}
+
+bool FileSettings::LoadAboutPicture(QByteArray jpeg, uint32_t flags) {
+    // Everything is built aside first so that a failure or a throw changes nothing.
+    QImage picture;
+    if (jpeg.isEmpty() || !JpegPicture::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
+                                               size_t(jpeg.size()), picture))
+        return false;
+    aboutJpeg_ = std::move(jpeg);
     aboutImage_ = std::move(picture);
     SetAppearFlags(flags);
     return true;

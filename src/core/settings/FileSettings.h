@@ -51,6 +51,8 @@ public:
     // Throws StagewrightError for corrupt pixel data or a picture too large (nothing changes
     // either).
     bool LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags);
+    // The same with bytes the settings take over instead of copying.
+    bool LoadAboutPicture(QByteArray jpeg, uint32_t flags);
     // Drops the JPEG bytes; the shown picture turns white and keeps its size.
     void ClearAboutPicture();
 

@@ -178,9 +178,10 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
     if (!WithinLimits(dims))
         ThrowTooLarge(dims);
 
+    // QImage reports no memory by being null, never by throwing.
     QImage image(dims.width, dims.height, QImage::Format_RGB32);
     if (image.isNull())
-        ThrowTooLarge(dims);
+        return false;
 
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -190,7 +191,10 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
     jpeg_create_decompress(&cinfo);
     // Only trivially destructible locals are created between here and the longjmp.
     if (setjmp(err.jump)) {
+        const bool noMemory = err.pub.msg_code == JERR_OUT_OF_MEMORY;
         jpeg_destroy_decompress(&cinfo);
+        if (noMemory)
+            return false;
         throw StagewrightError(
             QStringLiteral("JPEG data error: %1").arg(QString::fromLocal8Bit(err.message)));
     }
@@ -247,17 +251,6 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
     }
     out = std::move(image);
     return true;
-}
-
-bool CopyAndDecode(const char* bytes, int64_t count, QByteArray& copy, QImage& picture) {
-    if (!bytes || count <= 0)
-        return false;
-    try {
-        copy = QByteArray(bytes, qsizetype(count));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return Decode(reinterpret_cast<const uint8_t*>(copy.constData()), size_t(count), picture);
 }
 
 } // namespace JpegPicture

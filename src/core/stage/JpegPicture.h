@@ -25,13 +25,10 @@ namespace JpegPicture {
 bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out);
 
 // Decodes at full size straight into a Format_RGB32 raster. False (out untouched) when the bytes
-// carry no readable JPEG header. Throws StagewrightError when the picture is too large to hold or
-// an error shows while the pixels are decoded (corrupt or truncated data). Bytes that hold every
-// scan but lack the final end-of-image marker decode as if it were there.
+// carry no readable JPEG header or memory for the raster or the decoder runs short. Throws
+// StagewrightError when the picture is too large to hold or an error shows while the pixels are
+// decoded (corrupt or truncated data). Bytes that hold every scan but lack the final end-of-image
+// marker decode as if it were there.
 bool Decode(const uint8_t* data, size_t size, QImage& out);
-
-// Copies the bytes and decodes the copy, so the caller can keep both. False when memory for the
-// copy is lacking or the bytes carry no readable JPEG header; throws as Decode does.
-bool CopyAndDecode(const char* bytes, int64_t count, QByteArray& copy, QImage& picture);
 
 } // namespace JpegPicture

@@ -21,10 +21,22 @@ const QImage& WhiteThumbnail() {
 Stage::Stage() : thumbNail_(WhiteThumbnail()) {}
 
 bool Stage::LoadPicture(const char* bytes, int64_t count) {
-    // Everything is built aside first so that a failure or a throw changes nothing.
+    if (!bytes || count <= 0)
+        return false;
     QByteArray copy;
+    try {
+        copy = QByteArray(bytes, qsizetype(count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return LoadPicture(std::move(copy));
+}
+
+bool Stage::LoadPicture(QByteArray jpeg) {
+    // Everything is built aside first so that a failure or a throw changes nothing.
     QImage picture;
-    if (!JpegPicture::CopyAndDecode(bytes, count, copy, picture))
+    if (jpeg.isEmpty() || !JpegPicture::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
+                                               size_t(jpeg.size()), picture))
         return false;
     QImage thumb;
     MosaicMask mask;
@@ -34,17 +46,21 @@ bool Stage::LoadPicture(const char* bytes, int64_t count) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+    if (thumb.isNull())
+        return false;
 
     imageBuffer_ = std::move(picture);
     thumbNail_ = std::move(thumb);
     mask_ = std::move(mask);
-    jpegData_ = std::move(copy);
+    jpegData_ = std::move(jpeg);
     pictureRect_ = {0, 0, imageBuffer_.width(), imageBuffer_.height()};
     return true;
 }
 
 QImage Stage::MakeThumbnail(const QImage& picture) {
     QImage thumb(kThumbSize, kThumbSize, QImage::Format_RGB32);
+    if (thumb.isNull())
+        return thumb; // QImage reports no memory by being null, never by throwing
     thumb.fill(Qt::white);
     const int w = picture.width();
     const int h = picture.height();

@@ -24,6 +24,8 @@ public:
     // unchanged. Throws StagewrightError for corrupt pixel data or a picture too large to hold;
     // the stage is then unchanged as well. On success the mask is cleared to the picture's size.
     bool LoadPicture(const char* bytes, int64_t count);
+    // The same with bytes the stage takes over instead of copying.
+    bool LoadPicture(QByteArray jpeg);
 
     const Rect& GetPictureRect() const { return pictureRect_; }
     const QByteArray& JpegData() const { return jpegData_; }
@@ -55,7 +57,8 @@ public:
     std::unique_ptr<ActionText> TakeAction(int position);
     bool RestackAction(int from, int to);
 
-    // White 80 by 80 with the picture stretched into the top-left corner, longer side 80.
+    // White 80 by 80 with the picture stretched into the top-left corner, longer side 80. Null
+    // when there is no memory for it.
     static QImage MakeThumbnail(const QImage& picture);
 
 private:

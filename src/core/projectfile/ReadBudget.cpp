@@ -1,0 +1,70 @@
+#include "projectfile/ReadBudget.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+int64_t Allowance(int64_t floor, int64_t perByte, int64_t fileSize) {
+    const int64_t size = std::max<int64_t>(fileSize, 0);
+    if (perByte > 0 && size > std::numeric_limits<int64_t>::max() / perByte)
+        return std::numeric_limits<int64_t>::max();
+    return std::max(floor, size * perByte);
+}
+
+// Whether cost still fits beside spent; takes it if so.
+bool Take(int64_t& spent, int64_t cost, int64_t allowance) {
+    if (cost < 0 || cost > allowance - spent)
+        return false;
+    spent += cost;
+    return true;
+}
+
+} // namespace
+
+ReadBudget::ReadBudget(int64_t fileSize, const ReadLimits& limits)
+    : fileSize_(fileSize),
+      pixelAllowance_(Allowance(limits.pixelFloor, limits.pixelsPerByte, fileSize)),
+      scanWorkAllowance_(Allowance(limits.scanWorkFloor, limits.scanWorkPerByte, fileSize)),
+      mosaicAllowance_(Allowance(limits.mosaicFloor, limits.mosaicPerByte, fileSize)) {}
+
+QString ReadBudget::TakePicture(const JpegLayout& layout) {
+    const int64_t pixels = layout.Pixels();
+    if (pixels > pixelAllowance_ - pixels_)
+        return QStringLiteral("its picture of %1 x %2 pixels would bring the pixels decoded for "
+                              "this file to %3, more than the %4 a file of %5 bytes may take")
+            .arg(layout.width)
+            .arg(layout.height)
+            .arg(pixels_ + pixels)
+            .arg(pixelAllowance_)
+            .arg(fileSize_);
+    if (layout.scanWork > scanWorkAllowance_ - scanWork_)
+        return QStringLiteral("its picture's %1 scans over %2 x %3 pixels would bring the "
+                              "decoding work for this file to %4 sample passes, more than the %5 "
+                              "a file of %6 bytes may take")
+            .arg(layout.scans)
+            .arg(layout.width)
+            .arg(layout.height)
+            .arg(scanWork_ > std::numeric_limits<int64_t>::max() - layout.scanWork
+                     ? std::numeric_limits<int64_t>::max()
+                     : scanWork_ + layout.scanWork)
+            .arg(scanWorkAllowance_)
+            .arg(fileSize_);
+    Take(pixels_, pixels, pixelAllowance_);
+    Take(scanWork_, layout.scanWork, scanWorkAllowance_);
+    return {};
+}
+
+QString ReadBudget::TakeMosaic(const Rect& insidePicture) {
+    const int64_t area =
+        insidePicture.IsEmpty() ? 0 : int64_t(insidePicture.Width()) * insidePicture.Height();
+    if (Take(mosaic_, area, mosaicAllowance_))
+        return {};
+    return QStringLiteral("its block of %1 x %2 pixels would bring the mask pixels replaced for "
+                          "this file to %3, more than the %4 a file of %5 bytes may take")
+        .arg(insidePicture.Width())
+        .arg(insidePicture.Height())
+        .arg(mosaic_ + area)
+        .arg(mosaicAllowance_)
+        .arg(fileSize_);
+}

@@ -1,0 +1,116 @@
+#include "stage/JpegLayout.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int kMaxComponents = 4;
+
+struct Component {
+    int id = 0;
+    int64_t samples = 0;
+};
+
+bool IsFrameMarker(uint8_t code) {
+    // SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    return a > std::numeric_limits<int64_t>::max() - b ? std::numeric_limits<int64_t>::max()
+                                                       : a + b;
+}
+
+} // namespace
+
+bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
+    if (!p || size < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return false;
+    JpegLayout layout;
+    Component frame[kMaxComponents];
+    bool haveFrame = false;
+    size_t i = 2;
+    for (;;) {
+        // Like libjpeg, pass over stray bytes and fill bytes to the next marker code.
+        while (i < size && p[i] != 0xFF)
+            ++i;
+        while (i < size && p[i] == 0xFF)
+            ++i;
+        if (i >= size)
+            break;
+        const uint8_t code = p[i++];
+        if (code == 0xD9 || code == 0xD8)
+            break; // end of image, or a second start that libjpeg refuses
+        if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD7))
+            continue; // no segment follows
+        if (i + 2 > size)
+            break;
+        const size_t length = size_t(p[i]) << 8 | p[i + 1];
+        if (length < 2 || i + length > size)
+            break; // libjpeg runs out of data here
+        const uint8_t* seg = p + i + 2;
+        const size_t segSize = length - 2;
+        i += length;
+
+        if (IsFrameMarker(code)) {
+            if (haveFrame || segSize < 6)
+                break; // libjpeg refuses a second frame header, and a short one
+            const int count = seg[5];
+            if (count < 1 || count > kMaxComponents || segSize < size_t(6 + 3 * count))
+                break;
+            layout.height = seg[1] << 8 | seg[2];
+            layout.width = seg[3] << 8 | seg[4];
+            layout.components = count;
+            layout.progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+            layout.arithmetic = code >= 0xC9;
+            int hMax = 1, vMax = 1;
+            for (int c = 0; c < count; ++c) {
+                hMax = std::max(hMax, seg[7 + 3 * c] >> 4);
+                vMax = std::max(vMax, seg[7 + 3 * c] & 15);
+            }
+            for (int c = 0; c < count; ++c) {
+                const int h = std::max(1, seg[7 + 3 * c] >> 4);
+                const int v = std::max(1, seg[7 + 3 * c] & 15);
+                // As libjpeg sizes a component: rounded up to whole blocks.
+                const int64_t blocksWide = (int64_t(layout.width) * h + 8 * hMax - 1) / (8 * hMax);
+                const int64_t blocksHigh = (int64_t(layout.height) * v + 8 * vMax - 1) / (8 * vMax);
+                frame[c] = {seg[6 + 3 * c], blocksWide * blocksHigh * 64};
+                layout.samples += frame[c].samples;
+            }
+            haveFrame = true;
+            continue;
+        }
+        if (code != 0xDA)
+            continue;
+
+        if (!haveFrame)
+            return false; // libjpeg refuses a scan before the frame
+        ++layout.scans;
+        int64_t work = 0;
+        const int named = segSize >= 1 ? seg[0] : 0;
+        bool known = named >= 1 && named <= kMaxComponents && segSize >= size_t(1 + 2 * named);
+        for (int s = 0; known && s < named; ++s) {
+            const Component* c = std::find_if(frame, frame + layout.components,
+                                              [&](const Component& f) { return f.id == seg[1 + 2 * s]; });
+            if (c == frame + layout.components)
+                known = false;
+            else
+                work += c->samples;
+        }
+        layout.scanWork = SaturatingAdd(layout.scanWork, known ? work : layout.samples);
+        // Entropy-coded data ends at a marker other than a stuffed zero or a restart.
+        while (i + 1 < size) {
+            if (p[i] == 0xFF && p[i + 1] != 0x00 && p[i + 1] != 0xFF &&
+                !(p[i + 1] >= 0xD0 && p[i + 1] <= 0xD7))
+                break;
+            ++i;
+        }
+        if (i + 1 >= size)
+            break;
+    }
+    if (!haveFrame)
+        return false;
+    out = layout;
+    return true;
+}

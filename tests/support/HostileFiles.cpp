@@ -1,0 +1,69 @@
+#include "HostileFiles.h"
+
+#include "JpegEdits.h"
+#include "JpegFixtures.h"
+#include "ZmkBuilder.h"
+
+namespace Fixtures {
+
+namespace {
+
+QByteArray HugeAnnounced(int side, JpegKind kind, int seed = 0) {
+    return WithAnnouncedSize(MakeJpeg(16, 16, QColor(40 + seed % 200, 90, 160), kind), side, side);
+}
+
+} // namespace
+
+QByteArray TinyPicturesAnnouncingHugeSizes(int stages, int side) {
+    ZmkBuilder file;
+    file.Headers(uint16_t(stages));
+    for (int s = 1; s <= stages; ++s)
+        file.StagePicture(uint32_t(s), HugeAnnounced(side, JpegKind::Arithmetic, s));
+    return file.End().Pad().Bytes();
+}
+
+QByteArray ManyScansOverAHugePicture(int scans, int side) {
+    const QByteArray progressive = MakeJpeg(16, 16, QColor(40, 90, 160), JpegKind::ArithmeticProgressive);
+    // The simple progression has ten scans; the rest repeat the last, a full refinement pass.
+    const QByteArray jpeg =
+        WithAnnouncedSize(WithRepeatedLastScan(progressive, scans - 10), side, side);
+    return ZmkBuilder().Headers(1).StagePicture(1, jpeg).End().Pad().Bytes();
+}
+
+QByteArray EmptyMosaicsOverAHugePicture(int chunks, int side) {
+    ZmkBuilder file;
+    file.Headers(1).StagePicture(1, HugeAnnounced(side, JpegKind::Arithmetic));
+    for (int i = 0; i < chunks; ++i)
+        file.Mosaic(1, Rect{0, 0, side, side}, {});
+    return file.End().Pad().Bytes();
+}
+
+QByteArray RepeatedPicture(int times, int side) {
+    ZmkBuilder file;
+    file.Headers(1);
+    const QByteArray jpeg = HugeAnnounced(side, JpegKind::Arithmetic);
+    for (int i = 0; i < times; ++i)
+        file.StagePicture(1, jpeg);
+    return file.End().Pad().Bytes();
+}
+
+qsizetype ChunkOffset(const QByteArray& file, uint32_t type, int n) {
+    // Chunks start after the two headers and the picture size block; none of these files has a
+    // MacBinary prefix or a password chunk.
+    const auto* p = reinterpret_cast<const uint8_t*>(file.constData());
+    const auto be32 = [&](qsizetype i) {
+        return uint32_t(p[i]) << 24 | uint32_t(p[i + 1]) << 16 | uint32_t(p[i + 2]) << 8 | p[i + 3];
+    };
+    qsizetype at = 72;
+    while (at + 8 <= file.size()) {
+        const uint32_t t = be32(at);
+        if (t == 0xFFFFFFFF)
+            break;
+        if (t == type && n-- == 0)
+            return at;
+        at += 4 + be32(at + 4);
+    }
+    return -1;
+}
+
+} // namespace Fixtures

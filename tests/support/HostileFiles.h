@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+
+namespace Fixtures {
+
+// Small project files that are valid in every field and yet ask the reader for far more than
+// their size: each as such a file was found, with the picture's side as a parameter. The
+// pictures are arithmetic-coded 16 by 16 ones whose frame header announces side by side; their
+// coding takes the missing data for zeros, so they decode without a word.
+
+// stages stages, each with its own such picture.
+QByteArray TinyPicturesAnnouncingHugeSizes(int stages, int side);
+// One stage whose progressive picture holds scans scans.
+QByteArray ManyScansOverAHugePicture(int scans, int side);
+// One stage with such a picture and then chunks mosaic chunks without bytes, each over the
+// whole picture.
+QByteArray EmptyMosaicsOverAHugePicture(int chunks, int side);
+// One stage whose picture chunk comes times times.
+QByteArray RepeatedPicture(int times, int side);
+
+// Offset of the n-th (0-based) chunk of the given type, -1 when there is none.
+qsizetype ChunkOffset(const QByteArray& file, uint32_t type, int n);
+
+} // namespace Fixtures

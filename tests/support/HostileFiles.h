@@ -20,6 +20,10 @@ QByteArray EmptyMosaicsOverAHugePicture(int chunks, int side);
 // One stage whose picture chunk comes times times.
 QByteArray RepeatedPicture(int times, int side);
 
+// One stage whose CMYK progressive picture has a single scan (the DC coefficients of all four
+// components) and then copies of it: four full-size components to buffer while decoding.
+QByteArray CmykScansOverAHugePicture(int scans, int side);
+
 // Offset of the n-th (0-based) chunk of the given type, -1 when there is none.
 qsizetype ChunkOffset(const QByteArray& file, uint32_t type, int n);
 

@@ -19,13 +19,17 @@ void Tell(QWidget* owner, const QString& text, const QString& caption) {
     Dialogs::Instance().Message(owner, text, caption);
 }
 
+void TellNoMemory(QWidget* owner) {
+    Tell(owner, QStringLiteral("画像読み込みに必要なメモリが確保できません。"), SWright());
+}
+
 bool ReadPictureFile(QWidget* owner, const QString& path, QByteArray& bytes) {
     switch (WholeFile::Read(path, bytes)) {
     case WholeFile::Result::CannotOpen:
         Tell(owner, QStringLiteral("そのファイルは開けません。"), Stagewright());
         return false;
     case WholeFile::Result::NoMemory:
-        Tell(owner, QStringLiteral("画像読み込みに必要なメモリが確保できません。"), SWright());
+        TellNoMemory(owner);
         return false;
     case WholeFile::Result::ShortRead:
         Tell(owner, QStringLiteral("画像読み込み時に矛盾が発生しました。"), SWright());

@@ -17,6 +17,8 @@ void Tell(QWidget* owner, const QString& text, const QString& caption);
 
 // Reads a picture file whole. When that fails, tells why and returns false.
 bool ReadPictureFile(QWidget* owner, const QString& path, QByteArray& bytes);
+// There is no memory for a picture's raster.
+void TellNoMemory(QWidget* owner);
 // The bytes of a picture file are not a JPEG picture.
 void TellNotJpeg(QWidget* owner);
 // A typed or pasted character that CP932 cannot hold was refused.

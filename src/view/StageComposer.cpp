@@ -74,7 +74,8 @@ bool StageComposer::EnsureRaster() {
     }
     if (!raster_.isNull() && raster_.size() == picture_.size())
         return false;
-    raster_ = QImage(picture_.size(), QImage::Format_RGB32);
+    // QImage comes back null when memory runs short; the raster then stays null.
+    raster_ = picture_.isNull() ? QImage() : QImage(picture_.size(), QImage::Format_RGB32);
     return true;
 }
 
@@ -85,6 +86,8 @@ void StageComposer::ReleaseRaster() {
 Rect StageComposer::Compose(const Rect& rect) {
     // A raster made afresh holds nothing yet: all of it is composed.
     const bool fresh = EnsureRaster();
+    if (raster_.isNull())
+        return {};
     const Rect clip = (fresh ? WholePicture() : rect).Intersected(WholePicture());
     if (clip.IsEmpty())
         return {};

@@ -31,7 +31,8 @@ public:
     // The view's extent: the picture's, or 513 by 281 before a picture is loaded.
     Rect WholePicture() const;
     // Recomposes rect (right and bottom exclusive); the part outside the picture is ignored.
-    // Returns the part recomposed, empty when none.
+    // Returns the part recomposed, empty when none or when there is no memory for the raster
+    // (which then stays null).
     Rect Compose(const Rect& rect);
 
     // The composed view. Null while released.

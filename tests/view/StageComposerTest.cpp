@@ -3,8 +3,13 @@
 #include "stage/Stage.h"
 
 #include <QPainter>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -302,6 +307,42 @@ TEST_F(Composer, AReleasedRasterIsMadeAndComposedWholeAgainWhenNeeded) {
     // Asked for a corner only, it composes all of it: nothing else would fill the rest.
     EXPECT_EQ(composer->Compose({0, 0, 2, 2}), (Rect{0, 0, 50, 40}));
     EXPECT_EQ(composer->Raster(), full);
+}
+
+void* volatile sink; // keeps the compiler from dropping the allocations
+
+// With no memory left for the raster, composing writes nothing and the raster stays null, so
+// the window and `zmk render` can say so instead of writing through a null image.
+TEST(ComposerMemory, NoMemoryForTheRasterComposesNothing) {
+    Stage stage;
+    const QByteArray jpeg = Fixtures::MakeJpeg(4000, 4000);
+    ASSERT_TRUE(stage.LoadPicture(jpeg.constData(), jpeg.size()));
+    StageComposer composer(stage);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+        const rlimit rl{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &rl) != 0)
+            _exit(99);
+        // Take every block that can be had, large ones first, freed heap included.
+        for (size_t block = size_t(256) << 20; block >= 4096; block /= 2)
+            while (void* p = std::malloc(block))
+                sink = p;
+        const Rect composed = composer.Compose(composer.WholePicture());
+        _exit(composed.IsEmpty() && composer.Raster().isNull() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // With memory it composes as ever.
+    EXPECT_EQ(composer.Compose(composer.WholePicture()), (Rect{0, 0, 4000, 4000}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "stage/StageWindow.h"
 
 #include "Dialogs.h"
+#include "Messages.h"
 #include "stage/ActionTextDialog.h"
 #include "stage/Cp932TextEdit.h"
 #include "stage/Stage.h"
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 StageWindow::StageWindow(Stage& stage, QWidget* owner)
@@ -223,6 +225,9 @@ void StageWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     stageImage_->SetRaster(&composer_.Raster(), composer_.WholePicture());
     RedrawRect(composer_.WholePicture());
+    // Without memory for the view the window stays blank; say so once it is on screen.
+    if (composer_.Raster().isNull())
+        QTimer::singleShot(0, this, [this] { Messages::TellNoMemory(this); });
 }
 
 // A hidden window never sees the release of a press made on it: the gesture ends here, as a

@@ -79,6 +79,10 @@ int RunRender(const QStringList& args) {
     composer.SetMode(mode);
     composer.SetMosaicOnly(parser.isSet(mosaicOnlyOption));
     composer.Compose(composer.WholePicture());
+    if (composer.Raster().isNull()) {
+        Tool::Err(QStringLiteral("%1: no memory for the picture of stage %2").arg(in).arg(number));
+        return Tool::kExitFailed;
+    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

@@ -1,0 +1,121 @@
+// The editor's resident memory (the real main window under the offscreen platform): what opening a
+// project of 20 stages of 1920 × 1080 and viewing every stage one after another, each window
+// closed after viewing, adds to the empty editor, against what the project cannot do without: its
+// decoded pictures plus the file's bytes. A stage window keeps nothing for its view once closed.
+#include "AppSetup.h"
+#include "JpegFixtures.h"
+#include "MainWindow.h"
+#include "StageListView.h"
+#include "ZmkBuilder.h"
+#include "stage/StageWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kStages = 20;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// VmRSS of this process in bytes, 0 when unknown.
+double ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0;
+}
+
+void Settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Written in a child process, so that encoding the pictures leaves nothing in this one's heap.
+bool WriteProject(const QString& path) {
+    std::vector<QByteArray> jpegs;
+    for (int i = 0; i < 4; ++i)
+        jpegs.push_back(Fixtures::EncodeJpeg(Fixtures::PatternImage(kWidth, kHeight, i)));
+    Fixtures::ZmkBuilder zmk;
+    zmk.Headers(kStages);
+    for (int s = 1; s <= kStages; ++s)
+        zmk.StagePicture(uint32_t(s), jpegs[size_t(s) % jpegs.size()]).StageText(uint32_t(s), "t");
+    zmk.End();
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(zmk.Bytes()) == zmk.Size();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
+        return WriteProject(QFile::decodeName(argv[2])) ? 0 : 1;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stages.zmk"));
+    if (QProcess::execute(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--write"), path}) != 0) {
+        std::fprintf(stderr, "cannot write the project\n");
+        return 1;
+    }
+    const double fileBytes = double(QFileInfo(path).size());
+
+    MainWindow mainWindow;
+    mainWindow.show();
+    // Warm-up: the window drawn once, fonts and styles loaded.
+    Settle();
+    mainWindow.update();
+    Settle();
+    const double empty = ResidentBytes();
+
+    mainWindow.OpenProject(path);
+    Settle();
+    if (mainWindow.project().Stages.size() != size_t(kStages)) {
+        std::fprintf(stderr, "the project did not open\n");
+        return 1;
+    }
+    const double opened = ResidentBytes();
+
+    for (int i = 0; i < kStages; ++i) {
+        mainWindow.stageList()->SelectPosition(i);
+        mainWindow.editSelectedStage();
+        StageWindow* window = mainWindow.stageWindow(i);
+        if (!window || !window->isVisible()) {
+            std::fprintf(stderr, "stage %d was not shown\n", i + 1);
+            return 1;
+        }
+        window->repaint();
+        Settle();
+        window->close();
+        Settle();
+    }
+    const double viewed = ResidentBytes();
+
+    const double rasters = double(kStages) * kWidth * kHeight * 4;
+    const double needed = rasters + fileBytes;
+    const double ratio = empty > 0 ? (viewed - empty) / needed : 0;
+    constexpr double mib = 1024.0 * 1024.0;
+    std::printf("empty editor %.1f MiB, after Open %.1f MiB, after viewing %d stages %.1f MiB\n",
+                empty / mib, opened / mib, kStages, viewed / mib);
+    std::printf("decoded rasters %.1f MiB + file %.1f MiB = %.1f MiB\n", rasters / mib,
+                fileBytes / mib, needed / mib);
+    std::printf("\nRATIO EditorRssGrowth / DecodedRastersAndFile = %.3f (resident memory, one run; "
+                "target <= %.2f) %s\n",
+                ratio, 1.30, ratio > 0 && ratio <= 1.30 ? "ok" : "OVER");
+    return 0;
+}

@@ -53,6 +53,13 @@ bool StageComposer::SetMosaicOnly(bool on) {
     return mode_ == EditMode::EditMosaic;
 }
 
+bool StageComposer::SetFramesShown(bool on) {
+    if (on == framesShown_)
+        return false;
+    framesShown_ = on;
+    return mode_ != EditMode::EditMosaic;
+}
+
 Rect StageComposer::WholePicture() const {
     const QImage& source = stage_.ImageBuffer();
     if (source.isNull())
@@ -99,7 +106,8 @@ Rect StageComposer::Compose(const Rect& rect) {
         for (int y = clip.top; y < clip.bottom; ++y)
             std::memcpy(raster_.scanLine(y) + clip.left * 4,
                         picture_.constScanLine(y) + clip.left * 4, bytes);
-        DrawActionFrames(clip);
+        if (framesShown_)
+            DrawActionFrames(clip);
     }
     return clip;
 }

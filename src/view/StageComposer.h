@@ -28,6 +28,11 @@ public:
     // True when what the view shows changed (only in the mosaic mode).
     bool SetMosaicOnly(bool on);
 
+    bool FramesShown() const { return framesShown_; }
+    // Off when the view draws the frames itself at its own scale. True when what the view shows
+    // changed (only in the action-text modes).
+    bool SetFramesShown(bool on);
+
     // The view's extent: the picture's, or 513 by 281 before a picture is loaded.
     Rect WholePicture() const;
     // Recomposes rect (right and bottom exclusive); the part outside the picture is ignored.
@@ -61,4 +66,5 @@ private:
     int numberHeight_ = 0;
     EditMode mode_ = EditMode::AddActionText;
     bool mosaicOnly_ = false;
+    bool framesShown_ = true;
 };

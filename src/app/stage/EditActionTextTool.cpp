@@ -11,7 +11,7 @@ Dirty EditActionTextTool::Press(MouseButton button, const QPoint& at) {
     int picked = -1;
     HitZone zone = HitZone::Outside;
     for (int i = 0; i < stage_.ActionCount() && picked < 0; ++i) {
-        zone = stage_.ActionAt(i)->HitTest(at.x(), at.y());
+        zone = stage_.ActionAt(i)->HitTest(at.x(), at.y(), host_.HandleReach());
         if (zone != HitZone::Outside)
             picked = i;
     }
@@ -50,7 +50,7 @@ void EditActionTextTool::Hover(const QPoint& at) {
     // The first handle or edge from the front decides; insides pass on to the ones behind.
     Qt::CursorShape shape = Qt::ArrowCursor;
     for (const auto& action : stage_.ActionTexts()) {
-        const HitZone zone = action->HitTest(at.x(), at.y());
+        const HitZone zone = action->HitTest(at.x(), at.y(), host_.HandleReach());
         if (zone == HitZone::TopLeft || zone == HitZone::BottomRight)
             shape = Qt::SizeFDiagCursor;
         else if (zone == HitZone::TopRight || zone == HitZone::BottomLeft)

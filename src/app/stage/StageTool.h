@@ -48,6 +48,9 @@ public:
     virtual void Redraw(const Dirty& dirty) = 0;
     // A finished gesture, for the undo history; null when it changed nothing.
     virtual void Record(std::unique_ptr<StageEdit> edit) = 0;
+    // How many picture pixels two screen pixels span in a reduced view (0 at 1:1 or larger): the
+    // least reach of handles and edges, so that they stay pickable.
+    virtual int HandleReach() const { return 0; }
 };
 
 // An editing mode's handling of the mouse on the stage view (points in picture pixels). The

@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,9 +17,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
+
+const std::array<Zoom, 11> StageWindow::kZoomSteps{{{1, 8}, {1, 4}, {1, 3}, {1, 2}, {2, 3},
+                                                   {1, 1}, {2, 1}, {3, 1}, {4, 1}, {6, 1},
+                                                   {8, 1}}};
 
 StageWindow::StageWindow(Stage& stage, QWidget* owner)
     : QWidget(owner, Qt::Window), stage_(stage), composer_(stage), actionDrag_(stage, composer_),
@@ -28,6 +37,7 @@ StageWindow::StageWindow(Stage& stage, QWidget* owner)
     BuildLayout();
     BuildPopup();
     BuildHistoryControls();
+    BuildZoom();
 }
 
 StageWindow::~StageWindow() = default;
@@ -107,6 +117,113 @@ void StageWindow::BuildLayout() {
     stageImage_->onPress = [this](Qt::MouseButton b, QPoint at) { PressOnView(b, at); };
     stageImage_->onMove = [this](QPoint at) { MoveOnView(at); };
     stageImage_->onRelease = [this](Qt::MouseButton b, QPoint at) { ReleaseOnView(b, at); };
+    stageImage_->frames = [this] {
+        std::vector<Rect> rects;
+        rects.reserve(stage_.ActionTexts().size());
+        for (const auto& action : stage_.ActionTexts())
+            rects.push_back(action->GetRect());
+        return rects;
+    };
+}
+
+void StageWindow::BuildZoom() {
+    // At the right end of the panel, below the undo and redo buttons.
+    zoomBox_ = new QComboBox(toolPanel_);
+    zoomBox_->setGeometry(548, 108, 123, 22);
+    for (const Zoom& step : kZoomSteps)
+        zoomBox_->addItem(QString::number(100.0 * step.Factor(), 'f', step.den == 8 ? 1 : 0) +
+                          QLatin1Char('%'));
+    zoomBox_->addItem(QStringLiteral("ウィンドウに合わせる"));
+    connect(zoomBox_, &QComboBox::activated, this, [this](int index) {
+        if (index >= int(kZoomSteps.size()))
+            FitToWindow();
+        else if (index >= 0)
+            ZoomTo(kZoomSteps[size_t(index)]);
+    });
+    ShowZoom();
+
+    auto* zoomIn = new QShortcut(QKeySequence::ZoomIn, this);
+    connect(zoomIn, &QShortcut::activated, this, [this] { ZoomBy(1); });
+    auto* zoomOut = new QShortcut(QKeySequence::ZoomOut, this);
+    connect(zoomOut, &QShortcut::activated, this, [this] { ZoomBy(-1); });
+    auto* actualSize = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this);
+    connect(actualSize, &QShortcut::activated, this, [this] { ZoomTo(Zoom{}); });
+
+    stageImage_->onZoomWheel = [this](int steps, QPointF at) {
+        ZoomBy(steps, stageImage_->mapTo(pictureScroll_->viewport(), at));
+    };
+}
+
+void StageWindow::ZoomTo(Zoom zoom, std::optional<QPointF> anchor) {
+    fitWindow_ = false;
+    ApplyZoom(zoom, anchor);
+}
+
+void StageWindow::ZoomBy(int steps, std::optional<QPointF> anchor) {
+    // From a zoom between two steps (a fitted one) the first step goes to the neighbour.
+    const Zoom now = zoom();
+    int at = -1;
+    for (size_t i = 0; i < kZoomSteps.size(); ++i)
+        if (!(now < kZoomSteps[i]))
+            at = int(i);
+    const bool onStep = at >= 0 && kZoomSteps[size_t(at)] == now;
+    int target = (steps > 0 || onStep ? at : at + 1) + steps;
+    target = std::clamp(target, 0, int(kZoomSteps.size()) - 1);
+    ZoomTo(kZoomSteps[size_t(target)], anchor);
+}
+
+void StageWindow::FitToWindow() {
+    const QSize room = pictureScroll_->maximumViewportSize();
+    const Rect whole = composer_.WholePicture();
+    Zoom fit = qint64(room.width()) * whole.Height() <= qint64(room.height()) * whole.Width()
+                   ? Zoom{room.width(), whole.Width()}
+                   : Zoom{room.height(), whole.Height()};
+    if (fit.num <= 0 || fit.den <= 0)
+        fit = Zoom{};
+    const int common = std::gcd(fit.num, fit.den);
+    fit = {fit.num / common, fit.den / common};
+    fit = std::clamp(fit, kZoomSteps.front(), kZoomSteps.back());
+    fitWindow_ = true;
+    ApplyZoom(fit, QPointF(0, 0));
+}
+
+void StageWindow::ApplyZoom(Zoom zoom, std::optional<QPointF> anchor) {
+    QScrollBar* h = pictureScroll_->horizontalScrollBar();
+    QScrollBar* v = pictureScroll_->verticalScrollBar();
+    const QWidget* viewport = pictureScroll_->viewport();
+    const QPointF at = anchor.value_or(QPointF(viewport->width() / 2.0, viewport->height() / 2.0));
+    const Zoom old = this->zoom();
+    const QPointF picture((at.x() + h->value()) / old.Factor(),
+                          (at.y() + v->value()) / old.Factor());
+    stageImage_->SetZoom(zoom);
+    // Away from 1:1 the frames are drawn on the screen's pixels, not scaled with the picture.
+    stageImage_->SetFramesInView(!zoom.IsOne() && editMode_ != EditMode::EditMosaic);
+    if (composer_.SetFramesShown(zoom.IsOne()))
+        RedrawRect(composer_.WholePicture());
+    h->setValue(qRound(picture.x() * zoom.Factor() - at.x()));
+    v->setValue(qRound(picture.y() * zoom.Factor() - at.y()));
+    ShowZoom();
+}
+
+void StageWindow::ShowZoom() {
+    const Zoom now = zoom();
+    int index = -1;
+    if (fitWindow_)
+        index = int(kZoomSteps.size());
+    else
+        for (size_t i = 0; i < kZoomSteps.size(); ++i)
+            if (kZoomSteps[i] == now)
+                index = int(i);
+    zoomBox_->setCurrentIndex(index);
+    zoomBox_->setToolTip(QString::number(100.0 * now.Factor(), 'f', 1) + QLatin1Char('%'));
+}
+
+void StageWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Fitted again once the layout has given the scroll area its new size.
+    if (fitWindow_)
+        QMetaObject::invokeMethod(
+            this, [this] { if (fitWindow_) FitToWindow(); }, Qt::QueuedConnection);
 }
 
 void StageWindow::BuildPopup() {
@@ -261,6 +378,7 @@ void StageWindow::ChangeMode(EditMode mode) {
     if (held_ && (mode == EditMode::EditMosaic || editMode_ == EditMode::EditMosaic))
         Redraw(CurrentTool().Cancel());
     editMode_ = mode;
+    stageImage_->SetFramesInView(!zoom().IsOne() && mode != EditMode::EditMosaic);
     if (composer_.SetMode(mode))
         RedrawRect(composer_.WholePicture());
 }
@@ -307,7 +425,8 @@ int StageWindow::PenRadius() const {
 }
 
 std::optional<ActionCommand> StageWindow::ChooseCommand(const QPoint& at) {
-    QAction* chosen = Dialogs::Instance().Popup(*editPopup_, stageImage_->mapToGlobal(at));
+    QAction* chosen = Dialogs::Instance().Popup(
+        *editPopup_, stageImage_->mapToGlobal(stageImage_->ToView({at.x(), at.y(), at.x() + 1, at.y() + 1}).topLeft()));
     for (size_t i = 0; i < popupActions_.size(); ++i)
         if (chosen && chosen == popupActions_[i])
             return ActionCommand(i);
@@ -323,6 +442,13 @@ QByteArray StageWindow::AskText(const QByteArray& text) {
 
 void StageWindow::SetPointerShape(Qt::CursorShape shape) {
     stageImage_->SetPointerShape(shape);
+}
+
+int StageWindow::HandleReach() const {
+    const Zoom now = zoom();
+    if (!(now < Zoom{}))
+        return 0;
+    return (2 * now.den + now.num - 1) / now.num; // two screen pixels, rounded up
 }
 
 void StageWindow::Redraw(const Dirty& dirty) {

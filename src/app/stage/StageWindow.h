@@ -8,17 +8,19 @@
 #include "stage/EditActionTextTool.h"
 #include "stage/MosaicPenTool.h"
 #include "stage/StageEdit.h"
+#include "stage/StageImage.h"
 #include "stage/StageTool.h"
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class Stage;
-class StageImage;
 class Cp932TextEdit;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -58,6 +60,7 @@ public:
     Cp932TextEdit* stageTextEdit() const { return stageTextEdit_; }
     QScrollArea* pictureScroll() const { return pictureScroll_; }
     ::StageImage* stageImage() const { return stageImage_; }
+    QComboBox* zoomBox() const { return zoomBox_; }
     QMenu* editPopup() const { return editPopup_; }
     QPushButton* undoButton() const { return undoButton_; }
     QPushButton* redoButton() const { return redoButton_; }
@@ -74,6 +77,19 @@ public:
     EditActionTextTool& editTool() { return editTool_; }
     const StageHistory& history() const { return history_; }
 
+    // The zoom steps the view goes through, smallest first; the zoom box lists them and then
+    // "fit the window".
+    static const std::array<Zoom, 11> kZoomSteps;
+    ::Zoom zoom() const { return stageImage_->GetZoom(); }
+    bool zoomFits() const { return fitWindow_; }
+    // Zooms the view keeping the picture point under anchor (a point of the scroll area's
+    // viewport) where it is; by default around the viewport's centre.
+    void ZoomTo(::Zoom zoom, std::optional<QPointF> anchor = std::nullopt);
+    // Goes steps up (positive) or down the zoom steps.
+    void ZoomBy(int steps, std::optional<QPointF> anchor = std::nullopt);
+    // The largest zoom that shows the whole picture in the scroll area, and again at each resize.
+    void FitToWindow();
+
     // Handlers of the mode buttons, the mosaic-only box and the pen size slider.
     void ChangeMode(EditMode mode);
     void ChangeMosaicOnly();
@@ -86,10 +102,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildLayout();
     void BuildPopup();
+    void BuildZoom();
+    void ApplyZoom(::Zoom zoom, std::optional<QPointF> anchor);
+    void ShowZoom();
     StageTool& CurrentTool();
     void PressOnView(Qt::MouseButton button, const QPoint& at);
     void MoveOnView(const QPoint& at);
@@ -105,6 +125,7 @@ private:
     void SetPointerShape(Qt::CursorShape shape) override;
     void Redraw(const Dirty& dirty) override;
     void Record(std::unique_ptr<StageEdit> edit) override;
+    int HandleReach() const override;
 
     Stage& stage_;
     StageComposer composer_;
@@ -126,6 +147,8 @@ private:
     Cp932TextEdit* stageTextEdit_ = nullptr;
     QScrollArea* pictureScroll_ = nullptr;
     ::StageImage* stageImage_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    bool fitWindow_ = false;
     QMenu* editPopup_ = nullptr;
     std::array<QAction*, 6> popupActions_{};
     QPushButton* undoButton_ = nullptr;

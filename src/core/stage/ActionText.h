@@ -32,7 +32,9 @@ public:
     void SetRect(const Rect& rect) { rect_ = rect; }
     void SetText(const QByteArray& text) { text_ = text; }
 
-    HitZone HitTest(int32_t x, int32_t y) const;
+    // A corner handle reaches 2 pixels around it, an edge 1 pixel; atLeast widens both (a view
+    // that shows the picture reduced keeps them within reach of the pointer).
+    HitZone HitTest(int32_t x, int32_t y, int32_t atLeast = 0) const;
 
 private:
     QByteArray text_;

@@ -1,0 +1,245 @@
+#include "StageWindowFixture.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr QRgb kBlack = 0x000000;
+constexpr QRgb kWhite = 0xFFFFFF;
+
+class StageZoom : public StageWindowFixture {
+protected:
+    void ChooseMode(EditMode mode) { QTest::mouseClick(form->modeButton(mode), Qt::LeftButton); }
+    QScrollBar* HBar() const { return form->pictureScroll()->horizontalScrollBar(); }
+    QScrollBar* VBar() const { return form->pictureScroll()->verticalScrollBar(); }
+    QImage Screen() const { return View()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    static QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+    void AddAction(const Rect& r) {
+        stage->InsertAction(0, std::make_unique<ActionText>(r, QByteArray("a")));
+        form->RedrawRect(form->composer().WholePicture());
+    }
+
+    // Ctrl with the wheel over a point of the viewport.
+    void CtrlWheel(QPoint inViewport, int clicks) {
+        const QPointF at = View()->mapFrom(form->pictureScroll()->viewport(), inViewport);
+        QWheelEvent wheel(at, View()->mapToGlobal(at), QPoint(), QPoint(0, 120 * clicks),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(View(), &wheel);
+    }
+
+    // The picture pixel shown under a point of the viewport.
+    QPoint PictureUnder(QPoint inViewport) const {
+        return View()->ToPicture(QPointF(View()->mapFrom(form->pictureScroll()->viewport(), inViewport)));
+    }
+
+    void Key(const QKeySequence& keys) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QTest::keySequence(form, keys);
+    }
+};
+
+TEST(ZoomMapping, WidgetPointsMapToThePicturePixelTheyShowRoundedDown) {
+    struct Case {
+        Zoom zoom;
+        QPointF widget;
+        QPoint picture;
+    };
+    const Case cases[] = {
+        {{1, 1}, {0, 0}, {0, 0}},      {{1, 1}, {5.5, 7.9}, {5, 7}},
+        {{1, 1}, {-0.5, -1}, {-1, -1}}, {{4, 1}, {3, 3}, {0, 0}},
+        {{4, 1}, {4, 7}, {1, 1}},      {{4, 1}, {-1, -4}, {-1, -1}},
+        {{4, 1}, {-5, 0}, {-2, 0}},    {{8, 1}, {15, 16}, {1, 2}},
+        {{8, 1}, {-1, -8}, {-1, -1}},  {{2, 1}, {1.5, 2}, {0, 1}},
+        {{1, 4}, {1, 2}, {4, 8}},      {{1, 4}, {0.5, 0.25}, {2, 1}},
+        {{1, 4}, {-1, 0}, {-4, 0}},    {{1, 4}, {-0.25, 0}, {-1, 0}},
+        {{1, 3}, {1, 0}, {3, 0}},      {{1, 3}, {-1, 0}, {-3, 0}},
+        {{2, 3}, {1, 1}, {1, 1}},      {{2, 3}, {2, 0}, {3, 0}},
+        {{2, 3}, {3, 0}, {4, 0}},      {{2, 3}, {-1, 0}, {-2, 0}},
+        {{1, 8}, {2, 0}, {16, 0}},     {{1, 8}, {-1, -1}, {-8, -8}},
+    };
+    StageImage view;
+    view.SetRaster(nullptr, {0, 0, 100, 60});
+    for (const Case& c : cases) {
+        view.SetZoom(c.zoom);
+        EXPECT_EQ(view.ToPicture(c.widget), c.picture)
+            << c.zoom.num << "/" << c.zoom.den << " at " << c.widget.x() << ", " << c.widget.y();
+    }
+    // The widget takes the picture's size at the zoom; a partly covered last pixel is left out.
+    const std::pair<Zoom, QSize> sizes[] = {{{1, 1}, {100, 60}}, {{4, 1}, {400, 240}},
+                                            {{1, 8}, {12, 7}},   {{2, 3}, {66, 40}},
+                                            {{1, 3}, {33, 20}}};
+    for (const auto& [zoom, size] : sizes) {
+        view.SetZoom(zoom);
+        EXPECT_EQ(view.size(), size) << zoom.num << "/" << zoom.den;
+    }
+    // A picture area maps to every widget pixel showing part of it, and back.
+    view.SetZoom({2, 3});
+    EXPECT_EQ(view.ToView(Rect{1, 1, 4, 2}), QRect(0, 0, 3, 2));
+    EXPECT_EQ(view.ToPicture(QRect(0, 0, 3, 2)), (Rect{0, 0, 5, 3}));
+}
+
+TEST_F(StageZoom, MouseEventsOnAZoomedViewWorkOnPicturePixels) {
+    Open(200, 150);
+    ChooseMode(EditMode::EditMosaic);
+    form->penSizeSlider()->setValue(1);
+    form->ZoomTo({4, 1});
+    EXPECT_EQ(View()->size(), QSize(800, 600));
+    Press(Qt::LeftButton, 43, 23); // picture (10, 5)
+    Release(Qt::LeftButton, 43, 23);
+    EXPECT_EQ(stage->Mask().Bounds(), (Rect{9, 4, 11, 6}));
+
+    // The pen's radius stays in picture pixels at any zoom.
+    form->ZoomTo({1, 4});
+    form->penSizeSlider()->setValue(5);
+    Press(Qt::LeftButton, 10, 9); // picture (40, 36)
+    Release(Qt::LeftButton, 10, 9);
+    EXPECT_EQ(stage->Mask().Bounds(), (Rect{9, 4, 11, 6}).United({35, 31, 45, 41}));
+    Press(Qt::RightButton, 2, 1); // picture (8, 4): erases the first disc
+    Release(Qt::RightButton, 2, 1);
+    EXPECT_EQ(stage->Mask().Bounds(), (Rect{35, 31, 45, 41}));
+}
+
+TEST_F(StageZoom, OneToOneShowsExactlyTheComposedPixelsAndCtrlZeroComesBack) {
+    Open(160, 120, QColor(10, 200, 30));
+    AddAction({20, 20, 90, 70});
+    const QImage composed = View()->Raster().copy();
+    EXPECT_EQ(Screen(), composed);
+
+    form->ZoomTo({3, 1});
+    EXPECT_FALSE(form->composer().FramesShown());
+    Key(QKeySequence(Qt::CTRL | Qt::Key_0));
+    EXPECT_TRUE(form->zoom().IsOne());
+    EXPECT_EQ(form->zoomBox()->currentText(), QStringLiteral("100%"));
+    EXPECT_EQ(View()->size(), QSize(160, 120));
+    EXPECT_EQ(View()->Raster(), composed);
+    EXPECT_EQ(Screen(), composed);
+}
+
+TEST_F(StageZoom, ZoomKeysAndTheBoxGoThroughTheSteps) {
+    Open(300, 200);
+    Key(QKeySequence::ZoomIn);
+    EXPECT_EQ(form->zoom(), (Zoom{2, 1}));
+    EXPECT_EQ(form->zoomBox()->currentText(), QStringLiteral("200%"));
+    Key(QKeySequence::ZoomOut);
+    Key(QKeySequence::ZoomOut);
+    EXPECT_EQ(form->zoom(), (Zoom{2, 3}));
+    for (int i = 0; i < 8; ++i)
+        Key(QKeySequence::ZoomOut);
+    EXPECT_EQ(form->zoom(), (Zoom{1, 8})); // the smallest step holds
+    EXPECT_EQ(form->zoomBox()->currentText(), QStringLiteral("12.5%"));
+
+    form->zoomBox()->activated(8);
+    EXPECT_EQ(form->zoom(), (Zoom{4, 1}));
+    // Fitting shows all of the picture in the scroll area, as large as it goes.
+    form->zoomBox()->activated(form->zoomBox()->count() - 1);
+    EXPECT_TRUE(form->zoomFits());
+    const QSize room = form->pictureScroll()->maximumViewportSize();
+    EXPECT_LE(View()->width(), room.width());
+    EXPECT_LE(View()->height(), room.height());
+    EXPECT_TRUE(View()->width() >= room.width() - 1 || View()->height() >= room.height() - 1);
+    // From a fitted zoom the next step is the neighbouring one.
+    const Zoom fitted = form->zoom();
+    Key(QKeySequence::ZoomIn);
+    EXPECT_FALSE(form->zoomFits());
+    EXPECT_TRUE(fitted < form->zoom());
+    Key(QKeySequence::ZoomOut);
+    EXPECT_FALSE(fitted < form->zoom());
+}
+
+TEST_F(StageZoom, CtrlWheelKeepsThePicturePointUnderThePointer) {
+    Open(1200, 900);
+    HBar()->setValue(300);
+    VBar()->setValue(200);
+    const QPoint pointer(200, 100);
+    ASSERT_EQ(PictureUnder(pointer), QPoint(500, 300));
+
+    CtrlWheel(pointer, 1);
+    EXPECT_EQ(form->zoom(), (Zoom{2, 1}));
+    EXPECT_EQ(PictureUnder(pointer), QPoint(500, 300));
+    CtrlWheel(pointer, 2);
+    EXPECT_EQ(form->zoom(), (Zoom{4, 1}));
+    EXPECT_EQ(PictureUnder(pointer), QPoint(500, 300));
+    CtrlWheel(pointer, -4);
+    EXPECT_EQ(form->zoom(), (Zoom{2, 3}));
+    const QPoint under = PictureUnder(pointer);
+    EXPECT_LE(std::abs(under.x() - 500), 1);
+    EXPECT_LE(std::abs(under.y() - 300), 1);
+
+    // A wheel without Ctrl is left to the scroll area.
+    QWheelEvent wheel(QPointF(pointer), View()->mapToGlobal(QPointF(pointer)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(View(), &wheel);
+    EXPECT_FALSE(wheel.isAccepted());
+    EXPECT_EQ(form->zoom(), (Zoom{2, 3}));
+}
+
+TEST_F(StageZoom, FramesAndNumbersKeepTheirScreenSizeAtEveryZoom) {
+    Open(800, 480);
+    AddAction({80, 80, 400, 240});
+    struct Case {
+        Zoom zoom;
+        int left, top; // where the frame's corner falls on the screen
+    };
+    for (const Case& c : {Case{{1, 8}, 10, 10}, Case{{2, 3}, 53, 53}, Case{{4, 1}, 320, 320}}) {
+        form->ZoomTo(c.zoom);
+        HBar()->setValue(0);
+        VBar()->setValue(0);
+        const QImage screen = Screen();
+        const int y = c.top + 10; // down the left edge
+        EXPECT_EQ(At(screen, c.left - 2, y), kWhite) << c.zoom.num << "/" << c.zoom.den;
+        for (int x = c.left - 1; x <= c.left + 1; ++x)
+            EXPECT_EQ(At(screen, x, y), kBlack) << c.zoom.num << "/" << c.zoom.den << " x " << x;
+        EXPECT_EQ(At(screen, c.left + 2, y), kWhite) << c.zoom.num << "/" << c.zoom.den;
+        // The number "0" is drawn beside the corner, at the font's own size.
+        int dark = 0;
+        for (int ny = c.top + 5; ny < c.top + 25; ++ny)
+            for (int nx = c.left + 5; nx < c.left + 25; ++nx)
+                dark += qGray(screen.pixel(nx, ny)) < 128;
+        EXPECT_GT(dark, 4) << c.zoom.num << "/" << c.zoom.den;
+    }
+    // The mosaic view has no frames at any zoom.
+    ChooseMode(EditMode::EditMosaic);
+    form->ZoomTo({1, 8});
+    EXPECT_EQ(At(Screen(), 10, 20), kWhite);
+}
+
+TEST_F(StageZoom, HandlesStayWithinTwoScreenPixelsInAReducedView) {
+    Open(400, 300);
+    AddAction({42, 40, 200, 120});
+    ChooseMode(EditMode::EditActionText);
+    form->ZoomTo({1, 4});
+    // Screen x 11 shows picture x 44, two pixels from the edge at 42: within two screen pixels.
+    Move(11, 20);
+    EXPECT_EQ(View()->PointerShape(), Qt::SizeHorCursor);
+    Move(13, 20); // picture 52: inside, away from the edge
+    EXPECT_EQ(View()->PointerShape(), Qt::ArrowCursor);
+    Press(Qt::LeftButton, 11, 20);
+    Move(21, 20);
+    Release(Qt::LeftButton, 21, 20);
+    EXPECT_EQ(stage->ActionTexts()[0]->GetRect(), (Rect{82, 40, 200, 120}));
+}
+
+TEST_F(StageZoom, ScrollingAnEnlargedViewRepaintsOnlyTheStripComingIntoView) {
+    Open(400, 300);
+    form->ZoomTo({4, 1});
+    QApplication::processEvents();
+    const QSize viewport = form->pictureScroll()->viewport()->size();
+    View()->ClearPaintedArea();
+    VBar()->setValue(VBar()->value() + 40);
+    QApplication::processEvents();
+    EXPECT_GT(View()->PaintedArea(), 0);
+    EXPECT_LE(View()->PaintedArea(), qint64(viewport.width()) * 40);
+    View()->ClearPaintedArea();
+    HBar()->setValue(HBar()->value() + 24);
+    QApplication::processEvents();
+    EXPECT_GT(View()->PaintedArea(), 0);
+    EXPECT_LE(View()->PaintedArea(), qint64(viewport.height()) * 24);
+}
+
+} // namespace

@@ -121,6 +121,24 @@ TEST_F(StageZoom, OneToOneShowsExactlyTheComposedPixelsAndCtrlZeroComesBack) {
     EXPECT_EQ(Screen(), composed);
 }
 
+TEST_F(StageZoom, WholeNumberZoomsShowEachPicturePixelAsASquare) {
+    stage = std::make_unique<Stage>();
+    const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(41, 29));
+    ASSERT_TRUE(stage->LoadPicture(jpeg.constData(), jpeg.size()));
+    Show();
+    const QImage composed = View()->Raster().copy();
+    for (int n : {2, 3, 4, 8}) {
+        form->ZoomTo({n, 1});
+        const QImage screen = Screen();
+        ASSERT_EQ(screen.size(), QSize(41 * n, 29 * n)) << "zoom " << n;
+        int wrong = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                wrong += At(screen, x, y) != At(composed, x / n, y / n);
+        EXPECT_EQ(wrong, 0) << "zoom " << n;
+    }
+}
+
 TEST_F(StageZoom, ZoomKeysAndTheBoxGoThroughTheSteps) {
     Open(300, 200);
     Key(QKeySequence::ZoomIn);

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -115,11 +116,40 @@ void StageImage::Paint(QPainter& painter, const QRect& exposed) {
         const double f = zoom_.Factor();
         // Crisp pixels when enlarged, for mosaic work; smooth when reduced.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < ::Zoom{});
-        painter.drawImage(
+        if (zoom_.den == 1 && zoom_.num > 1)
+            DrawEnlarged(painter, source, zoom_.num);
+        else
+            painter.drawImage(
             QRectF(source.left * f, source.top * f, source.Width() * f, source.Height() * f),
             *raster_, QRect(source.left, source.top, source.Width(), source.Height()));
     }
     DrawFrames(painter, exposed);
+}
+
+// Repeating each pixel and then each row is several times cheaper than a general scaled draw,
+// and whole-number zooms are the ones used for close mosaic work.
+void StageImage::DrawEnlarged(QPainter& painter, const Rect& source, int n) {
+    const QSize size(source.Width() * n, source.Height() * n);
+    if (enlarged_.width() < size.width() || enlarged_.height() < size.height())
+        enlarged_ = QImage(size.expandedTo(enlarged_.size()), QImage::Format_RGB32);
+    if (enlarged_.isNull()) {
+        // No memory for the scratch: the general path needs none.
+        painter.drawImage(QRect(QPoint(source.left * n, source.top * n), size), *raster_,
+                          QRect(source.left, source.top, source.Width(), source.Height()));
+        return;
+    }
+    const size_t rowBytes = size_t(size.width()) * sizeof(QRgb);
+    for (int y = source.top; y < source.bottom; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(raster_->constScanLine(y)) + source.left;
+        const int first = (y - source.top) * n;
+        QRgb* out = reinterpret_cast<QRgb*>(enlarged_.scanLine(first));
+        for (int x = 0; x < source.Width(); ++x)
+            std::fill_n(out + qsizetype(x) * n, n, in[x]);
+        for (int k = 1; k < n; ++k)
+            std::memcpy(enlarged_.scanLine(first + k), out, rowBytes);
+    }
+    painter.drawImage(QPoint(source.left * n, source.top * n), enlarged_,
+                      QRect(QPoint(0, 0), size));
 }
 
 void StageImage::DrawFrames(QPainter& painter, const QRect& exposed) {

@@ -87,6 +87,7 @@ private:
 
     QImage empty_;
     QImage* raster_ = &empty_;
+    QImage enlarged_; // scratch for whole-number enlargements, kept between paints
     Rect extent_;
     ::Zoom zoom_;
     bool framesInView_ = false;
@@ -94,6 +95,8 @@ private:
     int numberHeight_ = 0;
     int wheelAngle_ = 0; // the part of a wheel step not acted on yet
     qint64 paintedArea_ = 0;
+    // Draws source enlarged n times, pixel for pixel as a nearest-pixel scaling would.
+    void DrawEnlarged(QPainter& painter, const Rect& source, int n);
     Qt::CursorShape shape_ = Qt::ArrowCursor;
     int pointerChanges_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "HostileFiles.h"
 #include "JpegEdits.h"
 #include "JpegFixtures.h"
+#include "MemoryLimit.h"
 #include "StageFixtures.h"
 #include "ZmkBuilder.h"
 #include "projectfile/ProjectFile.h"
@@ -203,28 +204,6 @@ TEST(ReadProject, RefusesManyScansOverAHugePictureBeforeDecodingIt) {
     EXPECT_TRUE(p.Stages[0]->JpegData().isEmpty());
 }
 
-// Runs body in a child process whose address space is limited to what it uses now plus
-// headroom; the child's exit status, or 128 + the signal that ended it.
-int InChildWithLimitedMemory(size_t headroom, int (*body)()) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        long pages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(f);
-        }
-        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + headroom;
-        const rlimit rl{limit, limit};
-        if (pages == 0 || setrlimit(RLIMIT_AS, &rl) != 0)
-            _exit(99);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 QByteArray& ManyStages() {
     static QByteArray file = [] {
         // 1500 pictures of 512 x 512: 1.5 GB of rasters from a file of 7 MB.
@@ -240,7 +219,7 @@ QByteArray& ManyStages() {
 
 TEST(ReadProject, RunningOutOfMemoryIsARefusalWithAReason) {
     ManyStages();
-    const int status = InChildWithLimitedMemory(size_t(400) << 20, [] {
+    const int status = Fixtures::InChildWithLimitedMemory(size_t(400) << 20, [] {
         Project p;
         ReadError error;
         if (Fixtures::ReadBytes(ManyStages(), p, &error))
@@ -256,7 +235,7 @@ void* volatile sink; // keeps the compiler from dropping the allocations
 TEST(StagePicture, NoMemoryLeftIsFalseNeverACrash) {
     static const QByteArray jpeg = Fixtures::MakeJpeg(64, 48);
     static const QImage picture = Fixtures::PatternImage(64, 48);
-    const int status = InChildWithLimitedMemory(size_t(32) << 20, [] {
+    const int status = Fixtures::InChildWithLimitedMemory(size_t(32) << 20, [] {
         // Take every block that can be had, large ones first, so that the small allocations of
         // a picture or thumbnail find nothing either.
         for (size_t size = size_t(1) << 20; size >= 16; size /= 4) {

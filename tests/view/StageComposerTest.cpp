@@ -1,15 +1,12 @@
 #include "StageComposer.h"
 #include "JpegFixtures.h"
+#include "MemoryLimit.h"
 #include "stage/Stage.h"
 
 #include <QPainter>
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -318,29 +315,15 @@ TEST(ComposerMemory, NoMemoryForTheRasterComposesNothing) {
     const QByteArray jpeg = Fixtures::MakeJpeg(4000, 4000);
     ASSERT_TRUE(stage.LoadPicture(jpeg.constData(), jpeg.size()));
     StageComposer composer(stage);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        long pages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(f);
-        }
-        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
-        const rlimit rl{limit, limit};
-        if (pages == 0 || setrlimit(RLIMIT_AS, &rl) != 0)
-            _exit(99);
+    const int status = Fixtures::InChildWithLimitedMemory(size_t(64) << 20, [&] {
         // Take every block that can be had, large ones first, freed heap included.
         for (size_t block = size_t(256) << 20; block >= 4096; block /= 2)
             while (void* p = std::malloc(block))
                 sink = p;
         const Rect composed = composer.Compose(composer.WholePicture());
-        _exit(composed.IsEmpty() && composer.Raster().isNull() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return composed.IsEmpty() && composer.Raster().isNull() ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "128 + signal, or 1 when it composed";
     // With memory it composes as ever.
     EXPECT_EQ(composer.Compose(composer.WholePicture()), (Rect{0, 0, 4000, 4000}));
 }

@@ -231,11 +231,8 @@ int RunExtract(const QStringList& args) {
     const QString dirPath = parser.positionalArguments().at(1);
 
     Project project;
-    Tool::LoadFailure failure;
-    if (!Tool::LoadProjectFile(path, project, failure)) {
-        Tool::Err(QStringLiteral("%1: %2").arg(path, Tool::Describe(failure)));
+    if (!Tool::LoadProjectFileOrSay(path, project))
         return Tool::kExitFailed;
-    }
 
     // Absolute and clean, so that "." or "out/" have a real name and parent.
     const QFileInfo target(QDir::cleanPath(QDir::current().absoluteFilePath(dirPath)));

@@ -189,11 +189,8 @@ int RunInfo(const QStringList& args) {
     const QString path = parser.positionalArguments().constFirst();
 
     Project project;
-    Tool::LoadFailure failure;
-    if (!Tool::LoadProjectFile(path, project, failure)) {
-        Tool::Err(QStringLiteral("%1: %2").arg(path, Tool::Describe(failure)));
+    if (!Tool::LoadProjectFileOrSay(path, project))
         return Tool::kExitFailed;
-    }
     HeaderInfo header;
     QFile file;
     QString reason;

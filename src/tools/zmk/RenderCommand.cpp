@@ -62,11 +62,8 @@ int RunRender(const QStringList& args) {
     const QString out = parser.positionalArguments().at(1);
 
     Project project;
-    Tool::LoadFailure failure;
-    if (!Tool::LoadProjectFile(in, project, failure)) {
-        Tool::Err(QStringLiteral("%1: %2").arg(in, Tool::Describe(failure)));
+    if (!Tool::LoadProjectFileOrSay(in, project))
         return Tool::kExitFailed;
-    }
     if (size_t(number) > project.Stages.size()) {
         Tool::Err(QStringLiteral("%1: there is no stage %2; the file has %3")
                       .arg(in)

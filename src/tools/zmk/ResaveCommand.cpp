@@ -17,11 +17,8 @@ int RunResave(const QStringList& args) {
     const QString out = parser.positionalArguments().at(1);
 
     Project project;
-    Tool::LoadFailure failure;
-    if (!Tool::LoadProjectFile(in, project, failure)) {
-        Tool::Err(QStringLiteral("%1: %2").arg(in, Tool::Describe(failure)));
+    if (!Tool::LoadProjectFileOrSay(in, project))
         return Tool::kExitFailed;
-    }
     QString error;
     if (!Tool::CheckSavable(project, error) || !Tool::SaveProjectFile(out, project, error)) {
         Tool::Err(QStringLiteral("%1: %2").arg(out, error));

@@ -78,6 +78,14 @@ bool LoadProjectFile(const QString& path, Project& project, LoadFailure& failure
     return false;
 }
 
+bool LoadProjectFileOrSay(const QString& path, Project& project) {
+    LoadFailure failure;
+    if (LoadProjectFile(path, project, failure))
+        return true;
+    Err(QStringLiteral("%1: %2").arg(path, Describe(failure)));
+    return false;
+}
+
 QString Describe(const LoadFailure& failure) {
     if (failure.offset < 0)
         return failure.reason;

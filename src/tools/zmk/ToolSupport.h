@@ -33,6 +33,8 @@ struct LoadFailure {
 // when the file cannot be opened or is refused; project is then to be thrown away.
 bool LoadProjectFile(const QString& path, Project& project, LoadFailure& failure);
 QString Describe(const LoadFailure& failure);
+// LoadProjectFile for a command that stops at a refusal: says "PATH: reason" on stderr.
+bool LoadProjectFileOrSay(const QString& path, Project& project);
 
 // Writes the project as the editor saves it. The file is written aside and only replaces path
 // when every byte was written, so a failure leaves any existing file untouched.

@@ -162,9 +162,8 @@ bool ReadStagePictureChunk(ChunkInput& in) {
                          QStringLiteral("stage %1 holds no readable JPEG picture").arg(number), jpeg,
                          dims))
         return false;
-    if (!stage->LoadPicture(std::move(jpeg)))
-        return Refuse(in, type, whose + NoMemoryFor(dims));
-    return true;
+    const QString noMemory = TypeName(type) + QStringLiteral(": ") + whose + NoMemoryFor(dims);
+    return in.pictures.AddStagePicture(in.offset, noMemory, *stage, std::move(jpeg), dims);
 }
 
 bool ReadStageTextChunk(ChunkInput& in) {
@@ -222,9 +221,8 @@ bool ReadAboutPictureChunk(ChunkInput& in) {
     JpegSize2D dims;
     if (!TakePictureCost(in, type, {}, QStringLiteral("no readable JPEG picture"), jpeg, dims))
         return false;
-    if (!in.project.Settings.LoadAboutPicture(std::move(jpeg), flags))
-        return Refuse(in, type, NoMemoryFor(dims));
-    return true;
+    const QString noMemory = TypeName(type) + QStringLiteral(": ") + NoMemoryFor(dims);
+    return in.pictures.AddAboutPicture(in.offset, noMemory, std::move(jpeg), flags, dims);
 }
 
 bool ReadAboutTextChunk(ChunkInput& in) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Project.h"
+#include "projectfile/PictureQueue.h"
 #include "projectfile/ReadBudget.h"
 
 #include <QIODevice>
@@ -28,13 +29,16 @@ inline constexpr qint64 kPasswordPayload = 12;
 struct ChunkInput {
     QIODevice& device;
     Project& project;
+    qint64 offset; // of the chunk head
     uint32_t length;
     ReadBudget& budget;
+    // Where pictures go to be decoded; mosaic blocks go into the masks it names.
+    PictureQueue& pictures;
     QString reason; // set when a reader refuses the chunk
 };
 
 // Readers: the device stands just after the chunk head; each reads exactly its payload and
-// returns false (with a reason) to refuse the file. Picture decoding errors are thrown.
+// returns false to refuse the file, with a reason unless the picture queue holds the failure.
 bool ReadStagePictureChunk(ChunkInput& in);
 bool ReadStageTextChunk(ChunkInput& in);
 bool ReadActionTextChunk(ChunkInput& in);

@@ -27,11 +27,17 @@ struct ReadError {
 struct ReadOptions {
     // What the read may spend, in proportion to the file's size (see ReadBudget).
     ReadLimits limits;
+    // Threads that decode pictures while the file is read on; 0 for one per core.
+    int decodeThreads = 0;
+    // Pictures of fewer pixels are decoded by the reading thread itself.
+    int64_t inlinePixels = int64_t(1) << 15;
 };
 
 // Reads a project into an empty project. False when the file is refused; the project then holds
 // what had been applied and the caller clears it. Errors while decoding a picture are thrown
-// (StagewrightError) after the observer's End.
+// (StagewrightError) after the observer's End. Whatever the threads, the outcome is that of
+// reading and decoding one chunk after the other: the first chunk in the file that fails
+// decides it.
 bool ReadProject(QIODevice& device, Project& project, ProgressObserver* progress = nullptr,
                  ReadError* error = nullptr, const ReadOptions& options = {});
 

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <exception>
+#include <new>
+#include <optional>
 
 namespace {
 
@@ -40,7 +42,7 @@ public:
     Reader(QIODevice& device, Project& project, ProgressObserver* progress, ReadError* error,
            const ReadOptions& options)
         : device_(device), project_(project), progress_(progress), error_(error),
-          budget_(device.size(), options.limits) {}
+          options_(options), budget_(device.size(), options.limits) {}
 
     bool Run();
 
@@ -52,15 +54,20 @@ private:
     }
     bool ReadHeaders();
     bool ReadChunks();
-    bool ReadChunk(qint64 start, uint32_t type, uint32_t length);
+    // The chunks up to the end marker; the refusal that stopped them, if any.
+    std::optional<ReadError> ReadChunkList(ProgressGuard& progress, PictureQueue& pictures);
+    std::optional<ReadError> ReadChunk(qint64 start, uint32_t type, uint32_t length,
+                                       PictureQueue& pictures);
     qint64 Remaining() const { return size_ - device_.pos(); }
 
     QIODevice& device_;
     Project& project_;
     ProgressObserver* progress_;
     ReadError* error_;
+    const ReadOptions& options_;
     ReadBudget budget_;
     qint64 size_ = 0;
+    qint64 chunkStart_ = 0;
 };
 
 bool Reader::Run() {
@@ -117,34 +124,48 @@ bool Reader::ReadHeaders() {
 
 bool Reader::ReadChunks() {
     ProgressGuard progress(progress_, size_);
-    qint64 start = 0;
+    PictureQueue pictures(project_, options_.decodeThreads, options_.inlinePixels);
+    std::optional<ReadError> refusal;
     try {
-        for (;;) {
-            start = device_.pos();
-            progress.Position(start);
-            uint8_t head[8] = {};
-            const qint64 got = device_.read(reinterpret_cast<char*>(head), 8);
-            if (got < 2)
-                return Fail(start, QStringLiteral("The file ends without an end marker"));
-            const uint32_t type = uint32_t(GetBE32(head));
-            if (got >= 4 && type == ChunkType::EndMarker)
-                return true;
-            if (got < 8)
-                return Fail(start, QStringLiteral("The chunk head is cut short"));
-            if (!ReadChunk(start, type, uint32_t(GetBE32(head + 4))))
-                return false;
-        }
-    } catch (const StagewrightError& e) {
-        Fail(start, e.Message());
-        throw;
+        refusal = ReadChunkList(progress, pictures);
     } catch (const std::bad_alloc&) {
-        return Fail(start, QStringLiteral("Out of memory"));
+        refusal = ReadError{QStringLiteral("Out of memory"), chunkStart_};
+    }
+    // Every picture still being decoded lies before whatever stopped the read, so a picture that
+    // failed is the failure to report.
+    if (const auto failed = pictures.Finish()) {
+        Fail(failed->offset, failed->reason);
+        if (failed->raised)
+            throw StagewrightError(failed->reason);
+        return false;
+    }
+    if (refusal)
+        return Fail(refusal->offset, refusal->reason);
+    return true;
+}
+
+std::optional<ReadError> Reader::ReadChunkList(ProgressGuard& progress, PictureQueue& pictures) {
+    for (;;) {
+        const qint64 start = chunkStart_ = device_.pos();
+        progress.Position(start);
+        uint8_t head[8] = {};
+        const qint64 got = device_.read(reinterpret_cast<char*>(head), 8);
+        if (got < 2)
+            return ReadError{QStringLiteral("The file ends without an end marker"), start};
+        const uint32_t type = uint32_t(GetBE32(head));
+        if (got >= 4 && type == ChunkType::EndMarker)
+            return std::nullopt;
+        if (got < 8)
+            return ReadError{QStringLiteral("The chunk head is cut short"), start};
+        if (auto refusal = ReadChunk(start, type, uint32_t(GetBE32(head + 4)), pictures))
+            return refusal;
     }
 }
 
-bool Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length) {
+std::optional<ReadError> Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length,
+                                           PictureQueue& pictures) {
     // The offset travels beside the reason, so the reason does not repeat it.
-    const auto chunkError = [&](const QString& reason) { return Fail(start, reason); };
+    const auto chunkError = [&](const QString& reason) { return ReadError{reason, start}; };
     bool (*reader)(ChunkInput&) = nullptr;
     switch (type) {
     case ChunkType::StagePicture: reader = ReadStagePictureChunk; break;
@@ -177,12 +198,12 @@ bool Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length) {
         // A chunk of another type is passed over without reading it.
         if (!device_.seek(device_.pos() + payload))
             return chunkError(QStringLiteral("The device cannot seek"));
-        return true;
+        return std::nullopt;
     }
-    ChunkInput in{device_, project_, length, budget_, {}};
+    ChunkInput in{device_, project_, start, length, budget_, pictures, {}};
     if (!reader(in))
         return chunkError(in.reason);
-    return true;
+    return std::nullopt;
 }
 
 } // namespace

@@ -81,10 +81,14 @@ bool FileSettings::LoadAboutPicture(QByteArray jpeg, uint32_t flags) {
     if (jpeg.isEmpty() || !JpegPicture::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
                                                size_t(jpeg.size()), picture))
         return false;
-    aboutJpeg_ = std::move(jpeg);
-    aboutImage_ = std::move(picture);
-    SetAppearFlags(flags);
+    TakeAboutPicture(std::move(jpeg), std::move(picture), flags);
     return true;
+}
+
+void FileSettings::TakeAboutPicture(QByteArray jpeg, QImage image, uint32_t flags) {
+    aboutJpeg_ = std::move(jpeg);
+    aboutImage_ = std::move(image);
+    SetAppearFlags(flags);
 }
 
 void FileSettings::ClearAboutPicture() {

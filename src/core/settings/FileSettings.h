@@ -53,6 +53,8 @@ public:
     bool LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags);
     // The same with bytes the settings take over instead of copying.
     bool LoadAboutPicture(QByteArray jpeg, uint32_t flags);
+    // Takes over a picture decoded aside (its bytes and their raster) with its flags.
+    void TakeAboutPicture(QByteArray jpeg, QImage image, uint32_t flags);
     // Drops the JPEG bytes; the shown picture turns white and keeps its size.
     void ClearAboutPicture();
 

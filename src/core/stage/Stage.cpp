@@ -34,27 +34,44 @@ bool Stage::LoadPicture(const char* bytes, int64_t count) {
 
 bool Stage::LoadPicture(QByteArray jpeg) {
     // Everything is built aside first so that a failure or a throw changes nothing.
+    DecodedPicture picture;
+    if (!DecodePicture(std::move(jpeg), picture))
+        return false;
+    MosaicMask mask;
+    try {
+        mask = MosaicMask(picture.image.width(), picture.image.height());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    TakePicture(std::move(picture), std::move(mask));
+    return true;
+}
+
+bool Stage::DecodePicture(QByteArray jpeg, DecodedPicture& out) {
     QImage picture;
     if (jpeg.isEmpty() || !JpegPicture::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
                                                size_t(jpeg.size()), picture))
         return false;
     QImage thumb;
-    MosaicMask mask;
     try {
         thumb = MakeThumbnail(picture);
-        mask = MosaicMask(picture.width(), picture.height());
     } catch (const std::bad_alloc&) {
         return false;
     }
     if (thumb.isNull())
         return false;
-
-    imageBuffer_ = std::move(picture);
-    thumbNail_ = std::move(thumb);
-    mask_ = std::move(mask);
-    jpegData_ = std::move(jpeg);
-    pictureRect_ = {0, 0, imageBuffer_.width(), imageBuffer_.height()};
+    out.jpeg = std::move(jpeg);
+    out.image = std::move(picture);
+    out.thumbnail = std::move(thumb);
     return true;
+}
+
+void Stage::TakePicture(DecodedPicture picture, MosaicMask mask) {
+    imageBuffer_ = std::move(picture.image);
+    thumbNail_ = std::move(picture.thumbnail);
+    mask_ = std::move(mask);
+    jpegData_ = std::move(picture.jpeg);
+    pictureRect_ = {0, 0, imageBuffer_.width(), imageBuffer_.height()};
 }
 
 QImage Stage::MakeThumbnail(const QImage& picture) {
@@ -83,12 +100,6 @@ QImage Stage::MakeThumbnail(const QImage& picture) {
             dst[dx] = src[int64_t(dx) * w / r];
     }
     return thumb;
-}
-
-bool Stage::ApplyMosaicBlock(const uint8_t* bytes, int64_t size, const Rect& rect) {
-    if (mask_.IsNull())
-        return false;
-    return mask_.ApplyBlock(bytes, size, rect);
 }
 
 void Stage::AddLoadedAction(const QByteArray& text, const Rect& rect) {

@@ -27,6 +27,18 @@ public:
     // The same with bytes the stage takes over instead of copying.
     bool LoadPicture(QByteArray jpeg);
 
+    // A picture decoded aside, ready for a stage to take over.
+    struct DecodedPicture {
+        QByteArray jpeg;
+        QImage image;
+        QImage thumbnail;
+    };
+    // LoadPicture's decoding without the stage, so that it can run on any thread: the same
+    // outcomes, and out is untouched unless it returns true.
+    static bool DecodePicture(QByteArray jpeg, DecodedPicture& out);
+    // Takes over a decoded picture and a mask of the picture's size.
+    void TakePicture(DecodedPicture picture, MosaicMask mask);
+
     const Rect& GetPictureRect() const { return pictureRect_; }
     const QByteArray& JpegData() const { return jpegData_; }
     uint32_t JpegSize() const { return uint32_t(jpegData_.size()); }
@@ -36,8 +48,6 @@ public:
     MosaicMask& Mask() { return mask_; }
     const MosaicMask& Mask() const { return mask_; }
     Rect MosaicBounds() const { return mask_.Bounds(); }
-    // False when no picture is loaded yet or the rectangle has no area.
-    bool ApplyMosaicBlock(const uint8_t* bytes, int64_t size, const Rect& rect);
 
     // CP932 bytes with CR LF line ends.
     const QByteArray& StageText() const { return stageText_; }

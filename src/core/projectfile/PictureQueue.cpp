@@ -1,0 +1,205 @@
+#include "projectfile/PictureQueue.h"
+
+#include "StagewrightError.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+
+struct PictureQueue::Job {
+    qint64 offset = 0;
+    QString noMemory;
+    bool about = false;
+    Stage* stage = nullptr;
+    uint32_t flags = 0;
+    QByteArray jpeg;
+    // The stage's new mask, which the mosaic blocks after the picture go into until it is
+    // handed over. Only the reading thread touches it.
+    MosaicMask mask;
+    // Set by whichever thread decoded the picture, under the queue's mutex when a worker did.
+    bool finished = false;
+    Stage::DecodedPicture picture;
+    std::optional<Failure> failure;
+
+    void Run() {
+        try {
+            bool ok;
+            if (about) {
+                picture.jpeg = std::move(jpeg);
+                ok = JpegPicture::Decode(reinterpret_cast<const uint8_t*>(picture.jpeg.constData()),
+                                         size_t(picture.jpeg.size()), picture.image);
+            } else {
+                ok = Stage::DecodePicture(std::move(jpeg), picture);
+            }
+            if (!ok)
+                failure = Failure{offset, noMemory, false};
+        } catch (const StagewrightError& e) {
+            failure = Failure{offset, e.Message(), true};
+        } catch (const std::bad_alloc&) {
+            failure = Failure{offset, noMemory, false};
+        }
+        jpeg = {};
+    }
+};
+
+PictureQueue::PictureQueue(Project& project, int threads, int64_t inlinePixels)
+    : project_(project), threads_(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())),
+      inlinePixels_(inlinePixels), window_(size_t(2 * threads_)) {}
+
+PictureQueue::~PictureQueue() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        waiting_.clear();
+    }
+    wake_.notify_all();
+    for (auto& worker : workers_)
+        worker.join();
+}
+
+bool PictureQueue::AddStagePicture(qint64 offset, const QString& noMemory, Stage& stage,
+                                   QByteArray jpeg, const JpegSize2D& size) {
+    auto job = std::make_unique<Job>();
+    job->offset = offset;
+    job->noMemory = noMemory;
+    job->stage = &stage;
+    job->jpeg = std::move(jpeg);
+    // A picture beyond the size limits gets no mask: decoding it only raises the error that
+    // says so.
+    if (size.width <= kMaxPictureSide && size.height <= kMaxPictureSide &&
+        int64_t(size.width) * size.height <= kMaxPicturePixels) {
+        try {
+            job->mask = MosaicMask(size.width, size.height);
+        } catch (const std::bad_alloc&) {
+            job->failure = Failure{offset, noMemory, false};
+            job->finished = true;
+        }
+    }
+    return Submit(std::move(job), int64_t(size.width) * size.height);
+}
+
+bool PictureQueue::AddAboutPicture(qint64 offset, const QString& noMemory, QByteArray jpeg,
+                                   uint32_t flags, const JpegSize2D& size) {
+    auto job = std::make_unique<Job>();
+    job->offset = offset;
+    job->noMemory = noMemory;
+    job->about = true;
+    job->flags = flags;
+    job->jpeg = std::move(jpeg);
+    return Submit(std::move(job), int64_t(size.width) * size.height);
+}
+
+MosaicMask& PictureQueue::MaskOf(Stage& stage) {
+    const auto it = latest_.find(&stage);
+    return it != latest_.end() ? it->second->mask : stage.Mask();
+}
+
+bool PictureQueue::Submit(std::unique_ptr<Job> job, int64_t pixels) {
+    // What is done already goes to the project now, so that the queue holds only work.
+    while (!jobs_.empty() && HandOverOldest(false)) {
+    }
+    while (jobs_.size() >= window_)
+        if (!HandOverOldest(true))
+            return false;
+    if (firstFailure_ != kNoFailure)
+        return false;
+
+    Job* raw = job.get();
+    jobs_.push_back(std::move(job));
+    if (!raw->about)
+        latest_[raw->stage] = raw;
+    if (raw->finished) { // failed before it could be queued
+        NoteFailure(raw->offset);
+        return false;
+    }
+    if (pixels >= inlinePixels_ && StartWorkers()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            waiting_.push_back(raw);
+        }
+        wake_.notify_one();
+        return true;
+    }
+    // No worker sees this job, so it needs no lock.
+    raw->Run();
+    raw->finished = true;
+    if (!raw->failure)
+        return true;
+    NoteFailure(raw->offset);
+    return false;
+}
+
+void PictureQueue::NoteFailure(qint64 offset) {
+    qint64 first = firstFailure_;
+    while (offset < first && !firstFailure_.compare_exchange_weak(first, offset)) {
+    }
+}
+
+bool PictureQueue::StartWorkers() {
+    if (!workersTried_) {
+        workersTried_ = true;
+        try {
+            for (int i = 0; i < threads_; ++i)
+                workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // Fewer workers, or none: what none can take is decoded on the reading thread.
+        }
+    }
+    return !workers_.empty();
+}
+
+void PictureQueue::Work() {
+    for (;;) {
+        Job* job = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            if (waiting_.empty())
+                return;
+            job = waiting_.front();
+            waiting_.pop_front();
+        }
+        // Nothing after a picture that failed is used.
+        if (job->offset < firstFailure_)
+            job->Run();
+        if (job->failure)
+            NoteFailure(job->offset);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job->finished = true;
+        }
+        done_.notify_all();
+    }
+}
+
+bool PictureQueue::HandOverOldest(bool wait) {
+    Job& job = *jobs_.front();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wait)
+            done_.wait(lock, [&] { return job.finished; });
+        else if (!job.finished)
+            return false;
+    }
+    if (job.failure)
+        return false;
+    if (job.about) {
+        project_.Settings.TakeAboutPicture(std::move(job.picture.jpeg),
+                                           std::move(job.picture.image), job.flags);
+    } else if (const auto it = latest_.find(job.stage); it != latest_.end() && it->second == &job) {
+        job.stage->TakePicture(std::move(job.picture), std::move(job.mask));
+        latest_.erase(it);
+    }
+    // A stage picture that a later one of the same stage replaced is dropped, with its mask.
+    jobs_.pop_front();
+    return true;
+}
+
+std::optional<PictureQueue::Failure> PictureQueue::Finish() {
+    while (!jobs_.empty())
+        if (!HandOverOldest(true))
+            return jobs_.front()->failure;
+    return std::nullopt;
+}

@@ -1,6 +1,7 @@
 // ReadProject of a 20-stage 1280 x 960 project against plain libjpeg decoding of its 20 JPEGs,
 // and WriteProject of it into a QBuffer against one write of as many bytes into a QBuffer.
 #include "JpegFixtures.h"
+#include "PlainDecode.h"
 #include "RatioReport.h"
 #include "projectfile/ProjectFile.h"
 
@@ -10,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include <jpeglib.h>
 
 namespace {
 
@@ -80,38 +80,16 @@ void ReadProjectOf20Stages(benchmark::State& state) {
         benchmark::DoNotOptimize(project.Stages.back()->ImageBuffer().constBits());
     }
 }
-BENCHMARK(ReadProjectOf20Stages)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(ReadProjectOf20Stages)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
 
-// The baseline decodes to what a stage keeps, four bytes per pixel, and holds all 20 pictures
-// until the iteration ends, as a read project does.
 void PlainLibjpegDecodeOf20(benchmark::State& state) {
     Fixture& f = Shared();
     for (auto _ : state) {
-        std::vector<std::unique_ptr<unsigned char[]>> pictures;
-        for (const QByteArray& jpeg : f.jpegs) {
-            jpeg_decompress_struct cinfo;
-            jpeg_error_mgr err;
-            cinfo.err = jpeg_std_error(&err);
-            jpeg_create_decompress(&cinfo);
-            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                         static_cast<unsigned long>(jpeg.size()));
-            jpeg_read_header(&cinfo, TRUE);
-            cinfo.out_color_space = JCS_EXT_BGRX;
-            jpeg_start_decompress(&cinfo);
-            const size_t stride = size_t(cinfo.output_width) * 4;
-            pictures.emplace_back(new unsigned char[stride * cinfo.output_height]);
-            unsigned char* pixels = pictures.back().get();
-            while (cinfo.output_scanline < cinfo.output_height) {
-                JSAMPROW row = pixels + stride * cinfo.output_scanline;
-                jpeg_read_scanlines(&cinfo, &row, 1);
-            }
-            jpeg_finish_decompress(&cinfo);
-            jpeg_destroy_decompress(&cinfo);
-            benchmark::DoNotOptimize(pixels);
-        }
+        auto pictures = BenchBaselines::PlainDecode(f.jpegs);
+        benchmark::DoNotOptimize(pictures.back().get());
     }
 }
-BENCHMARK(PlainLibjpegDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(PlainLibjpegDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
 
 void WriteInto(benchmark::State& state, Fixture& f) {
     for (auto _ : state) {

@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to ReadProject. A sample of the files that read is written again and read
-// back, and must come back equal in everything the file carries.
+// Feeds arbitrary bytes to ReadProject, once decoding each picture in turn on the reading thread
+// and once handing every picture to two worker threads; both must end alike. A sample of the
+// files that read is written again and read back, and must come back equal in everything the
+// file carries.
 #include "ProjectCompare.h"
 #include "StagewrightError.h"
 #include "projectfile/ProjectFile.h"
@@ -8,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -45,22 +48,35 @@ private:
     qint64 size_ = 0, last_ = 0;
 };
 
-bool Read(const QByteArray& bytes, Project& project, ReadError& error) {
+ReadOptions Options(int threads, int64_t inlinePixels) {
+    ReadOptions options;
+    options.decodeThreads = threads;
+    options.inlinePixels = inlinePixels;
+    return options;
+}
+
+struct Outcome {
+    bool ok = false;
+    bool raised = false;
+    ReadError error;
+};
+
+Outcome Read(const QByteArray& bytes, Project& project, const ReadOptions& options = {}) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     CheckingObserver observer;
-    bool ok = false;
+    Outcome outcome;
     try {
-        ok = ReadProject(buffer, project, &observer, &error);
+        outcome.ok = ReadProject(buffer, project, &observer, &outcome.error, options);
     } catch (const StagewrightError&) {
         // A corrupt picture is raised to the caller by design.
-        ok = false;
+        outcome.raised = true;
     }
     observer.CheckClosed();
-    if (!ok && error.reason.isEmpty())
+    if (!outcome.ok && outcome.error.reason.isEmpty())
         CheckingObserver::Die("refused without a reason");
-    return ok;
+    return outcome;
 }
 
 // Whether this input also goes through a write and a second read: one in four, chosen by its
@@ -78,8 +94,24 @@ bool RoundTripThis(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     Project project;
-    ReadError error;
-    if (!Read(bytes, project, error) || !RoundTripThis(data, size))
+    const Outcome one = Read(bytes, project, Options(1, std::numeric_limits<int64_t>::max()));
+    Project threaded;
+    const Outcome workers = Read(bytes, threaded, Options(2, 0));
+    if (workers.ok != one.ok || workers.raised != one.raised ||
+        workers.error.offset != one.error.offset || workers.error.reason != one.error.reason) {
+        std::fprintf(stderr, "threads changed the outcome: %s at %lld against %s at %lld\n",
+                     qPrintable(workers.error.reason), workers.error.offset,
+                     qPrintable(one.error.reason), one.error.offset);
+        std::abort();
+    }
+    if (one.ok) {
+        const QString difference = Fixtures::DifferenceInFile(project, threaded);
+        if (!difference.isEmpty()) {
+            std::fprintf(stderr, "threads changed the project: %s\n", qPrintable(difference));
+            std::abort();
+        }
+    }
+    if (!one.ok || !RoundTripThis(data, size))
         return 0;
 
     QBuffer out;
@@ -96,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.close();
 
     Project back;
-    ReadError backError;
-    if (!Read(out.data(), back, backError)) {
-        std::fprintf(stderr, "written file refused: %s\n", qPrintable(backError.reason));
+    const Outcome backOutcome = Read(out.data(), back);
+    if (!backOutcome.ok) {
+        std::fprintf(stderr, "written file refused: %s\n", qPrintable(backOutcome.error.reason));
         std::abort();
     }
     if (back.FileKey != project.FileKey)

@@ -1,0 +1,88 @@
+// ReadProject of 20 stages of 1920 x 1080 with a decoding thread per core against one decoding
+// thread (wall time: the speed-up), and against plain libjpeg decoding of the same pictures on
+// one thread (CPU time of the whole process: what the threads cost on top).
+#include "JpegFixtures.h"
+#include "PlainDecode.h"
+#include "RatioReport.h"
+#include "ZmkBuilder.h"
+#include "projectfile/ProjectFile.h"
+
+#include <QBuffer>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+
+namespace {
+
+constexpr int kStages = 20;
+
+struct Fixture {
+    std::vector<QByteArray> jpegs;
+    QByteArray file;
+};
+
+// Every stage with its picture, a text, an action text and a mosaic block, as an author's file.
+const Fixture& Shared() {
+    static const Fixture f = [] {
+        Fixture fx;
+        Fixtures::ZmkBuilder zmk;
+        zmk.Headers(kStages);
+        for (int i = 0; i < kStages; ++i) {
+            fx.jpegs.push_back(Fixtures::EncodeJpeg(Fixtures::PatternImage(1920, 1080, i)));
+            const auto s = uint16_t(i + 1);
+            zmk.StagePicture(s, fx.jpegs.back())
+                .Mosaic(s, Rect{800, 400, 832, 432}, QByteArray(4 * 32, '\xFF'))
+                .StageText(s, "stage text")
+                .ActionText(s, Rect{100, 100, 400, 200}, "action");
+        }
+        fx.file = zmk.End().Bytes();
+        return fx;
+    }();
+    return f;
+}
+
+void ReadWith(benchmark::State& state, int threads) {
+    const Fixture& f = Shared();
+    ReadOptions options;
+    options.decodeThreads = threads;
+    for (auto _ : state) {
+        QBuffer in;
+        in.setData(f.file);
+        in.open(QIODevice::ReadOnly);
+        Project project;
+        if (!ReadProject(in, project, nullptr, nullptr, options))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(project.Stages.back()->ImageBuffer().constBits());
+    }
+}
+
+void ReadWithAllWorkers(benchmark::State& state) {
+    state.counters["workers"] = QThread::idealThreadCount();
+    ReadWith(state, 0);
+}
+BENCHMARK(ReadWithAllWorkers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
+
+void ReadWithOneWorker(benchmark::State& state) { ReadWith(state, 1); }
+BENCHMARK(ReadWithOneWorker)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
+
+void PlainDecodeOf20(benchmark::State& state) {
+    const Fixture& f = Shared();
+    for (auto _ : state) {
+        auto pictures = BenchBaselines::PlainDecode(f.jpegs);
+        benchmark::DoNotOptimize(pictures.back().get());
+    }
+}
+BENCHMARK(PlainDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Two cores would at best halve the time; 0.6 leaves room for the reading and handing over.
+    return BenchRatios::Main(
+        argc, argv,
+        {{"ReadWithAllWorkers", "ReadWithOneWorker", 0.6, BenchRatios::Measure::WallTime},
+         {"ReadWithAllWorkers", "PlainDecodeOf20", 1.10}});
+}

@@ -1,6 +1,7 @@
 // ReadProject of 20 stages of 1920 x 1080 with a decoding thread per core against one decoding
 // thread (wall time: the speed-up), and against plain libjpeg decoding of the same pictures on
-// one thread (CPU time of the whole process: what the threads cost on top).
+// one thread into rasters of the same kind (CPU time of the whole process: what reading with
+// threads costs on top of decoding).
 #include "JpegFixtures.h"
 #include "PlainDecode.h"
 #include "RatioReport.h"
@@ -72,10 +73,20 @@ void PlainDecodeOf20(benchmark::State& state) {
     const Fixture& f = Shared();
     for (auto _ : state) {
         auto pictures = BenchBaselines::PlainDecode(f.jpegs);
-        benchmark::DoNotOptimize(pictures.back().get());
+        benchmark::DoNotOptimize(pictures.back().constBits());
     }
 }
 BENCHMARK(PlainDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
+
+// The same into ordinary heap rasters: what taking fresh memory page by page costs.
+void PlainDecodeOf20IntoHeap(benchmark::State& state) {
+    const Fixture& f = Shared();
+    for (auto _ : state) {
+        auto pictures = BenchBaselines::PlainDecode(f.jpegs, BenchBaselines::Rasters::FromTheHeap);
+        benchmark::DoNotOptimize(pictures.back().constBits());
+    }
+}
+BENCHMARK(PlainDecodeOf20IntoHeap)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -84,5 +95,8 @@ int main(int argc, char** argv) {
     return BenchRatios::Main(
         argc, argv,
         {{"ReadWithAllWorkers", "ReadWithOneWorker", 0.6, BenchRatios::Measure::WallTime},
-         {"ReadWithAllWorkers", "PlainDecodeOf20", 1.10}});
+         {"ReadWithAllWorkers", "PlainDecodeOf20", 1.10},
+         // For information: the same threads over one; and plain decoding into heap rasters.
+         {"ReadWithAllWorkers", "ReadWithOneWorker", 1.15},
+         {"ReadWithAllWorkers", "PlainDecodeOf20IntoHeap", 1.10}});
 }

@@ -2,17 +2,25 @@
 
 // The baseline of reading: plain libjpeg decoding to what a stage keeps, four bytes per pixel,
 // every picture held until the caller lets go, as a read project holds them.
-#include <QByteArray>
+#include "stage/PictureRaster.h"
 
-#include <memory>
+#include <QByteArray>
+#include <QImage>
+
 #include <vector>
 
 #include <jpeglib.h>
 
 namespace BenchBaselines {
 
-inline std::vector<std::unique_ptr<unsigned char[]>> PlainDecode(const std::vector<QByteArray>& jpegs) {
-    std::vector<std::unique_ptr<unsigned char[]>> pictures;
+enum class Rasters {
+    AsPicturesGetThem, // from the allocator the reader's own pictures come from
+    FromTheHeap,       // an ordinary QImage each
+};
+
+inline std::vector<QImage> PlainDecode(const std::vector<QByteArray>& jpegs,
+                                       Rasters rasters = Rasters::AsPicturesGetThem) {
+    std::vector<QImage> pictures;
     for (const QByteArray& jpeg : jpegs) {
         jpeg_decompress_struct cinfo;
         jpeg_error_mgr err;
@@ -23,11 +31,12 @@ inline std::vector<std::unique_ptr<unsigned char[]>> PlainDecode(const std::vect
         jpeg_read_header(&cinfo, TRUE);
         cinfo.out_color_space = JCS_EXT_BGRX;
         jpeg_start_decompress(&cinfo);
-        const size_t stride = size_t(cinfo.output_width) * 4;
-        pictures.emplace_back(new unsigned char[stride * cinfo.output_height]);
-        unsigned char* pixels = pictures.back().get();
+        const int w = int(cinfo.output_width), h = int(cinfo.output_height);
+        pictures.push_back(rasters == Rasters::FromTheHeap ? QImage(w, h, QImage::Format_RGB32)
+                                                           : NewPictureRaster(w, h));
+        QImage& picture = pictures.back();
         while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = pixels + stride * cinfo.output_scanline;
+            JSAMPROW row = picture.scanLine(int(cinfo.output_scanline));
             jpeg_read_scanlines(&cinfo, &row, 1);
         }
         jpeg_finish_decompress(&cinfo);

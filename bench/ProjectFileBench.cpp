@@ -86,7 +86,7 @@ void PlainLibjpegDecodeOf20(benchmark::State& state) {
     Fixture& f = Shared();
     for (auto _ : state) {
         auto pictures = BenchBaselines::PlainDecode(f.jpegs);
-        benchmark::DoNotOptimize(pictures.back().get());
+        benchmark::DoNotOptimize(pictures.back().constBits());
     }
 }
 BENCHMARK(PlainLibjpegDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();

@@ -1,6 +1,7 @@
 #include "stage/JpegPicture.h"
 
 #include "StagewrightError.h"
+#include "stage/PictureRaster.h"
 
 #include <csetjmp>
 #include <new>
@@ -179,7 +180,7 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
         ThrowTooLarge(dims);
 
     // QImage reports no memory by being null, never by throwing.
-    QImage image(dims.width, dims.height, QImage::Format_RGB32);
+    QImage image = NewPictureRaster(dims.width, dims.height);
     if (image.isNull())
         return false;
 

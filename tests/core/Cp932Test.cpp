@@ -188,7 +188,7 @@ TEST(Cp932, EncodesTheWholeBmpAsIconvDoes) {
     int accepted = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         // Not fromUcs4: it takes a leading U+FEFF for a byte order mark.
-        const QString ch(QChar(char16_t(points[i])));
+        const QString ch{QChar(char16_t(points[i]))};
         const QByteArray& expected = lines[qsizetype(i)];
         const auto bytes = Cp932::FromQString(ch);
         if (expected.isEmpty()) {

@@ -303,7 +303,9 @@ TEST(StagePicture, AMissingEndMarkerIsSuppliedButMissingPixelDataIsRefused) {
         };
         if (scans.size() > 1)
             shortened.push_back({"missing its last scan", jpeg.left(scans.last())});
-        for (const auto& [name, bytes] : shortened) {
+        for (const auto& entry : shortened) {
+            const char* name = entry.first;
+            const QByteArray& bytes = entry.second;
             auto stage = LoadedStage();
             const StageSnapshot before(*stage);
             const QString message = ThrownMessage([&] { Load(*stage, bytes); });

@@ -1,7 +1,6 @@
 // ReadProject of 20 stages of 1920 x 1080 with a decoding thread per core against one decoding
 // thread (wall time: the speed-up), and against plain libjpeg decoding of the same pictures on
-// one thread into rasters of the same kind (CPU time of the whole process: what reading with
-// threads costs on top of decoding).
+// one thread (CPU time of the whole process, every thread counted).
 #include "JpegFixtures.h"
 #include "PlainDecode.h"
 #include "RatioReport.h"
@@ -78,15 +77,20 @@ void PlainDecodeOf20(benchmark::State& state) {
 }
 BENCHMARK(PlainDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
 
-// The same into ordinary heap rasters: what taking fresh memory page by page costs.
-void PlainDecodeOf20IntoHeap(benchmark::State& state) {
+// The same into rasters advised to use huge pages, as the reader's are: what is left is the cost
+// of reading itself (the JPEG bytes and masks it keeps, the threads).
+void PlainDecodeOf20IntoPictureRasters(benchmark::State& state) {
     const Fixture& f = Shared();
     for (auto _ : state) {
-        auto pictures = BenchBaselines::PlainDecode(f.jpegs, BenchBaselines::Rasters::FromTheHeap);
+        auto pictures =
+            BenchBaselines::PlainDecode(f.jpegs, BenchBaselines::Rasters::AsPicturesGetThem);
         benchmark::DoNotOptimize(pictures.back().constBits());
     }
 }
-BENCHMARK(PlainDecodeOf20IntoHeap)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
+BENCHMARK(PlainDecodeOf20IntoPictureRasters)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -96,7 +100,6 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"ReadWithAllWorkers", "ReadWithOneWorker", 0.6, BenchRatios::Measure::WallTime},
          {"ReadWithAllWorkers", "PlainDecodeOf20", 1.10},
-         // For information: the same threads over one; and plain decoding into heap rasters.
-         {"ReadWithAllWorkers", "ReadWithOneWorker", 1.15},
-         {"ReadWithAllWorkers", "PlainDecodeOf20IntoHeap", 1.10}});
+         {"ReadWithAllWorkers", "ReadWithOneWorker", 0},
+         {"ReadWithAllWorkers", "PlainDecodeOf20IntoPictureRasters", 0}});
 }

@@ -14,12 +14,12 @@
 namespace BenchBaselines {
 
 enum class Rasters {
-    AsPicturesGetThem, // from the allocator the reader's own pictures come from
-    FromTheHeap,       // an ordinary QImage each
+    FromTheHeap,       // an ordinary QImage each: plain decoding
+    AsPicturesGetThem, // advised to use huge pages, as the reader's own pictures are
 };
 
 inline std::vector<QImage> PlainDecode(const std::vector<QByteArray>& jpegs,
-                                       Rasters rasters = Rasters::AsPicturesGetThem) {
+                                       Rasters rasters = Rasters::FromTheHeap) {
     std::vector<QImage> pictures;
     for (const QByteArray& jpeg : jpegs) {
         jpeg_decompress_struct cinfo;

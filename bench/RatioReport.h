@@ -28,7 +28,7 @@ enum class Measure {
 struct Pair {
     std::string measured;
     std::string baseline;
-    double limit; // the ratio the measured code must stay under
+    double limit; // the ratio the measured code must stay under; 0 for a figure shown only
     Measure measure = Measure::CpuTime;
 };
 
@@ -79,10 +79,15 @@ public:
             const double top = p.measure == Measure::CpuTime ? m->second.cpu : m->second.real;
             const double bottom = p.measure == Measure::CpuTime ? b->second.cpu : b->second.real;
             const double ratio = bottom > 0 ? top / bottom : 0;
+            const int count = std::min(m->second.count, b->second.count);
+            if (p.limit <= 0) {
+                std::printf("RATIO %s / %s = %.3f (%s, fastest of %d; for information)\n",
+                            p.measured.c_str(), p.baseline.c_str(), ratio, Name(p.measure), count);
+                continue;
+            }
             std::printf("RATIO %s / %s = %.3f (%s, fastest of %d; target <= %.2f) %s\n",
-                        p.measured.c_str(), p.baseline.c_str(), ratio, Name(p.measure),
-                        std::min(m->second.count, b->second.count), p.limit,
-                        ratio > 0 && ratio <= p.limit ? "ok" : "OVER");
+                        p.measured.c_str(), p.baseline.c_str(), ratio, Name(p.measure), count,
+                        p.limit, ratio > 0 && ratio <= p.limit ? "ok" : "OVER");
         }
     }
 

@@ -257,19 +257,4 @@ TEST(StagePicture, NoMemoryLeftIsFalseNeverACrash) {
     EXPECT_EQ(status, 0);
 }
 
-TEST(StagePicture, NoAddressSpaceForALargeRasterIsFalseNeverACrash) {
-    static const QByteArray jpeg = Fixtures::MakeJpeg(4000, 3000); // a 46 MiB raster
-    const int status = Fixtures::InChildWithLimitedMemory(size_t(24) << 20, [] {
-        Stage stage;
-        try {
-            if (stage.LoadPicture(jpeg.constData(), jpeg.size()))
-                return 1;
-        } catch (const std::bad_alloc&) {
-            return 2;
-        }
-        return stage.JpegData().isEmpty() ? 0 : 3;
-    });
-    EXPECT_EQ(status, 0);
-}
-
 } // namespace

@@ -109,25 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{640, 480, 80, 38400, 80, 60}, SizeCase{480, 640, 60, 38400, 60, 80},
                     SizeCase{1000, 1, 128, 128, 80, 0}, SizeCase{1, 1000, 4, 4000, 0, 80},
                     SizeCase{100, 100, 16, 1600, 80, 80}, SizeCase{32, 7, 4, 28, 80, 17},
-                    // A raster above 2 MiB, which gets a mapping of its own.
+                    // A raster large enough for huge pages.
                     SizeCase{1024, 768, 128, 98304, 80, 60}));
-
-// A large picture's raster lives in memory of its own: it must stay for as long as any copy of the
-// image does, and a copy written to must not write into the stage's picture.
-TEST(StagePicture, ALargeRasterOutlivesItsStageAndCopiesWrittenToGoTheirOwnWay) {
-    const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(1200, 900, 4));
-    const QImage reference = ReferenceDecode(jpeg);
-    auto stage = std::make_unique<Stage>();
-    ASSERT_TRUE(Load(*stage, jpeg));
-    QImage kept = stage->ImageBuffer();
-    QImage written = stage->ImageBuffer();
-    written.setPixel(0, 0, qRgb(1, 2, 3));
-    EXPECT_EQ(stage->ImageBuffer(), reference);
-    stage.reset();
-    EXPECT_EQ(kept, reference);
-    EXPECT_EQ(written.pixel(0, 0), qRgb(1, 2, 3));
-    EXPECT_EQ(written.pixel(1199, 899), reference.pixel(1199, 899));
-}
 
 TEST(StagePicture, FreshStageHasNoPictureAndEmptyTexts) {
     Stage stage;

@@ -4,6 +4,7 @@
 #include "stage/Stage.h"
 
 #include "JpegFixtures.h"
+#include "PlainDecode.h"
 #include "RatioReport.h"
 
 #include <benchmark/benchmark.h>
@@ -39,23 +40,12 @@ const QByteArray& Picture() {
 }
 
 void PlainDecode(const QByteArray& jpeg, J_COLOR_SPACE space, int components) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                 static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = space;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = size_t(cinfo.output_width) * size_t(components);
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[stride * cinfo.output_height]);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = buffer.get() + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    std::unique_ptr<unsigned char[]> buffer;
+    BenchBaselines::PlainDecodeOne(jpeg, space, [&](int w, int h) {
+        const size_t stride = size_t(w) * size_t(components);
+        buffer.reset(new unsigned char[stride * size_t(h)]);
+        return BenchBaselines::RowTarget{buffer.get(), stride};
+    });
     benchmark::DoNotOptimize(buffer.get());
     benchmark::ClobberMemory();
 }

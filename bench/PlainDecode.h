@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <cstddef>
 #include <vector>
 
 #include <jpeglib.h>
@@ -18,29 +19,43 @@ enum class Rasters {
     AsPicturesGetThem, // advised to use huge pages, as the reader's own pictures are
 };
 
+// Where a picture's rows go: the first row and the bytes from one row to the next.
+struct RowTarget {
+    unsigned char* first;
+    size_t stride;
+};
+
+// Plain libjpeg decoding of one picture into the given colour space; raster(width, height)
+// makes room for it and says where its rows go.
+template <class Raster>
+void PlainDecodeOne(const QByteArray& jpeg, J_COLOR_SPACE space, Raster&& raster) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = space;
+    jpeg_start_decompress(&cinfo);
+    const RowTarget rows = raster(int(cinfo.output_width), int(cinfo.output_height));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rows.first + rows.stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+}
+
 inline std::vector<QImage> PlainDecode(const std::vector<QByteArray>& jpegs,
                                        Rasters rasters = Rasters::FromTheHeap) {
     std::vector<QImage> pictures;
     for (const QByteArray& jpeg : jpegs) {
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                     static_cast<unsigned long>(jpeg.size()));
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_EXT_BGRX;
-        jpeg_start_decompress(&cinfo);
-        const int w = int(cinfo.output_width), h = int(cinfo.output_height);
-        pictures.push_back(rasters == Rasters::FromTheHeap ? QImage(w, h, QImage::Format_RGB32)
-                                                           : NewPictureRaster(w, h));
-        QImage& picture = pictures.back();
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = picture.scanLine(int(cinfo.output_scanline));
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
+        PlainDecodeOne(jpeg, JCS_EXT_BGRX, [&](int w, int h) {
+            pictures.push_back(rasters == Rasters::FromTheHeap ? QImage(w, h, QImage::Format_RGB32)
+                                                               : NewPictureRaster(w, h));
+            return RowTarget{pictures.back().bits(), size_t(pictures.back().bytesPerLine())};
+        });
     }
     return pictures;
 }

@@ -18,6 +18,7 @@
 namespace {
 
 using Fixtures::JpegKind;
+using Fixtures::RecordingObserver;
 using Fixtures::ZmkBuilder;
 
 ReadOptions Options(int threads, int64_t inlinePixels) {
@@ -39,14 +40,6 @@ const std::vector<Way> kThreadedWays = {{"one worker", Options(1, 0)},
                                         {"two workers", Options(2, 0)},
                                         {"five workers", Options(5, 0)},
                                         {"defaults", ReadOptions()}};
-
-class RecordingObserver : public ProgressObserver {
-public:
-    void Begin(qint64 size) override { calls.push_back(QStringLiteral("begin %1").arg(size)); }
-    void Position(qint64 at) override { calls.push_back(QStringLiteral("at %1").arg(at)); }
-    void End() override { calls.push_back(QStringLiteral("end")); }
-    QStringList calls;
-};
 
 struct Outcome {
     bool read = false;

@@ -9,20 +9,13 @@
 
 namespace {
 
+using Fixtures::RecordingObserver;
 using Fixtures::ZmkBuilder;
 
 const QByteArray& SmallJpeg() {
     static const QByteArray jpeg = Fixtures::MakeJpeg(20, 10);
     return jpeg;
 }
-
-class RecordingObserver : public ProgressObserver {
-public:
-    void Begin(qint64 size) override { calls.push_back(QStringLiteral("begin %1").arg(size)); }
-    void Position(qint64 at) override { calls.push_back(QStringLiteral("at %1").arg(at)); }
-    void End() override { calls.push_back(QStringLiteral("end")); }
-    QStringList calls;
-};
 
 // Reads through a QBuffer that counts how much was asked of it at most in one read.
 class CountingBuffer : public QBuffer {

@@ -2,6 +2,7 @@
 // after the other: the same project, the same refusal or raised error for the first chunk in the
 // file that fails, and the same progress reports.
 #include "JpegEdits.h"
+#include "MemoryLimit.h"
 #include "JpegFixtures.h"
 #include "ProjectCompare.h"
 #include "StageFixtures.h"
@@ -12,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -257,6 +261,57 @@ TEST(ParallelRead, TheFirstChunkInTheFileThatFailsDecides) {
             }
         }
     }
+}
+
+TEST(ParallelRead, WhereNoThreadCanBeStartedThePicturesAreDecodedByTheReader) {
+    const QByteArray file = ZmkBuilder()
+                                .Headers(3)
+                                .StagePicture(1, Pattern(200, 200, 1))
+                                .Mosaic(1, Rect{3, 3, 4, 4}, kOnePixel)
+                                .StagePicture(2, Pattern(180, 200, 2))
+                                .StagePicture(3, Pattern(200, 160, 3))
+                                .End()
+                                .Pad()
+                                .Bytes();
+    Project expected;
+    ASSERT_TRUE(Read(file, expected, kOneByOne).read);
+
+    const int status = Fixtures::InChildWithLimitedMemory(size_t(4) << 20, [&] {
+        // Every thread that can still be had, on stacks left over from earlier threads, is
+        // taken and held, so that the reader can start none.
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = false;
+        std::vector<std::thread> held;
+        bool refused = false;
+        try {
+            held.reserve(64);
+            while (held.size() < 64) {
+                held.emplace_back([&] {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    released.wait(lock, [&] { return release; });
+                });
+            }
+        } catch (const std::exception&) {
+            refused = true;
+        }
+        Project project;
+        const Outcome outcome = Read(file, project, Options(2, 0));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+        for (auto& thread : held)
+            thread.join();
+        if (!refused)
+            return 10;
+        if (!outcome.read)
+            return 1;
+        return Fixtures::DifferenceInFile(expected, project).isEmpty() ? 0 : 2;
+    });
+    ASSERT_NE(status, 10) << "threads could still be started under the limit";
+    EXPECT_EQ(status, 0);
 }
 
 TEST(PictureQueue, HoldsAFewPicturesAtMostAndHandsThemOverInFileOrder) {

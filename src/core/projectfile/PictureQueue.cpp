@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <new>
-#include <system_error>
+#include <exception>
 
 struct PictureQueue::Job {
     qint64 offset = 0;
@@ -39,6 +39,9 @@ struct PictureQueue::Job {
             failure = Failure{offset, e.Message(), true};
         } catch (const std::bad_alloc&) {
             failure = Failure{offset, noMemory, false};
+        } catch (const std::exception& e) {
+            // Nothing else is thrown today; on a worker it would end the program.
+            failure = Failure{offset, QString::fromLocal8Bit(e.what()), true};
         }
         jpeg = {};
     }
@@ -114,14 +117,8 @@ bool PictureQueue::Submit(std::unique_ptr<Job> job, int64_t pixels) {
         NoteFailure(raw->offset);
         return false;
     }
-    if (pixels >= inlinePixels_ && StartWorkers()) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            waiting_.push_back(raw);
-        }
-        wake_.notify_one();
+    if (pixels >= inlinePixels_ && StartWorkers() && HandToWorkers(raw))
         return true;
-    }
     // No worker sees this job, so it needs no lock.
     raw->Run();
     raw->finished = true;
@@ -141,13 +138,25 @@ bool PictureQueue::StartWorkers() {
     if (!workersTried_) {
         workersTried_ = true;
         try {
+            workers_.reserve(size_t(threads_));
             for (int i = 0; i < threads_; ++i)
                 workers_.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
             // Fewer workers, or none: what none can take is decoded on the reading thread.
         }
     }
     return !workers_.empty();
+}
+
+bool PictureQueue::HandToWorkers(Job* job) {
+    try {
+        std::lock_guard<std::mutex> lock(mutex_);
+        waiting_.push_back(job);
+    } catch (const std::bad_alloc&) {
+        return false; // then it is decoded here, rather than waited for in vain
+    }
+    wake_.notify_one();
+    return true;
 }
 
 void PictureQueue::Work() {

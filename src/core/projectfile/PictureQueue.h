@@ -66,6 +66,8 @@ private:
     struct Job;
     bool Submit(std::unique_ptr<Job> job, int64_t pixels);
     bool StartWorkers();
+    // False when the job could not be queued for the workers.
+    bool HandToWorkers(Job* job);
     // Hands over the oldest job's result, waiting for it when wait is set. False when it is not
     // finished (and not waited for) or failed; it then stays queued.
     bool HandOverOldest(bool wait);

@@ -1,6 +1,7 @@
 #include "stage/JpegLayout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -99,14 +100,22 @@ bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
                 work += c->samples;
         }
         layout.scanWork = SaturatingAdd(layout.scanWork, known ? work : layout.samples);
-        // Entropy-coded data ends at a marker other than a stuffed zero or a restart.
+        // Entropy-coded data ends at a marker other than a stuffed zero or a restart. memchr
+        // finds each 0xFF far faster than a loop over the bytes.
+        bool ended = false;
         while (i + 1 < size) {
-            if (p[i] == 0xFF && p[i + 1] != 0x00 && p[i + 1] != 0xFF &&
-                !(p[i + 1] >= 0xD0 && p[i + 1] <= 0xD7))
+            const void* ff = std::memchr(p + i, 0xFF, size - 1 - i);
+            if (!ff)
                 break;
+            i = size_t(static_cast<const uint8_t*>(ff) - p);
+            const uint8_t next = p[i + 1];
+            if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7)) {
+                ended = true;
+                break;
+            }
             ++i;
         }
-        if (i + 1 >= size)
+        if (!ended)
             break;
     }
     if (!haveFrame)

@@ -2,12 +2,8 @@
 // mosaic pen alone (no window).
 //   ratio 1: BM_FullRecomposition (mode 2, mask painted) / BM_MemcpyPicture      target <= 3
 //   ratio 2: BM_PaintEventRadius50 / BM_FullRecomposition                       target <= 1/20
-#include "JpegFixtures.h"
-#include "QuietToolHost.h"
+#include "MosaicPenView.h"
 #include "RatioReport.h"
-#include "StageComposer.h"
-#include "stage/MosaicPenTool.h"
-#include "stage/Stage.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -17,28 +13,9 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-
-struct View {
-    Stage stage;
-    std::unique_ptr<StageComposer> composer;
-    QuietToolHost host{50};
-    std::unique_ptr<MosaicPenTool> pen;
-
-    View() {
-        const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(kWidth, kHeight));
-        stage.LoadPicture(jpeg.constData(), jpeg.size());
-        // A realistic mask: a band of painted discs across the picture.
-        for (int i = 0; i < 60; ++i)
-            stage.Mask().PaintDisc({i * 32, 300 + (i % 7) * 40, i * 32 + 100, 400 + (i % 7) * 40},
-                                   true);
-        composer = std::make_unique<StageComposer>(stage);
-        composer->SetMode(EditMode::EditMosaic);
-        composer->Compose(composer->WholePicture());
-        pen = std::make_unique<MosaicPenTool>(stage, host);
-    }
-};
+constexpr int kWidth = MosaicPenView::kWidth;
+constexpr int kHeight = MosaicPenView::kHeight;
+using View = MosaicPenView;
 
 View& TheView() {
     static View view;

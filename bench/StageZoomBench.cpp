@@ -5,12 +5,8 @@
 //               BM_FullRepaintFour                                            target <= 1/20
 //   ratio 3:    BM_ScrollStripFour / BM_RepaintViewportFour (a 40-pixel strip of a 900-pixel
 //               high viewport; the area painted is printed)                   target <= 1/10
-#include "JpegFixtures.h"
-#include "QuietToolHost.h"
+#include "MosaicPenView.h"
 #include "RatioReport.h"
-#include "StageComposer.h"
-#include "stage/MosaicPenTool.h"
-#include "stage/Stage.h"
 #include "stage/StageImage.h"
 
 #include <QApplication>
@@ -21,28 +17,15 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+constexpr int kWidth = MosaicPenView::kWidth;
+constexpr int kHeight = MosaicPenView::kHeight;
 const QSize kViewport(1600, 900);
 
-struct View {
-    Stage stage;
-    std::unique_ptr<StageComposer> composer;
-    QuietToolHost host{50};
-    std::unique_ptr<MosaicPenTool> pen;
+struct View : MosaicPenView {
     std::unique_ptr<StageImage> image;
     QImage screen{kViewport, QImage::Format_RGB32};
 
     View() {
-        const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(kWidth, kHeight));
-        stage.LoadPicture(jpeg.constData(), jpeg.size());
-        for (int i = 0; i < 60; ++i)
-            stage.Mask().PaintDisc({i * 32, 300 + (i % 7) * 40, i * 32 + 100, 400 + (i % 7) * 40},
-                                   true);
-        composer = std::make_unique<StageComposer>(stage);
-        composer->SetMode(EditMode::EditMosaic);
-        composer->Compose(composer->WholePicture());
-        pen = std::make_unique<MosaicPenTool>(stage, host);
         image = std::make_unique<StageImage>();
         image->SetRaster(&composer->Raster(), composer->WholePicture());
     }

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "MemoryLimit.h"
 #include "Cp932LineEdit.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
@@ -25,8 +26,6 @@
 #include <QTest>
 #include <QWindow>
 #include <climits>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -325,15 +324,11 @@ TEST_F(OpenSaveTest, ADiskThatFillsUpPartWayLeavesThePreviousFileAsItWas) {
     dialogs->files.push_back(path);
 
     // Files may grow to 4 KiB only: the write fails part way, as on a full disk.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    mainWindow.saveAsMenuItem()->trigger();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        const Fixtures::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Valid());
+        mainWindow.saveAsMenuItem()->trigger();
+    }
 
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(Last().text, QStringLiteral("保存に失敗しました。"));

@@ -1,13 +1,13 @@
 #include "files/SafeSave.h"
 
+#include "MemoryLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -82,19 +82,15 @@ TEST(SafeSave, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile) {
     const QString path = dir.filePath(QStringLiteral("big.bin"));
     ASSERT_EQ(SafeSave::Write(path, WriteAll("old")), SafeSave::Result::Saved);
 
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString reasons[2];
-    // Past the buffer, the write itself fails; within it, only the commit's flush does.
-    const SafeSave::Result results[2] = {
-        SafeSave::Write(path, WriteAll(QByteArray(1 << 20, 'b')), &reasons[0]),
-        SafeSave::Write(path, WriteAll(QByteArray(6000, 'c')), &reasons[1])};
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    SafeSave::Result results[2];
+    {
+        const Fixtures::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Valid());
+        // Past the buffer, the write itself fails; within it, only the commit's flush does.
+        results[0] = SafeSave::Write(path, WriteAll(QByteArray(1 << 20, 'b')), &reasons[0]);
+        results[1] = SafeSave::Write(path, WriteAll(QByteArray(6000, 'c')), &reasons[1]);
+    }
 
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(results[i], SafeSave::Result::WriteFailed) << i << reasons[i].toStdString();

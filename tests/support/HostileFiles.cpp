@@ -4,7 +4,6 @@
 #include "JpegFixtures.h"
 #include "ZmkBuilder.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include <jpeglib.h>
@@ -53,35 +52,19 @@ QByteArray RepeatedPicture(int times, int side) {
 }
 
 QByteArray CmykScansOverAHugePicture(int scans, int side) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    cinfo.arith_code = TRUE;
     jpeg_scan_info dc{};
     dc.comps_in_scan = 4;
     for (int c = 0; c < 4; ++c)
         dc.component_index[c] = c;
-    cinfo.scan_info = &dc;
-    cinfo.num_scans = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(16 * 4, 100);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    const QByteArray jpeg(reinterpret_cast<const char*>(out), qsizetype(outSize));
-    std::free(out);
+    const std::vector<unsigned char> row(16 * 4, 100);
+    const QByteArray jpeg = EncodeRows(
+        16, 16, 4, JCS_CMYK,
+        [&](jpeg_compress_struct& cinfo) {
+            cinfo.arith_code = TRUE;
+            cinfo.scan_info = &dc;
+            cinfo.num_scans = 1;
+        },
+        [&](int) { return row.data(); });
     const QByteArray huge = WithAnnouncedSize(WithRepeatedLastScan(jpeg, scans - 1), side, side);
     return ZmkBuilder().Headers(1).StagePicture(1, huge).End().Pad().Bytes();
 }

@@ -4,6 +4,10 @@
 #include <QColor>
 #include <QImage>
 
+#include <functional>
+
+struct jpeg_compress_struct;
+
 namespace Fixtures {
 
 // NonInterleaved: sequential, one scan per colour component. Arithmetic: arithmetic-coded
@@ -23,6 +27,13 @@ enum class JpegKind {
 QByteArray MakeJpeg(int width, int height, QColor colour = QColor(10, 200, 30),
                     JpegKind kind = JpegKind::Baseline, int quality = 95);
 QByteArray EncodeJpeg(const QImage& image, JpegKind kind = JpegKind::Baseline, int quality = 95);
+
+// Encodes with libjpeg a picture of width x height with components samples per pixel in the
+// libjpeg colour space given (a J_COLOR_SPACE). setUp adjusts the compressor after its
+// defaults are set (scans, coding); rowAt(y) gives each row's samples.
+QByteArray EncodeRows(int width, int height, int components, int colourSpace,
+                      const std::function<void(jpeg_compress_struct&)>& setUp,
+                      const std::function<const unsigned char*(int y)>& rowAt);
 
 // A 16 by 16 greyscale progressive JPEG that refines every coefficient bit by bit: ten scans for
 // each of the 64 coefficients. Valid, but far more scans than any real picture has.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "JpegFixtures.h"
+#include "QuietToolHost.h"
+#include "StageComposer.h"
+#include "stage/MosaicPenTool.h"
+#include "stage/Stage.h"
+
+#include <memory>
+
+// A 1920 x 1080 stage with a realistic mask (a band of painted discs across the picture),
+// composed whole in the mosaic mode, and a mosaic pen of radius 50 on it.
+struct MosaicPenView {
+    static constexpr int kWidth = 1920;
+    static constexpr int kHeight = 1080;
+
+    Stage stage;
+    std::unique_ptr<StageComposer> composer;
+    QuietToolHost host{50};
+    std::unique_ptr<MosaicPenTool> pen;
+
+    MosaicPenView() {
+        const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(kWidth, kHeight));
+        stage.LoadPicture(jpeg.constData(), jpeg.size());
+        for (int i = 0; i < 60; ++i)
+            stage.Mask().PaintDisc({i * 32, 300 + (i % 7) * 40, i * 32 + 100, 400 + (i % 7) * 40},
+                                   true);
+        composer = std::make_unique<StageComposer>(stage);
+        composer->SetMode(EditMode::EditMosaic);
+        composer->Compose(composer->WholePicture());
+        pen = std::make_unique<MosaicPenTool>(stage, host);
+    }
+};

@@ -4,10 +4,10 @@
 #include "JpegFixtures.h"
 #include "QuietToolHost.h"
 #include "RatioReport.h"
-#include "StageComposer.h"
-#include "stage/ActionTextDrag.h"
-#include "stage/EditActionTextTool.h"
+#include "app/stage/ActionTextDrag.h"
+#include "app/stage/EditActionTextTool.h"
 #include "stage/Stage.h"
+#include "view/StageComposer.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

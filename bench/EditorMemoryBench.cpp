@@ -2,12 +2,12 @@
 // project of 20 stages of 1920 × 1080 and viewing every stage one after another, each window
 // closed after viewing, adds to the empty editor, against what the project cannot do without: its
 // decoded pictures plus the file's bytes. A stage window keeps nothing for its view once closed.
-#include "AppSetup.h"
 #include "JpegFixtures.h"
-#include "MainWindow.h"
-#include "StageListView.h"
 #include "ZmkBuilder.h"
-#include "stage/StageWindow.h"
+#include "app/AppSetup.h"
+#include "app/MainWindow.h"
+#include "app/StageListView.h"
+#include "app/stage/StageWindow.h"
 
 #include <QApplication>
 #include <QFile>

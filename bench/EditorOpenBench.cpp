@@ -2,11 +2,11 @@
 // project of 1000 small stages, against `zmk info` of the same file: CPU time of each, both in a
 // fresh process, fastest of interleaved repetitions. What the editor adds to a plain read is the
 // progress window and the stage list.
-#include "AppSetup.h"
 #include "JpegFixtures.h"
-#include "MainWindow.h"
 #include "RatioReport.h"
 #include "ZmkBuilder.h"
+#include "app/AppSetup.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "JpegFixtures.h"
 #include "QuietToolHost.h"
-#include "StageComposer.h"
-#include "stage/MosaicPenTool.h"
+#include "app/stage/MosaicPenTool.h"
 #include "stage/Stage.h"
+#include "view/StageComposer.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stage/StageTool.h"
+#include "app/stage/StageTool.h"
 
 // A window stand-in for timing the tools: a fixed pen, no popup, no dialog, no pointer.
 class QuietToolHost : public ToolHost {

@@ -7,7 +7,7 @@
 //               high viewport; the area painted is printed)                   target <= 1/10
 #include "MosaicPenView.h"
 #include "RatioReport.h"
-#include "stage/StageImage.h"
+#include "app/stage/StageImage.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "AppSetup.h"
+#include "app/AppSetup.h"
 
-#include "MainWindow.h"
-#include "StandardError.h"
-#include "UiFont.h"
 #include "Version.h"
+#include "app/MainWindow.h"
+#include "app/StandardError.h"
+#include "view/UiFont.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "BringBack.h"
+#include "app/BringBack.h"
 
 #include <QWidget>
 

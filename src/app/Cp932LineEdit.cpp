@@ -1,6 +1,6 @@
-#include "Cp932LineEdit.h"
+#include "app/Cp932LineEdit.h"
 
-#include "Messages.h"
+#include "app/Messages.h"
 #include "text/Cp932.h"
 
 Cp932LineEdit::Cp932LineEdit(QWidget* parent, int maxBytes)

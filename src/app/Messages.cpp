@@ -1,6 +1,6 @@
-#include "Messages.h"
+#include "app/Messages.h"
 
-#include "Dialogs.h"
+#include "app/Dialogs.h"
 #include "files/WholeFile.h"
 
 #include <QList>

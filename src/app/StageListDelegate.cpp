@@ -1,4 +1,4 @@
-#include "StageListDelegate.h"
+#include "app/StageListDelegate.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "StageListView.h"
+#include "app/StageListView.h"
 
 #include <QDrag>
 #include <QDropEvent>

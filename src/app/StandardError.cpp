@@ -1,7 +1,7 @@
-#include "StandardError.h"
+#include "app/StandardError.h"
 
-#include "Dialogs.h"
 #include "StagewrightError.h"
+#include "app/Dialogs.h"
 
 #include <new>
 

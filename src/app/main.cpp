@@ -1,7 +1,7 @@
-#include "AppSetup.h"
-#include "StandardError.h"
-#include "MainWindow.h"
-#include "StartArguments.h"
+#include "app/AppSetup.h"
+#include "app/MainWindow.h"
+#include "app/StandardError.h"
+#include "app/StartArguments.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "StageComposer.h"
+#include "view/StageComposer.h"
 
 #include "stage/Stage.h"
 

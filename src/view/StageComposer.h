@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditMode.h"
 #include "Rect.h"
+#include "view/EditMode.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "UiFont.h"
+#include "view/UiFont.h"
 
 QFont UiFont() {
     const QString family = QStringLiteral("ＭＳ Ｐゴシック");

@@ -1,7 +1,7 @@
 #include "StageFixtures.h"
 #include "StageWindowFixture.h"
-#include "stage/Cp932TextEdit.h"
-#include "stage/ActionTextDialog.h"
+#include "app/stage/ActionTextDialog.h"
+#include "app/stage/Cp932TextEdit.h"
 #include "text/Cp932.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Dialogs.h"
 #include "JpegFixtures.h"
 #include "ScriptedDialogs.h"
+#include "app/Dialogs.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "MainWindow.h"
 #include "AppFixture.h"
-#include "ProgressWindow.h"
-#include "StageListDelegate.h"
-#include "StageListModel.h"
-#include "StageListView.h"
 #include "StagewrightError.h"
-#include "StandardError.h"
-#include "settings/SettingsWindow.h"
-#include "stage/StageWindow.h"
+#include "app/MainWindow.h"
+#include "app/ProgressWindow.h"
+#include "app/StageListDelegate.h"
+#include "app/StageListModel.h"
+#include "app/StageListView.h"
+#include "app/StandardError.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/stage/StageWindow.h"
 
 #include <QAction>
 #include <QApplication>

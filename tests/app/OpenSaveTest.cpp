@@ -1,15 +1,15 @@
 #include "AppFixture.h"
 #include "MemoryLimit.h"
-#include "Cp932LineEdit.h"
-#include "MainWindow.h"
-#include "ProgressWindow.h"
-#include "StageListModel.h"
-#include "StageListView.h"
 #include "ZmkBuilder.h"
+#include "app/Cp932LineEdit.h"
+#include "app/MainWindow.h"
+#include "app/ProgressWindow.h"
+#include "app/StageListModel.h"
+#include "app/StageListView.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/stage/Cp932TextEdit.h"
+#include "app/stage/StageWindow.h"
 #include "projectfile/ProjectFile.h"
-#include "settings/SettingsWindow.h"
-#include "stage/Cp932TextEdit.h"
-#include "stage/StageWindow.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "JpegFixtures.h"
 #include "ScriptedDialogs.h"
-#include "StageComposer.h"
 #include "StageFixtures.h"
+#include "app/stage/StageWindow.h"
 #include "projectfile/ProjectFile.h"
-#include "stage/StageWindow.h"
+#include "view/StageComposer.h"
 
 #include <QCheckBox>
 #include <QFile>

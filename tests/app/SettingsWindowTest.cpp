@@ -1,9 +1,9 @@
 #include "AppFixture.h"
-#include "Cp932LineEdit.h"
-#include "MainWindow.h"
+#include "app/Cp932LineEdit.h"
+#include "app/MainWindow.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/stage/Cp932TextEdit.h"
 #include "settings/FileSettings.h"
-#include "settings/SettingsWindow.h"
-#include "stage/Cp932TextEdit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

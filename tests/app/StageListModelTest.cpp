@@ -1,4 +1,4 @@
-#include "StageListModel.h"
+#include "app/StageListModel.h"
 
 #include "Project.h"
 

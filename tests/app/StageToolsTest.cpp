@@ -1,9 +1,9 @@
-#include "StageComposer.h"
 #include "StageFixtures.h"
-#include "stage/ActionTextDrag.h"
-#include "stage/AddActionTextTool.h"
-#include "stage/EditActionTextTool.h"
-#include "stage/MosaicPenTool.h"
+#include "app/stage/ActionTextDrag.h"
+#include "app/stage/AddActionTextTool.h"
+#include "app/stage/EditActionTextTool.h"
+#include "app/stage/MosaicPenTool.h"
+#include "view/StageComposer.h"
 
 #include <deque>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "JpegFixtures.h"
 #include "ScriptedDialogs.h"
+#include "app/stage/StageImage.h"
+#include "app/stage/StageWindow.h"
 #include "stage/Stage.h"
-#include "stage/StageImage.h"
-#include "stage/StageWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>

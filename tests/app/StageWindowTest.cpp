@@ -1,6 +1,6 @@
 #include "StageFixtures.h"
 #include "StageWindowFixture.h"
-#include "stage/Cp932TextEdit.h"
+#include "app/stage/Cp932TextEdit.h"
 #include "text/Cp932.h"
 
 #include <QCheckBox>

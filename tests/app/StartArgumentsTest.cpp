@@ -1,9 +1,9 @@
 #include "AppFixture.h"
-#include "AppSetup.h"
-#include "MainWindow.h"
-#include "ProgressWindow.h"
-#include "StartArguments.h"
 #include "ZmkBuilder.h"
+#include "app/AppSetup.h"
+#include "app/MainWindow.h"
+#include "app/ProgressWindow.h"
+#include "app/StartArguments.h"
 
 #include <QApplication>
 #include <QDir>

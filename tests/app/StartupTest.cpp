@@ -1,5 +1,5 @@
-#include "StandardError.h"
-#include "MainWindow.h"
+#include "app/MainWindow.h"
+#include "app/StandardError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "ScriptedDialogs.h"
 #include "StageFixtures.h"
 #include "StageWindowFixture.h"
+#include "app/stage/ActionTextDialog.h"
+#include "app/stage/Cp932TextEdit.h"
 #include "projectfile/ProjectFile.h"
-#include "stage/ActionTextDialog.h"
-#include "stage/Cp932TextEdit.h"
 #include "text/Cp932.h"
 
 #include <QBuffer>

@@ -1,11 +1,11 @@
 #include "AppFixture.h"
-#include "BringBack.h"
-#include "Dialogs.h"
-#include "MainWindow.h"
-#include "StageListView.h"
-#include "settings/SettingsWindow.h"
-#include "stage/ActionTextDialog.h"
-#include "stage/StageWindow.h"
+#include "app/BringBack.h"
+#include "app/Dialogs.h"
+#include "app/MainWindow.h"
+#include "app/StageListView.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/stage/ActionTextDialog.h"
+#include "app/stage/StageWindow.h"
 
 #include <QApplication>
 #include <QEvent>

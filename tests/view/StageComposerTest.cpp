@@ -1,7 +1,7 @@
-#include "StageComposer.h"
 #include "JpegFixtures.h"
 #include "MemoryLimit.h"
 #include "stage/Stage.h"
+#include "view/StageComposer.h"
 
 #include <QPainter>
 #include <cstdlib>

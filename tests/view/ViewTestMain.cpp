@@ -1,4 +1,4 @@
-#include "UiFont.h"
+#include "view/UiFont.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>

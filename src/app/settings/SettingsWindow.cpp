@@ -1,10 +1,10 @@
-#include "settings/SettingsWindow.h"
+#include "app/settings/SettingsWindow.h"
 
-#include "Cp932LineEdit.h"
-#include "Dialogs.h"
-#include "Messages.h"
-#include "StandardError.h"
-#include "stage/Cp932TextEdit.h"
+#include "app/Cp932LineEdit.h"
+#include "app/Dialogs.h"
+#include "app/Messages.h"
+#include "app/StandardError.h"
+#include "app/stage/Cp932TextEdit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
-#include "stage/ActionTextDialog.h"
+#include "app/stage/ActionTextDialog.h"
 
-#include "BringBack.h"
-#include "stage/Cp932TextEdit.h"
+#include "app/BringBack.h"
+#include "app/stage/Cp932TextEdit.h"
 
 #include <QApplication>
 #include <QEvent>

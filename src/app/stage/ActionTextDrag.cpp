@@ -1,7 +1,7 @@
-#include "stage/ActionTextDrag.h"
+#include "app/stage/ActionTextDrag.h"
 
-#include "StageComposer.h"
 #include "stage/Stage.h"
+#include "view/StageComposer.h"
 
 ActionTextDrag::ActionTextDrag(Stage& stage, const StageComposer& composer)
     : stage_(stage), composer_(composer) {}

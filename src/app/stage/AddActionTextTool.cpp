@@ -1,6 +1,6 @@
-#include "stage/AddActionTextTool.h"
+#include "app/stage/AddActionTextTool.h"
 
-#include "stage/ActionTextDrag.h"
+#include "app/stage/ActionTextDrag.h"
 #include "stage/Stage.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stage/StageTool.h"
+#include "app/stage/StageTool.h"
 
 class ActionTextDrag;
 class Stage;

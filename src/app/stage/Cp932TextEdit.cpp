@@ -1,6 +1,6 @@
-#include "stage/Cp932TextEdit.h"
+#include "app/stage/Cp932TextEdit.h"
 
-#include "Messages.h"
+#include "app/Messages.h"
 #include "text/Cp932.h"
 
 #include <QInputMethodEvent>

@@ -1,6 +1,6 @@
-#include "stage/EditActionTextTool.h"
+#include "app/stage/EditActionTextTool.h"
 
-#include "stage/ActionTextDrag.h"
+#include "app/stage/ActionTextDrag.h"
 #include "stage/Stage.h"
 
 EditActionTextTool::EditActionTextTool(Stage& stage, ActionTextDrag& drag, ToolHost& host)

@@ -1,4 +1,4 @@
-#include "stage/MosaicPenTool.h"
+#include "app/stage/MosaicPenTool.h"
 
 #include "stage/Stage.h"
 

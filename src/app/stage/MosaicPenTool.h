@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/stage/StageTool.h"
 #include "stage/MosaicMask.h"
-#include "stage/StageTool.h"
 
 class Stage;
 

@@ -1,4 +1,4 @@
-#include "stage/StageEdit.h"
+#include "app/stage/StageEdit.h"
 
 #include "stage/Stage.h"
 

@@ -1,4 +1,4 @@
-#include "stage/StageImage.h"
+#include "app/stage/StageImage.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Rect.h"
-#include "stage/StageEdit.h"
+#include "app/stage/StageEdit.h"
 
 #include <QByteArray>
 #include <QPoint>

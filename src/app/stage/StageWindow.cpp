@@ -1,11 +1,11 @@
-#include "stage/StageWindow.h"
+#include "app/stage/StageWindow.h"
 
-#include "Dialogs.h"
-#include "Messages.h"
-#include "stage/ActionTextDialog.h"
-#include "stage/Cp932TextEdit.h"
+#include "app/Dialogs.h"
+#include "app/Messages.h"
+#include "app/stage/ActionTextDialog.h"
+#include "app/stage/Cp932TextEdit.h"
+#include "app/stage/StageImage.h"
 #include "stage/Stage.h"
-#include "stage/StageImage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "EditMode.h"
 #include "Rect.h"
-#include "StageComposer.h"
-#include "stage/ActionTextDrag.h"
-#include "stage/AddActionTextTool.h"
-#include "stage/EditActionTextTool.h"
-#include "stage/MosaicPenTool.h"
-#include "stage/StageEdit.h"
-#include "stage/StageImage.h"
-#include "stage/StageTool.h"
+#include "app/stage/ActionTextDrag.h"
+#include "app/stage/AddActionTextTool.h"
+#include "app/stage/EditActionTextTool.h"
+#include "app/stage/MosaicPenTool.h"
+#include "app/stage/StageEdit.h"
+#include "app/stage/StageImage.h"
+#include "app/stage/StageTool.h"
+#include "view/EditMode.h"
+#include "view/StageComposer.h"
 
 #include <QWidget>
 #include <array>

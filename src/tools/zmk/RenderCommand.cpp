@@ -1,6 +1,6 @@
 #include "Commands.h"
-#include "StageComposer.h"
 #include "ToolSupport.h"
+#include "view/StageComposer.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 #include "Commands.h"
 #include "ToolSupport.h"
-#include "UiFont.h"
 #include "Version.h"
+#include "view/UiFont.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

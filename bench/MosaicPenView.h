@@ -23,7 +23,7 @@ struct MosaicPenView {
         const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(kWidth, kHeight));
         stage.LoadPicture(jpeg.constData(), jpeg.size());
         for (int i = 0; i < 60; ++i)
-            stage.Mask().PaintDisc({i * 32, 300 + (i % 7) * 40, i * 32 + 100, 400 + (i % 7) * 40},
+            stage.PaintMosaic({i * 32, 300 + (i % 7) * 40, i * 32 + 100, 400 + (i % 7) * 40},
                                    true);
         composer = std::make_unique<StageComposer>(stage);
         composer->SetMode(EditMode::EditMosaic);

@@ -35,16 +35,15 @@ Fixture MakeFixture(bool largeMosaic) {
         for (int a = 0; a < 4; ++a)
             stage->AddLoadedAction("\x8D\xB6\x82\xCC\x8E\xE8\r\naction",
                                    Rect{100 * a, 50 * a, 100 * a + 200, 50 * a + 80});
-        MosaicMask& mask = stage->Mask();
         if (largeMosaic) {
             for (int d = 0; d < 6; ++d) {
                 const int x = 300 + 90 * d, y = 200 + 60 * d + 10 * i;
-                mask.PaintDisc(Rect{x - 50, y - 50, x + 50, y + 50}, true);
+                stage->PaintMosaic(Rect{x - 50, y - 50, x + 50, y + 50}, true);
             }
         } else {
             for (int d = 0; d < 12; ++d) {
                 const int x = 500 + 7 * i + 60 * (d % 4), y = 400 + 60 * (d / 4);
-                mask.PaintDisc(Rect{x - 40, y - 40, x + 40, y + 40}, true);
+                stage->PaintMosaic(Rect{x - 40, y - 40, x + 40, y + 40}, true);
             }
         }
         fx.project.Stages.push_back(std::move(stage));
@@ -119,7 +118,7 @@ void WriteProjectAfterMaskEdits(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         for (auto& stage : f.project.Stages)
-            stage->Mask().SetBit(0, 0, false);
+            stage->SetMosaicBit(0, 0, false);
         state.ResumeTiming();
         QBuffer out;
         out.open(QIODevice::WriteOnly);

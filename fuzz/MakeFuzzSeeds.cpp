@@ -37,7 +37,7 @@ std::unique_ptr<Stage> MakeStage(std::mt19937& rng, int w, int h) {
     const int discs = int(rng() % 3);
     for (int i = 0; i < discs; ++i) {
         const int x = int(rng() % uint32_t(w)), y = int(rng() % uint32_t(h)), r = 1 + int(rng() % 6);
-        stage->Mask().PaintDisc(Rect{x - r, y - r, x + r, y + r}, true);
+        stage->PaintMosaic(Rect{x - r, y - r, x + r, y + r}, true);
     }
     const int actions = int(rng() % 3);
     for (int i = 0; i < actions; ++i) {

@@ -53,8 +53,8 @@ protected:
         ASSERT_TRUE(busy->LoadPicture(jpeg.constData(), jpeg.size()));
         for (int i = 0; i < 12; ++i)
             busy->AddLoadedAction("t", {5 + 12 * i, 8 + 7 * i, 40 + 10 * i, 60 + 4 * i});
-        busy->Mask().PaintDisc({60, 30, 120, 90}, true);
-        busy->Mask().PaintDisc({0, 100, 30, 130}, true);
+        busy->PaintMosaic({60, 30, 120, 90}, true);
+        busy->PaintMosaic({0, 100, 30, 130}, true);
         project.Stages.push_back(std::move(busy));
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -26,7 +26,7 @@ public:
         stage = project.Stages[0].get();
         for (int i = 0; i < 4; ++i)
             stage->AddLoadedAction(QByteArray(1, char('A' + i)), {5 + 48 * i, 10, 45 + 48 * i, 60});
-        stage->Mask().PaintDisc({100, 90, 140, 130}, true);
+        stage->PaintMosaic({100, 90, 140, 130}, true);
         window = std::make_unique<StageWindow>(*stage, nullptr);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

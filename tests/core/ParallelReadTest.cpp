@@ -330,9 +330,10 @@ TEST(PictureQueue, HoldsAFewPicturesAtMostAndHandsThemOverInFileOrder) {
                                           {200 + i, 100}));
         EXPECT_LE(queue.Queued(), queue.MostQueued());
         // A block for the stage goes into the new picture's mask, handed over or not.
-        MosaicMask& mask = queue.MaskOf(stage);
-        ASSERT_EQ(mask.Width(), 200 + i);
-        mask.SetBit(i, 1, true);
+        ASSERT_EQ(queue.MaskOf(stage).Width(), 200 + i);
+        MosaicMask bit(8, 1);
+        bit.SetBit(0, 0, true);
+        ASSERT_TRUE(queue.ApplyMosaicBlock(stage, bit.Bits(), bit.Size(), {i, 1, i + 1, 2}));
     }
     EXPECT_FALSE(queue.Finish());
     EXPECT_EQ(queue.Queued(), 0u);

@@ -91,7 +91,7 @@ TEST(WriteProject, HeadersReservedZerosChecksumAndChunkOrder) {
     project.Settings.SetRule(2);
     project.Settings.SetAdult(true);
     project.Stages[0]->SetStageText("s");
-    project.Stages[0]->Mask().SetBit(3, 3, true);
+    project.Stages[0]->SetMosaicBit(3, 3, true);
     project.Stages[0]->AddLoadedAction("a", Rect{1, 2, 3, 4});
     project.Stages[0]->AddLoadedAction("b", Rect{1, 2, 3, 4});
     project.Stages[1]->AddLoadedAction("c", Rect{1, 2, 3, 4});
@@ -172,7 +172,7 @@ TEST(WriteProject, SingleMosaicPixel) {
     Project project;
     project.Stages.push_back(StageWith(640, 480));
     project.Stages.push_back(StageWith(640, 480));
-    project.Stages[1]->Mask().SetBit(10, 20, true);
+    project.Stages[1]->SetMosaicBit(10, 20, true);
     const QByteArray file = Written(project);
     EXPECT_EQ(ChunkBytes(file, 0xFF01),
               Hex("0000FF01 00000018 0000 0000 0001 0001 0014 000A 0000 0002 80000000"));
@@ -214,7 +214,7 @@ TEST(WriteProject, FailsAtAnyShortWriteSettingsChunksIncluded) {
     Project project;
     project.Stages.push_back(StageWith(16, 16));
     project.Stages[0]->SetStageText("t");
-    project.Stages[0]->Mask().SetBit(1, 1, true);
+    project.Stages[0]->SetMosaicBit(1, 1, true);
     project.Stages[0]->AddLoadedAction("a", Rect{1, 1, 2, 2});
     project.Settings.SetAboutText("about");
     project.Settings.SetUrl("u");

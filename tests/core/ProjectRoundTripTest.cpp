@@ -40,23 +40,23 @@ uint16_t Coordinate(std::mt19937& rng) {
     }
 }
 
-void PaintMask(std::mt19937& rng, MosaicMask& mask) {
-    const int w = mask.Width(), h = mask.Height();
+void PaintMask(std::mt19937& rng, Stage& stage) {
+    const int w = stage.Mask().Width(), h = stage.Mask().Height();
     switch (rng() % 4) {
     case 0: return; // no mosaic
     case 1:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                mask.SetBit(x, y, true);
+                stage.SetMosaicBit(x, y, true);
         return;
     default:
         for (int i = int(rng() % 5); i >= 0; --i) {
             const int x = int(rng() % uint32_t(w + 20)) - 10, y = int(rng() % uint32_t(h + 20)) - 10;
             const int r = 1 + int(rng() % 15);
-            mask.PaintDisc(Rect{x - r, y - r, x + r, y + r}, rng() % 4 != 0);
+            stage.PaintMosaic(Rect{x - r, y - r, x + r, y + r}, rng() % 4 != 0);
         }
         for (int i = int(rng() % 4); i > 0; --i)
-            mask.SetBit(int(rng() % uint32_t(w)), int(rng() % uint32_t(h)), true);
+            stage.SetMosaicBit(int(rng() % uint32_t(w)), int(rng() % uint32_t(h)), true);
     }
 }
 
@@ -72,7 +72,7 @@ Project RandomProject(std::mt19937& rng) {
                                                    Fixtures::JpegKind::Baseline, 50);
         EXPECT_TRUE(stage->LoadPicture(jpeg.constData(), jpeg.size()));
         stage->SetStageText(RandomText(rng, 12));
-        PaintMask(rng, stage->Mask());
+        PaintMask(rng, *stage);
         for (int a = int(rng() % 5); a > 0; --a)
             stage->AddLoadedAction(RandomText(rng, 6), Rect{Coordinate(rng), Coordinate(rng),
                                                              Coordinate(rng), Coordinate(rng)});

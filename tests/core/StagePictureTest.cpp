@@ -159,8 +159,8 @@ TEST(StagePicture, PictureAndThumbnailKeepOrientationAndChannels) {
 TEST(StagePicture, MaskIsStoredBottomRowFirstWithLeftmostPixelInTheHighBit) {
     Stage stage;
     ASSERT_TRUE(Load(stage, Fixtures::MakeJpeg(33, 2)));
-    stage.Mask().SetBit(0, 0, true);  // top row: the second stored row
-    stage.Mask().SetBit(32, 1, true); // bottom row: the first stored row, byte 4
+    stage.SetMosaicBit(0, 0, true);  // top row: the second stored row
+    stage.SetMosaicBit(32, 1, true); // bottom row: the first stored row, byte 4
     QByteArray expected(16, '\0');
     expected[8] = char(0x80);
     expected[4] = char(0x80);
@@ -170,7 +170,7 @@ TEST(StagePicture, MaskIsStoredBottomRowFirstWithLeftmostPixelInTheHighBit) {
 TEST(StagePicture, SecondLoadReplacesBytesAndClearsTheMask) {
     Stage stage;
     ASSERT_TRUE(Load(stage, Fixtures::MakeJpeg(640, 480)));
-    stage.Mask().SetBit(5, 5, true);
+    stage.SetMosaicBit(5, 5, true);
     const QByteArray second = Fixtures::MakeJpeg(33, 2, Qt::blue);
     ASSERT_TRUE(Load(stage, second));
     EXPECT_EQ(stage.JpegData(), second);
@@ -195,7 +195,7 @@ struct StageSnapshot {
 std::unique_ptr<Stage> LoadedStage() {
     auto stage = std::make_unique<Stage>();
     EXPECT_TRUE(Load(*stage, Fixtures::MakeJpeg(64, 48)));
-    stage->Mask().SetBit(3, 4, true);
+    stage->SetMosaicBit(3, 4, true);
     return stage;
 }
 

@@ -90,7 +90,7 @@ TEST_F(ZmkTool, ExtractEndedBySignalLeavesNothing) {
     for (int i = 0; i < 3000; ++i) {
         project.Stages.push_back(std::make_unique<Stage>());
         ASSERT_TRUE(LoadPicture(*project.Stages.back(), jpeg));
-        project.Stages.back()->Mask().SetBit(i % 16, 3, true);
+        project.Stages.back()->SetMosaicBit(i % 16, 3, true);
     }
     const QString in = WriteProjectFile(Path("many.zmk"), project);
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("empty")));

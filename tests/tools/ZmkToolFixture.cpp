@@ -73,8 +73,8 @@ std::unique_ptr<Project> FullProject() {
     }
     Stage& s1 = *p->Stages[0];
     s1.SetStageText(QByteArray::fromHex("8EE88E7182A0")); // 手子あ
-    s1.Mask().PaintDisc({10, 5, 30, 25}, true);
-    s1.Mask().SetBit(69, 49, true);
+    s1.PaintMosaic({10, 5, 30, 25}, true);
+    s1.SetMosaicBit(69, 49, true);
     s1.AddLoadedAction(QByteArray::fromHex("82A00D0A82A2"), {10, 20, 40, 45});
     s1.AddLoadedAction(QByteArray(), {0, 0, 70, 50});
     Stage& s2 = *p->Stages[1];

@@ -80,7 +80,7 @@ TEST_F(Composer, OnlySwitchesToOrFromTheMosaicOverlayChangeTheView) {
 TEST_F(Composer, MosaicIsShownInvertedOrAloneInBlackAndWhite) {
     Open(64, 48, QColor(10, 200, 30));
     ASSERT_EQ(Picture(5, 5), qRgb(10, 200, 30) & 0xFFFFFF) << "fixture colour not exact";
-    stage->Mask().SetBit(5, 5, true);
+    stage->SetMosaicBit(5, 5, true);
     composer->SetMode(EditMode::EditMosaic);
     ComposeAll();
     EXPECT_EQ(Shown(5, 5), qRgb(245, 55, 225) & 0xFFFFFF);
@@ -99,10 +99,10 @@ TEST_F(Composer, MosaicOverWhiteShowsBlackAndAnEmptyMaskShowsThePictureOrBlack) 
     composer->SetMode(EditMode::EditMosaic);
     ComposeAll();
     EXPECT_EQ(composer->Raster(), stage->ImageBuffer().convertToFormat(QImage::Format_RGB32));
-    stage->Mask().SetBit(39, 29, true);
+    stage->SetMosaicBit(39, 29, true);
     ComposeAll();
     EXPECT_EQ(Shown(39, 29), 0u);
-    stage->Mask().SetBit(39, 29, false);
+    stage->SetMosaicBit(39, 29, false);
     composer->SetMosaicOnly(true);
     ComposeAll();
     for (const QPoint p : {QPoint(0, 0), QPoint(39, 29), QPoint(20, 15)})
@@ -114,9 +114,9 @@ TEST_F(Composer, MosaicOverlayFollowsTheMaskBitForBit) {
     Open(80, 3, QColor(10, 200, 30));
     const int lit[] = {0, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 79};
     for (int x : lit)
-        stage->Mask().SetBit(x, 1, true);
+        stage->SetMosaicBit(x, 1, true);
     for (int x = 24; x < 32; ++x) // one full byte
-        stage->Mask().SetBit(x, 2, true);
+        stage->SetMosaicBit(x, 2, true);
     composer->SetMode(EditMode::EditMosaic);
     const Rect clips[] = {{0, 0, 80, 3}, {3, 0, 70, 3}, {9, 1, 10, 3}};
     for (const Rect& clip : clips) {

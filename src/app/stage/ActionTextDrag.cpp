@@ -33,7 +33,7 @@ std::unique_ptr<StageEdit> ActionTextDrag::FinishedEdit() const {
 }
 
 Dirty ActionTextDrag::Step(const QPoint& at) {
-    ActionText* action = stage_.ActionAt(current_);
+    const ActionText* action = stage_.ActionAt(current_);
     if (!Dragging() || !action)
         return {};
     const Rect before = action->GetRect();
@@ -41,7 +41,7 @@ Dirty ActionTextDrag::Step(const QPoint& at) {
     const Rect view = composer_.WholePicture();
     const DragStep step =
         TrackDrag(before, kind_, last_.x(), last_.y(), at.x(), at.y(), view.right, view.bottom);
-    action->SetRect(step.rect);
+    stage_.SetActionRect(current_, step.rect);
     kind_ = step.kind;
     changed_ = changed_ || !(step.rect == before);
     last_ = at;
@@ -54,7 +54,7 @@ Dirty ActionTextDrag::Finish() {
     state_ = State::Idle;
     // A step that flipped a corner past the picture edge leaves the far edge outside until the
     // next step; the file cannot hold such coordinates, so the end of the drag brings them in.
-    ActionText* action = stage_.ActionAt(current_);
+    const ActionText* action = stage_.ActionAt(current_);
     if (!changed_ || !action)
         return {};
     const Rect view = composer_.WholePicture();
@@ -62,7 +62,7 @@ Dirty ActionTextDrag::Finish() {
     if (settled == action->GetRect())
         return {};
     const Rect oldArea = composer_.ActionArea(current_);
-    action->SetRect(settled);
+    stage_.SetActionRect(current_, settled);
     return oldArea.United(composer_.ActionArea(current_));
 }
 

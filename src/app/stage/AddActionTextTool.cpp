@@ -32,9 +32,9 @@ Dirty AddActionTextTool::Release(const QPoint&) {
     if (!drag_.Added())
         host_.Record(drag_.FinishedEdit());
     const int position = drag_.CurrentAction();
-    if (ActionText* action = stage_.ActionAt(position)) {
+    if (const ActionText* action = stage_.ActionAt(position)) {
         const QByteArray before = action->GetText();
-        action->SetText(host_.AskText(before));
+        stage_.SetActionText(position, host_.AskText(before));
         if (!drag_.Added() && action->GetText() != before)
             host_.Record(ActionTextEdit(position, before, action->GetText()));
     }

@@ -88,9 +88,9 @@ Dirty EditActionTextTool::Run(ActionCommand command) {
 Dirty EditActionTextTool::EditText() {
     // The view does not show texts: nothing to compose.
     const int position = drag_.CurrentAction();
-    if (ActionText* action = stage_.ActionAt(position)) {
+    if (const ActionText* action = stage_.ActionAt(position)) {
         const QByteArray before = action->GetText();
-        action->SetText(host_.AskText(before));
+        stage_.SetActionText(position, host_.AskText(before));
         if (action->GetText() != before)
             host_.Record(ActionTextEdit(position, before, action->GetText()));
     }

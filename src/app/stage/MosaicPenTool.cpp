@@ -51,7 +51,7 @@ Dirty MosaicPenTool::PaintDisc(const QPoint& at) {
     const int r = host_.PenRadius();
     const int x = at.x(), y = at.y();
     const Rect box{x - r, y - r, x + r, y + r};
-    stage_.Mask().PaintDisc(box, stroke_ == Stroke::Painting);
+    stage_.PaintMosaic(box, stroke_ == Stroke::Painting);
     touched_ = touched_.United(box);
     // The disc's box grown by one to the right and bottom.
     return Rect{x - r, y - r, x + r + 1, y + r + 1};

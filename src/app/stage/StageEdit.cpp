@@ -19,8 +19,8 @@ public:
 private:
     // Replacing the block also drops the mask's kept encoded block, so the next save scans anew.
     void Apply(Stage& stage, const QByteArray& bytes) const {
-        stage.Mask().ApplyBlock(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size(),
-                                block_);
+        stage.ApplyMosaicBlock(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size(),
+                               block_);
     }
     Rect block_;
     QByteArray before_;
@@ -38,8 +38,7 @@ public:
 
 private:
     void Set(Stage& stage, const Rect& rect) const {
-        if (ActionText* action = stage.ActionAt(position_))
-            action->SetRect(rect);
+        stage.SetActionRect(position_, rect);
     }
     int position_;
     Rect before_, after_;
@@ -57,8 +56,7 @@ public:
 
 private:
     void Set(Stage& stage, const QByteArray& text) const {
-        if (ActionText* action = stage.ActionAt(position_))
-            action->SetText(text);
+        stage.SetActionText(position_, text);
     }
     int position_;
     QByteArray before_, after_;

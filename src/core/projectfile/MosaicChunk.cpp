@@ -39,14 +39,15 @@ bool ReadMosaicChunk(ChunkInput& in) {
         return refuse(QStringLiteral("the device delivered fewer bytes than the file holds"));
     // A block that cannot be applied (no picture yet, no area) is dropped; the read goes on. One
     // that can is paid for by the part of it that lies inside the picture, bytes or no bytes.
-    MosaicMask& mask = in.pictures.MaskOf(*stage);
+    const MosaicMask& mask = in.pictures.MaskOf(*stage);
     if (!mask.IsNull()) {
         const QString over =
             in.budget.TakeMosaic(rect.Intersected({0, 0, mask.Width(), mask.Height()}));
         if (!over.isEmpty())
             return refuse(QStringLiteral("stage %1: ").arg(number) + over);
     }
-    mask.ApplyBlock(reinterpret_cast<const uint8_t*>(block.constData()), size, rect);
+    in.pictures.ApplyMosaicBlock(*stage, reinterpret_cast<const uint8_t*>(block.constData()), size,
+                                 rect);
     return true;
 }
 

@@ -94,9 +94,17 @@ bool PictureQueue::AddAboutPicture(qint64 offset, const QString& noMemory, QByte
     return Submit(std::move(job), int64_t(size.width) * size.height);
 }
 
-MosaicMask& PictureQueue::MaskOf(Stage& stage) {
+const MosaicMask& PictureQueue::MaskOf(const Stage& stage) const {
     const auto it = latest_.find(&stage);
     return it != latest_.end() ? it->second->mask : stage.Mask();
+}
+
+bool PictureQueue::ApplyMosaicBlock(Stage& stage, const uint8_t* bytes, int64_t size,
+                                    const Rect& rect) {
+    const auto it = latest_.find(&stage);
+    if (it != latest_.end())
+        return it->second->mask.ApplyBlock(bytes, size, rect);
+    return stage.ApplyMosaicBlock(bytes, size, rect);
 }
 
 bool PictureQueue::Submit(std::unique_ptr<Job> job, int64_t pixels) {

@@ -52,7 +52,9 @@ public:
 
     // Where a mosaic block of the stage goes: the mask of its picture still being decoded, else
     // the stage's own.
-    MosaicMask& MaskOf(Stage& stage);
+    const MosaicMask& MaskOf(const Stage& stage) const;
+    // Applies a block to that mask (see MosaicMask::ApplyBlock).
+    bool ApplyMosaicBlock(Stage& stage, const uint8_t* bytes, int64_t size, const Rect& rect);
 
     // Waits for every queued picture and hands the results over in file order, up to the first
     // that failed, which it returns.
@@ -80,7 +82,7 @@ private:
     size_t window_;
     std::deque<std::unique_ptr<Job>> jobs_; // in file order
     // For each stage with a picture queued, its latest one: the one whose mask is in use.
-    std::unordered_map<Stage*, Job*> latest_;
+    std::unordered_map<const Stage*, Job*> latest_;
     // The offset of the first picture in the file known to have failed.
     static constexpr qint64 kNoFailure = std::numeric_limits<qint64>::max();
     std::atomic<qint64> firstFailure_{kNoFailure};

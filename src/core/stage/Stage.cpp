@@ -106,16 +106,31 @@ void Stage::AddLoadedAction(const QByteArray& text, const Rect& rect) {
     actionTexts_.push_back(std::make_unique<ActionText>(rect, text));
 }
 
-ActionText* Stage::ActionAt(int position) {
+const ActionText* Stage::ActionAt(int position) const {
     if (position < 0 || position >= ActionCount())
         return nullptr;
     return actionTexts_[size_t(position)].get();
 }
 
-const ActionText* Stage::ActionAt(int position) const {
+bool Stage::SetActionRect(int position, const Rect& rect) {
     if (position < 0 || position >= ActionCount())
-        return nullptr;
-    return actionTexts_[size_t(position)].get();
+        return false;
+    actionTexts_[size_t(position)]->SetRect(rect);
+    return true;
+}
+
+bool Stage::SetActionText(int position, const QByteArray& text) {
+    if (position < 0 || position >= ActionCount())
+        return false;
+    actionTexts_[size_t(position)]->SetText(text);
+    return true;
+}
+
+bool Stage::ReplaceMask(MosaicMask mask) {
+    if (mask.Width() != mask_.Width() || mask.Height() != mask_.Height())
+        return false;
+    mask_ = std::move(mask);
+    return true;
 }
 
 void Stage::InsertAction(int position, std::unique_ptr<ActionText> action) {

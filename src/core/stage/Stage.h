@@ -45,9 +45,20 @@ public:
     const QImage& ImageBuffer() const { return imageBuffer_; }
     const QImage& ThumbNail() const { return thumbNail_; }
 
-    MosaicMask& Mask() { return mask_; }
+    // The mask changes only through the operations below, so that whoever holds the stage
+    // knows every change.
     const MosaicMask& Mask() const { return mask_; }
     Rect MosaicBounds() const { return mask_.Bounds(); }
+    // Fills the disc inscribed in box with value (see MosaicMask::PaintDisc).
+    void PaintMosaic(const Rect& box, bool value) { mask_.PaintDisc(box, value); }
+    void SetMosaicBit(int32_t x, int32_t y, bool on) { mask_.SetBit(x, y, on); }
+    // See MosaicMask::ApplyBlock.
+    bool ApplyMosaicBlock(const uint8_t* bytes, int64_t size, const Rect& rect) {
+        return mask_.ApplyBlock(bytes, size, rect);
+    }
+    // Replaces the mask by one of the picture's size; false, and nothing changes, for another
+    // size.
+    bool ReplaceMask(MosaicMask mask);
 
     // CP932 bytes with CR LF line ends.
     const QByteArray& StageText() const { return stageText_; }
@@ -57,8 +68,10 @@ public:
     const std::vector<std::unique_ptr<ActionText>>& ActionTexts() const { return actionTexts_; }
     int ActionCount() const { return int(actionTexts_.size()); }
     // The action text at position, or null when there is none.
-    ActionText* ActionAt(int position);
     const ActionText* ActionAt(int position) const;
+    // False when position names no action text.
+    bool SetActionRect(int position, const Rect& rect);
+    bool SetActionText(int position, const QByteArray& text);
     void AddLoadedAction(const QByteArray& text, const Rect& rect);
     // Puts action at position (0 to ActionCount(); clamped into that range), shifting the ones
     // from there back by one.

@@ -198,8 +198,10 @@ void ReadMask(Files& files, const QString& where, const QString& name, Stage& st
     if (!reader.read(&image))
         Refuse(named, QStringLiteral("not a readable PNG picture: %1").arg(reader.errorString()));
     QString error;
-    if (!ProjectFolder::MaskFromImage(image, stage.Mask(), error))
+    MosaicMask read(mask.Width(), mask.Height());
+    if (!ProjectFolder::MaskFromImage(image, read, error))
         Refuse(named, error);
+    stage.ReplaceMask(std::move(read));
 }
 
 void ReadStage(Files& files, const QJsonObject& o, int number, Stage& stage,

@@ -2,6 +2,7 @@
 // holding 200 action texts, on the composer and the edit tool alone (no window).
 //   ratio: BM_DragStep / BM_FullRecomposition      target <= 1/10
 #include "JpegFixtures.h"
+#include "ProjectDocument.h"
 #include "QuietToolHost.h"
 #include "RatioReport.h"
 #include "app/stage/ActionTextDrag.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -19,26 +21,40 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
 struct View {
-    Stage stage;
+    ProjectDocument document;
+    const Stage& stage;
     std::unique_ptr<StageComposer> composer;
     std::unique_ptr<ActionTextDrag> drag;
     QuietToolHost host;
     std::unique_ptr<EditActionTextTool> tool;
 
-    View() {
+    // The areas to compose again after the last change the document announced.
+    std::vector<Rect> changed;
+
+    View() : stage(document.StageAt(document.InsertStage(-1, FramedStage()))) {
+        composer = std::make_unique<StageComposer>(stage);
+        composer->SetMode(EditMode::EditActionText);
+        composer->Compose(composer->WholePicture());
+        drag = std::make_unique<ActionTextDrag>(document, stage, *composer);
+        tool = std::make_unique<EditActionTextTool>(document, stage, *drag, host);
+        QObject::connect(&document, &ProjectDocument::actionTextsChanged,
+                         [this](const Stage*, const std::vector<Rect>& framesBefore,
+                                bool renumbered) {
+                             changed = composer->ChangedFrameAreas(framesBefore, renumbered);
+                         });
+    }
+
+    static std::unique_ptr<Stage> FramedStage() {
+        auto stage = std::make_unique<Stage>();
         const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(kWidth, kHeight));
-        stage.LoadPicture(jpeg.constData(), jpeg.size());
+        stage->LoadPicture(jpeg.constData(), jpeg.size());
         // 20 by 10 overlapping frames over the whole picture.
         for (int i = 0; i < 200; ++i) {
             const int x = (i % 20) * 95 + 5;
             const int y = (i / 20) * 105 + 5;
-            stage.AddLoadedAction("text", {x, y, x + 140, y + 150});
+            stage->AddLoadedAction("text", {x, y, x + 140, y + 150});
         }
-        composer = std::make_unique<StageComposer>(stage);
-        composer->SetMode(EditMode::EditActionText);
-        composer->Compose(composer->WholePicture());
-        drag = std::make_unique<ActionTextDrag>(stage, *composer);
-        tool = std::make_unique<EditActionTextTool>(stage, *drag, host);
+        return stage;
     }
 };
 
@@ -63,8 +79,9 @@ void BM_DragStep(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const int d = (i++ & 1) ? 0 : 3;
-        const Dirty dirty = view.tool->Move(QPoint(60 + d, 60 + d));
-        for (const Rect& r : dirty.Rects())
+        view.changed.clear();
+        view.tool->Move(QPoint(60 + d, 60 + d));
+        for (const Rect& r : view.changed)
             view.composer->Compose(r);
         benchmark::ClobberMemory();
     }

@@ -10,8 +10,6 @@ public:
     std::optional<ActionCommand> ChooseCommand(const QPoint&) override { return std::nullopt; }
     QByteArray AskText(const QByteArray& text) override { return text; }
     void SetPointerShape(Qt::CursorShape) override {}
-    void Redraw(const Dirty&) override {}
-    void Record(std::unique_ptr<StageEdit>) override {}
 
 private:
     int penRadius_;

@@ -50,8 +50,9 @@ void BM_PaintEventRadius50(benchmark::State& state) {
     for (auto _ : state) {
         const int x = 100 + (i * 13) % (kWidth - 200);
         const int y = 100 + (i * 7) % (kHeight - 200);
-        const Dirty dirty = view.pen->Move(QPoint(x, y));
-        for (const Rect& r : dirty.Rects())
+        view.changed.clear();
+        view.pen->Move(QPoint(x, y));
+        for (const Rect& r : view.changed)
             view.composer->Compose(r);
         ++i;
         benchmark::ClobberMemory();

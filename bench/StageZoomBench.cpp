@@ -73,8 +73,9 @@ void PaintEvent(benchmark::State& state, Zoom zoom) {
     for (auto _ : state) {
         const int x = seen.left + 100 + (i * 13) % spanX;
         const int y = seen.top + 100 + (i * 7) % spanY;
-        const Dirty dirty = view.pen->Move(QPoint(x, y));
-        for (const Rect& r : dirty.Rects())
+        view.changed.clear();
+        view.pen->Move(QPoint(x, y));
+        for (const Rect& r : view.changed)
             view.PaintArea(scroll, view.image->ToView(view.composer->Compose(r)));
         ++i;
         benchmark::ClobberMemory();

@@ -13,6 +13,13 @@ void Cp932LineEdit::SetBytes(const QByteArray& bytes) {
     setText(accepted_);
 }
 
+void Cp932LineEdit::ShowBytes(const QByteArray& bytes) {
+    // Compared as bytes: several characters that can be typed encode as one code.
+    const auto shown = Cp932::FromQString(text());
+    if (!shown || *shown != bytes)
+        SetBytes(bytes);
+}
+
 void Cp932LineEdit::OnTextEdited(const QString& edited) {
     // Bytes that never decoded show as U+FFFD; once the user edits the text they become "?".
     QString text = edited;

@@ -13,6 +13,8 @@ public:
     explicit Cp932LineEdit(QWidget* parent, int maxBytes = 0);
 
     void SetBytes(const QByteArray& bytes);
+    // SetBytes unless the edit shows those bytes already (so that its cursor stays).
+    void ShowBytes(const QByteArray& bytes);
 
 signals:
     // Only after a user edit that was accepted.

@@ -50,13 +50,18 @@ MainWindow::MainWindow(QWidget* parent)
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
-    stageListModel_ = std::make_unique<StageListModel>(project_);
-    // However the stage list changes (a command, a drop on the list), the windows follow it.
-    const StageListModel* model = stageListModel_.get();
-    connect(model, &StageListModel::rowsInserted, this, &MainWindow::RenumberStages);
-    connect(model, &StageListModel::rowsRemoved, this, &MainWindow::RenumberStages);
-    connect(model, &StageListModel::rowsMoved, this, &MainWindow::RenumberStages);
-    connect(model, &StageListModel::modelReset, this, &MainWindow::RenumberStages);
+    stageListModel_ = std::make_unique<StageListModel>(document_);
+    // However the stages change (a command, a drop on the list), the windows follow them.
+    connect(&document_, &ProjectDocument::stageAboutToBeRemoved, this,
+            [this](int position) { stageWindows_.erase(&document_.StageAt(position)); });
+    connect(&document_, &ProjectDocument::projectAboutToBeReset, this,
+            [this] { stageWindows_.clear(); });
+    connect(&document_, &ProjectDocument::projectReset, this, &MainWindow::NewSettingsWindow);
+    connect(&document_, &ProjectDocument::stageInserted, this, &MainWindow::RenumberStages);
+    connect(&document_, &ProjectDocument::stageRemoved, this, &MainWindow::RenumberStages);
+    connect(&document_, &ProjectDocument::stageMoved, this, &MainWindow::RenumberStages);
+    connect(&document_, &ProjectDocument::projectReset, this, &MainWindow::RenumberStages);
+    connect(&document_, &ProjectDocument::fileChanged, this, &MainWindow::ShowFileTitle);
     stageList_ = new StageListView(client);
     stageList_->setGeometry(0, 0, 185, 409);
     stageList_->setItemDelegate(new StageListDelegate(stageList_));
@@ -83,17 +88,24 @@ MainWindow::MainWindow(QWidget* parent)
     // Fixed size: the client area plus the menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    currentFile_ = kUntitled;
     NewSettingsWindow();
-    setWindowTitle(currentFile_);
+    ShowFileTitle();
     progressWindow_ = new ProgressWindow(this);
 }
 
 MainWindow::~MainWindow() {
-    // The windows refer to their stages, so they go first.
+    // The windows refer to the document, so they go first.
     stageWindows_.clear();
-    stageListModel_->ReplaceStages({});
     settingsWindow_.reset();
+    stageListModel_.reset();
+}
+
+QString MainWindow::currentFile() const {
+    return document_.FilePath().isEmpty() ? kUntitled : document_.FilePath();
+}
+
+void MainWindow::ShowFileTitle() {
+    setWindowTitle(document_.FilePath().isEmpty() ? kUntitled : FileTitle(document_.FilePath()));
 }
 
 QAction* MainWindow::MakeMenuItem(const QString& caption, void (MainWindow::*command)()) {
@@ -113,35 +125,26 @@ QPushButton* MainWindow::MakeButton(const QString& caption, int top,
 }
 
 StageWindow* MainWindow::stageWindow(int position) const {
-    if (position < 0 || size_t(position) >= project_.Stages.size())
+    if (position < 0 || position >= document_.StageCount())
         return nullptr;
-    const auto it = stageWindows_.find(project_.Stages[size_t(position)].get());
+    const auto it = stageWindows_.find(&document_.StageAt(position));
     return it == stageWindows_.end() ? nullptr : it->second.get();
 }
 
-void MainWindow::DestroyStage(size_t position) {
-    // The window refers to its stage, so it goes first.
-    stageWindows_.erase(project_.Stages[position].get());
-    stageListModel_->TakeStage(int(position));
-}
-
+// Every clearing of the project gives a fresh, hidden settings window with the defaults.
 void MainWindow::NewSettingsWindow() {
     settingsWindow_.reset();
-    project_.Settings = FileSettings();
-    settingsWindow_ = std::make_unique<SettingsWindow>(project_.Settings, this);
+    settingsWindow_ = std::make_unique<SettingsWindow>(document_, this);
 }
 
 void MainWindow::ClearProject() {
-    // The windows refer to their stages, so they go first.
-    stageWindows_.clear();
-    stageListModel_->ReplaceStages({});
-    NewSettingsWindow();
+    document_.Clear();
 }
 
 void MainWindow::RenumberStages() {
-    for (size_t i = 0; i < project_.Stages.size(); ++i)
-        if (StageWindow* window = stageWindow(int(i)))
-            window->SetStageNumber(int(i) + 1);
+    for (int i = 0; i < document_.StageCount(); ++i)
+        if (StageWindow* window = stageWindow(i))
+            window->SetStageNumber(i + 1);
     stageList_->SelectPosition(-1);
 }
 
@@ -155,24 +158,24 @@ bool MainWindow::AddStageFromFile(const QString& path, int position) {
         Messages::TellNotJpeg(this);
         return false;
     }
-    if (!project_.FitsPictureSize(*stage)) {
+    if (!project().FitsPictureSize(*stage)) {
         Messages::Tell(this, QStringLiteral("画像のサイズが異なります。"), Messages::Stagewright());
         return false;
     }
-    stageListModel_->InsertStage(position, std::move(stage));
+    document_.InsertStage(position, std::move(stage));
     return true;
 }
 
 void MainWindow::DeleteStage(int position) {
-    if (position < 0 || size_t(position) >= project_.Stages.size())
+    if (position < 0 || position >= document_.StageCount())
         return;
     if (StageWindow* window = stageWindow(position))
         window->close();
-    DestroyStage(size_t(position));
+    document_.RemoveStage(position);
 }
 
 void MainWindow::MoveStage(int from, int to) {
-    stageListModel_->MoveStage(from, to);
+    document_.MoveStage(from, to);
 }
 
 void MainWindow::newProject() {
@@ -184,8 +187,8 @@ void MainWindow::quit() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    for (size_t i = 0; i < project_.Stages.size(); ++i)
-        if (StageWindow* window = stageWindow(int(i)))
+    for (int i = 0; i < document_.StageCount(); ++i)
+        if (StageWindow* window = stageWindow(i))
             window->close();
     settingsWindow_->close();
     QMainWindow::closeEvent(event);
@@ -212,12 +215,12 @@ void MainWindow::deleteSelectedStage() {
 
 void MainWindow::editSelectedStage() {
     const int position = stageList_->SelectedPosition();
-    if (position < 0 || size_t(position) >= project_.Stages.size())
+    if (position < 0 || position >= document_.StageCount())
         return;
-    Stage* stage = project_.Stages[size_t(position)].get();
-    auto& window = stageWindows_[stage];
+    const Stage& stage = document_.StageAt(position);
+    auto& window = stageWindows_[&stage];
     if (!window) {
-        window = std::make_unique<StageWindow>(*stage, this);
+        window = std::make_unique<StageWindow>(document_, stage, this);
         window->SetStageNumber(position + 1);
     }
     BringBack(*window);
@@ -237,7 +240,7 @@ void MainWindow::moveSelectedStageUp() {
 
 void MainWindow::moveSelectedStageDown() {
     const int i = stageList_->SelectedPosition();
-    if (i < 0 || i >= int(project_.Stages.size()) - 1)
+    if (i < 0 || i >= document_.StageCount() - 1)
         return;
     MoveStage(i, i + 1);
     stageList_->SelectPosition(i + 1);
@@ -267,12 +270,7 @@ void MainWindow::OpenProject(const QString& path) {
     }
     progressWindow_->End();
     if (ok) {
-        stageListModel_->ReplaceStages(std::move(read.Stages));
-        project_.Settings = std::move(read.Settings);
-        project_.FileKey = read.FileKey;
-        settingsWindow_->ShowSettings();
-        setWindowTitle(FileTitle(path));
-        currentFile_ = path;
+        document_.Replace(std::move(read), path);
     } else {
         Messages::Tell(this, QStringLiteral("このファイルは読めません。"), Messages::SWright());
         ClearProject();
@@ -280,7 +278,7 @@ void MainWindow::OpenProject(const QString& path) {
 }
 
 bool MainWindow::MaySave() {
-    if (project_.WhyNotSavable() != Project::SaveRefusal::TooFewStages)
+    if (project().WhyNotSavable() != Project::SaveRefusal::TooFewStages)
         return true;
     Messages::Tell(this, QStringLiteral("最低２つ以上のステージが必要です。"), Messages::SWright());
     return false;
@@ -289,30 +287,35 @@ bool MainWindow::MaySave() {
 void MainWindow::save() {
     if (!MaySave())
         return;
-    if (currentFile_ == kUntitled)
+    if (document_.FilePath().isEmpty())
         saveAs();
     else
-        SaveProject(currentFile_);
+        SaveProject(document_.FilePath());
 }
 
 void MainWindow::saveAs() {
     if (!MaySave())
         return;
     const QString path =
-        Dialogs::Instance().SaveFile(this, kProjectFilter, currentFile_, QStringLiteral("zmk"));
+        Dialogs::Instance().SaveFile(this, kProjectFilter, currentFile(), QStringLiteral("zmk"));
     if (path.isEmpty())
         return;
-    setWindowTitle(FileTitle(path));
-    currentFile_ = path;
+    document_.SetFilePath(path);
     SaveProject(path);
 }
 
 void MainWindow::SaveProject(const QString& path) {
-    const SafeSave::Result result = SafeSave::Write(path, [this](QIODevice& device) {
+    std::array<uint8_t, 2> key{};
+    const SafeSave::Result result = SafeSave::Write(path, [this, &key](QIODevice& device) {
         // A stage read without its picture cannot be written: a failed write, the old file kept.
-        return project_.WhyNotSavable() == Project::SaveRefusal::None &&
-               WriteProject(device, project_);
+        Project& written = const_cast<Project&>(project());
+        const bool ok = written.WhyNotSavable() == Project::SaveRefusal::None &&
+                        WriteProject(device, written);
+        key = written.FileKey;
+        return ok;
     });
+    if (result == SafeSave::Result::Saved)
+        document_.MarkSaved(path, key);
     if (result == SafeSave::Result::CannotCreate)
         Messages::Tell(this, QStringLiteral("保存用ファイルのオープンに失敗しました。"),
                        Messages::SWright());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Project.h"
+#include "ProjectDocument.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -16,8 +16,9 @@ class SettingsWindow;
 class StageWindow;
 class ProgressWindow;
 
-// The main window: owns the project, the stage list and the File menu. The stage windows live
-// beside Project::Stages, created the first time a stage is shown and destroyed with the stage.
+// The main window: owns the project's document, the stage list and the File menu. The stage
+// windows live beside the document's stages, created the first time a stage is shown and
+// destroyed with the stage.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -27,8 +28,10 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Project& project() { return project_; }
-    const QString& currentFile() const { return currentFile_; }
+    ProjectDocument& document() { return document_; }
+    const Project& project() const { return document_.project(); }
+    // The file's path, or "untitled".
+    QString currentFile() const;
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
     ProgressWindow* progressWindow() const { return progressWindow_; }
     // The window of the stage at position, or null when it was never shown.
@@ -80,15 +83,13 @@ private:
     // Gives the stage windows their numbers and leaves no stage selected; after every change
     // of the stage list.
     void RenumberStages();
-    void DestroyStage(size_t position);
     void NewSettingsWindow();
+    void ShowFileTitle();
     // False, after telling the user, when the project may not be saved yet.
     bool MaySave();
 
     // Declared first so that it outlives the windows bound to it.
-    Project project_;
-    QString currentFile_;
-    // Every change of Project::Stages goes through it, so the list shows them as they are.
+    ProjectDocument document_;
     std::unique_ptr<StageListModel> stageListModel_;
     std::map<const Stage*, std::unique_ptr<StageWindow>> stageWindows_;
     std::unique_ptr<SettingsWindow> settingsWindow_;

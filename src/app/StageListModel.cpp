@@ -1,6 +1,6 @@
 #include "app/StageListModel.h"
 
-#include "Project.h"
+#include "ProjectDocument.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -10,21 +10,36 @@ namespace {
 const QString kDragFormat = QStringLiteral("application/x-stagewright-stage-list");
 }
 
-StageListModel::StageListModel(Project& project, QObject* parent)
-    : QAbstractListModel(parent), project_(project) {}
+StageListModel::StageListModel(ProjectDocument& document, QObject* parent)
+    : QAbstractListModel(parent), document_(document) {
+    connect(&document_, &ProjectDocument::stageAboutToBeInserted, this,
+            [this](int at) { beginInsertRows({}, at, at); });
+    connect(&document_, &ProjectDocument::stageInserted, this, [this] { endInsertRows(); });
+    connect(&document_, &ProjectDocument::stageAboutToBeRemoved, this,
+            [this](int at) { beginRemoveRows({}, at, at); });
+    connect(&document_, &ProjectDocument::stageRemoved, this, [this] { endRemoveRows(); });
+    // Qt names the row the moved one goes before, counted before the move.
+    connect(&document_, &ProjectDocument::stageAboutToBeMoved, this, [this](int from, int to) {
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    });
+    connect(&document_, &ProjectDocument::stageMoved, this, [this] { endMoveRows(); });
+    connect(&document_, &ProjectDocument::projectAboutToBeReset, this,
+            [this] { beginResetModel(); });
+    connect(&document_, &ProjectDocument::projectReset, this, [this] { endResetModel(); });
+}
 
 int StageListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(project_.Stages.size());
+    return parent.isValid() ? 0 : document_.StageCount();
 }
 
 QVariant StageListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || size_t(index.row()) >= project_.Stages.size())
+    if (!index.isValid() || index.row() >= document_.StageCount())
         return {};
     switch (role) {
     case Qt::DisplayRole:
         return QStringLiteral("Stage%1").arg(index.row() + 1);
     case Qt::DecorationRole:
-        return project_.Stages[size_t(index.row())]->ThumbNail();
+        return document_.StageAt(index.row()).ThumbNail();
     default:
         return {};
     }
@@ -83,43 +98,6 @@ bool StageListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, 
                                   const QModelIndex& parent) {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    MoveStage(DraggedRow(data), parent.isValid() ? parent.row() : -1);
+    document_.MoveStage(DraggedRow(data), parent.isValid() ? parent.row() : -1);
     return true;
-}
-
-size_t StageListModel::InsertStage(int position, std::unique_ptr<Stage> stage) {
-    const int count = rowCount();
-    const int at = position < 0 || position >= count ? count : position;
-    beginInsertRows({}, at, at);
-    project_.InsertStage(at, std::move(stage));
-    endInsertRows();
-    return size_t(at);
-}
-
-std::unique_ptr<Stage> StageListModel::TakeStage(int position) {
-    if (position < 0 || position >= rowCount())
-        return nullptr;
-    beginRemoveRows({}, position, position);
-    auto stage = project_.TakeStage(position);
-    endRemoveRows();
-    return stage;
-}
-
-bool StageListModel::MoveStage(int from, int to) {
-    const int count = rowCount();
-    if (from < 0 || from >= count || to < 0 || to >= count)
-        return false;
-    if (from == to)
-        return true;
-    // Qt names the row the moved one goes before, counted before the move.
-    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-    project_.MoveStage(from, to);
-    endMoveRows();
-    return true;
-}
-
-void StageListModel::ReplaceStages(std::vector<std::unique_ptr<Stage>> stages) {
-    beginResetModel();
-    project_.Stages = std::move(stages);
-    endResetModel();
 }

@@ -1,21 +1,18 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <memory>
-#include <vector>
 
+class ProjectDocument;
 class QMimeData;
-class Stage;
-struct Project;
 
-// The project's stages as a list, one row per stage in stage order: the thumbnail is the row's
-// decoration, "Stage" and the number its (never drawn) text. Every change of the stage list
-// goes through here, so the views follow it. A drag carries the dragged row and names this
-// model in this process; only such a drag is dropped here.
+// The document's stages as a list, one row per stage in stage order: the thumbnail is the row's
+// decoration, "Stage" and the number its (never drawn) text. The rows follow what the document
+// announces; a drop moves a stage through the document. A drag carries the dragged row and
+// names this model in this process; only such a drag is dropped here.
 class StageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit StageListModel(Project& project, QObject* parent = nullptr);
+    explicit StageListModel(ProjectDocument& document, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -33,17 +30,10 @@ public:
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
 
-    // The project's stage operations, announced to the views.
-    size_t InsertStage(int position, std::unique_ptr<Stage> stage);
-    std::unique_ptr<Stage> TakeStage(int position);
-    bool MoveStage(int from, int to);
-    // Replaces every stage at once (cleared, or read from a file).
-    void ReplaceStages(std::vector<std::unique_ptr<Stage>> stages);
-
 private:
     QByteArray DragTag() const;
     // The dragged row, or -1 when the data are not a drag of this model.
     int DraggedRow(const QMimeData* data) const;
 
-    Project& project_;
+    ProjectDocument& document_;
 };

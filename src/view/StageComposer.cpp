@@ -124,10 +124,42 @@ Rect StageComposer::NumberBox(const Rect& frame, int index) const {
 
 Rect StageComposer::ActionArea(int index) const {
     const ActionText* action = stage_.ActionAt(index);
-    if (!action)
-        return {};
-    const Rect& r = action->GetRect();
-    return Normalised(r).Inflated(2).United(NumberBox(r, index));
+    return action ? FrameArea(action->GetRect(), index) : Rect{};
+}
+
+Rect StageComposer::FrameArea(const Rect& actionRect, int index) const {
+    return Normalised(actionRect).Inflated(2).United(NumberBox(actionRect, index));
+}
+
+std::vector<Rect> StageComposer::ChangedFrameAreas(const std::vector<Rect>& framesBefore,
+                                                   bool renumbered) const {
+    // A frame that moved a little is composed once over where it was and is; the others where
+    // they are, and where they were unless a new area holds that already (a renumbered frame
+    // covers the area it had).
+    std::vector<Rect> areas;
+    std::vector<Rect> left;
+    const int before = int(framesBefore.size());
+    const int count = std::max(before, stage_.ActionCount());
+    for (int i = 0; i < count; ++i) {
+        const ActionText* now = stage_.ActionAt(i);
+        if (!renumbered && i < before && now && framesBefore[size_t(i)] == now->GetRect())
+            continue;
+        const Rect was = i < before ? FrameArea(framesBefore[size_t(i)], i) : Rect{};
+        const Rect is = now ? FrameArea(now->GetRect(), i) : Rect{};
+        if (!renumbered && !was.IsEmpty() && !is.IsEmpty() && !was.Intersected(is).IsEmpty()) {
+            areas.push_back(was.United(is));
+            continue;
+        }
+        if (!is.IsEmpty())
+            areas.push_back(is);
+        if (!was.IsEmpty())
+            left.push_back(was);
+    }
+    for (const Rect& was : left)
+        if (std::none_of(areas.begin(), areas.end(),
+                         [&](const Rect& a) { return a.United(was) == a; }))
+            areas.push_back(was);
+    return areas;
 }
 
 void StageComposer::InvertOutline(const Rect& frame, const Rect& clip) {

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <vector>
 
 class Stage;
 
@@ -49,6 +50,14 @@ public:
     // outline and the position number. Composing this area wipes the frame completely; empty for
     // a position that holds no action text.
     Rect ActionArea(int index) const;
+    // The same for an action text with that rectangle at that position (where one was).
+    Rect FrameArea(const Rect& actionRect, int index) const;
+    // What to compose again after the action texts changed from framesBefore (their rectangles
+    // then, front first) to what they are now: where each changed frame was and is. Renumbered
+    // (positions changed): every frame where it is now, in position order, and where each was;
+    // otherwise a frame that kept its place needs nothing.
+    std::vector<Rect> ChangedFrameAreas(const std::vector<Rect>& framesBefore,
+                                        bool renumbered) const;
 
 private:
     // Follows the stage's picture; true when the raster had to be made afresh.

@@ -412,15 +412,18 @@ TEST_F(Restacking, DeleteRemovesTheFrameAndRenumbersTheRest) {
     EXPECT_EQ(form->currentAction(), -1);
     ExpectViewMatchesFullComposition();
     EXPECT_EQ(Shown(104, 50), Picture(104, 50)); // B's left side is gone
-    // Commands that need a pick stay harmless without one.
+    // Commands that need a pick stay harmless without one: nothing changes, nothing is redrawn.
+    int changes = 0;
+    QObject::connect(document.get(), &ProjectDocument::actionTextsChanged, [&] { ++changes; });
     for (ActionCommand c : {ActionCommand::MoveBack, ActionCommand::Delete, ActionCommand::EditText})
-        EXPECT_TRUE(form->editTool().Run(c).IsEmpty());
+        form->editTool().Run(c);
+    EXPECT_EQ(changes, 0);
     EXPECT_EQ(Order(), "ACD");
 }
 
 TEST_F(Restacking, EditTextGoesThroughANewDialogEachTime) {
     const QByteArray undecodable("C\x81", 2); // a lead byte without its trail byte
-    stage->ActionTexts()[2]->SetText(undecodable);
+    stage->SetActionText(2, undecodable);
     QList<QString> shownTexts;
     QList<QDialog*> dialogsSeen;
     auto record = [&](QDialog& d) {
@@ -444,14 +447,14 @@ TEST_F(Restacking, EditTextGoesThroughANewDialogEachTime) {
 }
 
 TEST_F(ActionEdit, SavedAndReopenedActionTextsKeepRectanglesTextsAndOrder) {
-    Project project;
+    ProjectDocument project;
     for (int i = 0; i < 2; ++i) {
         auto s = Fixtures::StageWithPicture(320, 240);
         ASSERT_TRUE(s);
-        project.Stages.push_back(std::move(s));
+        project.InsertStage(-1, std::move(s));
     }
-    Stage& edited = *project.Stages[0];
-    std::unique_ptr<StageWindow> owned(new StageWindow(edited, nullptr));
+    const Stage& edited = project.StageAt(0);
+    std::unique_ptr<StageWindow> owned(new StageWindow(project, edited, nullptr));
     form = owned.get();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
@@ -476,7 +479,7 @@ TEST_F(ActionEdit, SavedAndReopenedActionTextsKeepRectanglesTextsAndOrder) {
     EXPECT_EQ(expected[1].second, Sjis(QStringLiteral("チョキ\nです")));
 
     Project back;
-    ASSERT_TRUE(Fixtures::SaveAndReopen(project, back));
+    ASSERT_TRUE(Fixtures::SaveAndReopen(project.project(), back));
     const auto& read = back.Stages[0]->ActionTexts();
     ASSERT_EQ(read.size(), expected.size());
     for (size_t i = 0; i < read.size(); ++i) {

@@ -431,10 +431,10 @@ protected:
 };
 
 TEST_F(MainWindowTest, OnlyTheLeftButtonDragsAStage) {
-    Project project;
+    ProjectDocument project;
     StageListModel model(project);
-    model.InsertStage(-1, std::make_unique<Stage>());
-    model.InsertStage(-1, std::make_unique<Stage>());
+    project.InsertStage(-1, std::make_unique<Stage>());
+    project.InsertStage(-1, std::make_unique<Stage>());
     QWidget window;
     auto* list = new DragCountingList(&window);
     list->setGeometry(0, 0, 185, 409);
@@ -524,8 +524,8 @@ TEST_F(MainWindowTest, NewDiscardsStagesAndGivesAFreshSettingsWindow) {
     mainWindow.fileSettingsButton()->click();
     QPointer<SettingsWindow> settings = mainWindow.settingsWindow();
     ASSERT_TRUE(settings->isVisible());
-    mainWindow.project().Settings.SetRule(2);
-    mainWindow.project().Settings.SetUrl("http://example.com/");
+    mainWindow.document().SetRule(2);
+    mainWindow.document().SetUrl("http://example.com/");
 
     mainWindow.newMenuItem()->trigger();
     EXPECT_TRUE(dialogs->shown.empty()) << "nothing asks before discarding";

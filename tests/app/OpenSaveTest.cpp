@@ -247,7 +247,7 @@ TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
         const QString previous = TwoStageFile(QStringLiteral("previous.zmk"));
         Open(mainWindow, previous);
         ASSERT_EQ(mainWindow.project().Stages.size(), 2u);
-        mainWindow.project().Settings.SetRule(2);
+        mainWindow.document().SetRule(2);
         dialogs->shown.clear();
 
         const QString path = c.file();
@@ -300,7 +300,7 @@ TEST_F(OpenSaveTest, AFailedWriteLeavesThePreviousFileAsItWas) {
     ASSERT_FALSE(before.isEmpty());
 
     // A stage without picture bytes makes the writer fail after the headers.
-    mainWindow.project().Stages.push_back(std::make_unique<Stage>());
+    mainWindow.document().InsertStage(-1, std::make_unique<Stage>());
     mainWindow.saveMenuItem()->trigger();
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(Last().text, QStringLiteral("保存に失敗しました。"));

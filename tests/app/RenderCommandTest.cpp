@@ -1,4 +1,5 @@
 #include "JpegFixtures.h"
+#include "ProjectDocument.h"
 #include "ScriptedDialogs.h"
 #include "StageFixtures.h"
 #include "app/stage/StageWindow.h"
@@ -68,6 +69,7 @@ protected:
     QTemporaryDir dir;
     QString file;
     QString out;
+    ProjectDocument document; // outlives the window over it
     std::unique_ptr<StageWindow> window;
 
 private:
@@ -76,11 +78,13 @@ private:
 
 TEST_F(RenderCommand, WritesWhatTheStageWindowShowsPixelForPixel) {
     // The window over the same file as read back, as the editor would open it.
-    Project opened;
+    Project read;
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(ReadProject(f, opened));
-    window = std::make_unique<StageWindow>(*opened.Stages[1], nullptr);
+    ASSERT_TRUE(ReadProject(f, read));
+    document.Replace(std::move(read), file);
+    const Project& opened = document.project();
+    window = std::make_unique<StageWindow>(document, *opened.Stages[1], nullptr);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 

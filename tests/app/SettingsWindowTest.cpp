@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "ProjectDocument.h"
 #include "app/Cp932LineEdit.h"
 #include "app/MainWindow.h"
 #include "app/settings/SettingsWindow.h"
@@ -18,11 +19,12 @@ namespace {
 
 class SettingsWindowTest : public AppFixture {
 protected:
-    FileSettings settings;
+    ProjectDocument document;
+    const FileSettings& settings = document.Settings();
 };
 
 TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
-    SettingsWindow w(settings, nullptr);
+    SettingsWindow w(document, nullptr);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ファイル設定"));
     EXPECT_EQ(w.size(), QSize(549, 435));
     EXPECT_NE(w.minimumSize(), w.maximumSize()) << "resizable";
@@ -95,7 +97,7 @@ TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
 }
 
 TEST_F(SettingsWindowTest, EachControlEditsItsField) {
-    SettingsWindow w(settings, nullptr);
+    SettingsWindow w(document, nullptr);
     w.show();
     // Defaults shown.
     EXPECT_TRUE(w.ruleButtons()[0]->isChecked());
@@ -142,18 +144,18 @@ TEST_F(SettingsWindowTest, ThePasswordTakesEightCp932BytesAndIsMasked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        FileSettings fresh;
+        ProjectDocument fresh;
         SettingsWindow w(fresh, nullptr);
         Type(w.passwordEdit(), QString::fromUtf8(c.typed));
         EXPECT_EQ(w.passwordEdit()->text(), QString::fromUtf8(c.kept));
-        EXPECT_EQ(fresh.Password(), c.bytes);
+        EXPECT_EQ(fresh.Settings().Password(), c.bytes);
         EXPECT_EQ(w.passwordEdit()->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(dialogs->shown.empty()) << "a full edit takes no more, without a message";
     }
 }
 
 TEST_F(SettingsWindowTest, CharactersCp932CannotHoldAreRefusedWithAMessage) {
-    SettingsWindow w(settings, nullptr);
+    SettingsWindow w(document, nullptr);
     Type(w.urlEdit(), QStringLiteral("ab"));
     Type(w.urlEdit(), QStringLiteral("한"));
     EXPECT_EQ(w.urlEdit()->text(), QStringLiteral("ab"));
@@ -175,9 +177,9 @@ TEST_F(SettingsWindowTest, TextsTheUserDidNotEditKeepTheirBytes) {
     // duplicate whose character re-encodes as the IBM code.
     const QByteArray about("a\x85\x40\xed\x40\r\nb");
     const QByteArray url("u\x85\x40");
-    settings.SetAboutText(about);
-    settings.SetUrl(url);
-    SettingsWindow w(settings, nullptr);
+    document.SetAboutText(about);
+    document.SetUrl(url);
+    SettingsWindow w(document, nullptr);
     Type(w.passwordEdit(), QStringLiteral("x"));
     w.ruleButtons()[2]->click();
     EXPECT_EQ(settings.AboutText(), about);
@@ -190,7 +192,7 @@ TEST_F(SettingsWindowTest, TextsTheUserDidNotEditKeepTheirBytes) {
 }
 
 TEST_F(SettingsWindowTest, ReadingAPictureShowsItAtItsSizeAndKeepsTheChoices) {
-    SettingsWindow w(settings, nullptr);
+    SettingsWindow w(document, nullptr);
     w.show();
     w.timingButtons()[1]->click();
     w.placeButtons()[1]->click();
@@ -245,10 +247,13 @@ TEST_F(SettingsWindowTest, AFailedReadKeepsPictureAndChoices) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FileSettings record;
+        Project read;
         const QByteArray jpeg = Fixtures::MakeJpeg(30, 20, Qt::green);
-        ASSERT_TRUE(record.LoadAboutPicture(jpeg.constData(), jpeg.size(), 0x00000001));
-        SettingsWindow w(record, nullptr);
+        ASSERT_TRUE(read.Settings.LoadAboutPicture(jpeg.constData(), jpeg.size(), 0x00000001));
+        ProjectDocument opened;
+        opened.Replace(std::move(read), QString());
+        const FileSettings& record = opened.Settings();
+        SettingsWindow w(opened, nullptr);
         dialogs->shown.clear();
         const QString path = c.file();
         if (path.isEmpty())

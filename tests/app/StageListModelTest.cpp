@@ -1,6 +1,6 @@
 #include "app/StageListModel.h"
 
-#include "Project.h"
+#include "ProjectDocument.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -17,17 +17,17 @@ protected:
         for (int i = 0; i < 4; ++i) {
             auto stage = std::make_unique<Stage>();
             stages.push_back(stage.get());
-            model.InsertStage(-1, std::move(stage));
+            project.InsertStage(-1, std::move(stage));
         }
     }
     std::vector<const Stage*> Order() const {
         std::vector<const Stage*> order;
-        for (const auto& s : project.Stages)
+        for (const auto& s : project.project().Stages)
             order.push_back(s.get());
         return order;
     }
 
-    Project project;
+    ProjectDocument project;
     StageListModel model{project};
     // Checks every signal the model sends against what it reports before and after.
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
@@ -51,11 +51,11 @@ TEST_F(StageListModelTest, AMovedRowTakesItsSelectionAndIndexesAlong) {
     for (const Case& c : {Case{0, 3, {1, 2, 3, 0}}, Case{3, 0, {3, 0, 1, 2}},
                           Case{1, 2, {0, 2, 1, 3}}, Case{2, 1, {0, 2, 1, 3}}}) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
-        model.ReplaceStages({});
+        project.Clear();
         stages.clear();
         SetUp();
         const QPersistentModelIndex moved(model.index(c.from, 0));
-        ASSERT_TRUE(model.MoveStage(c.from, c.to));
+        ASSERT_TRUE(project.MoveStage(c.from, c.to));
         EXPECT_EQ(moved.row(), c.to);
         std::vector<const Stage*> expected;
         for (int i : c.order)
@@ -75,9 +75,9 @@ TEST_F(StageListModelTest, ADropMovesTheDraggedStageOntoTheTargetRow) {
     EXPECT_EQ(Order(), (std::vector<const Stage*>{stages[1], stages[2], stages[0], stages[3]}));
 
     // Another model's drag, or one of no model, is not ours.
-    Project otherProject;
+    ProjectDocument otherProject;
     StageListModel other(otherProject);
-    other.InsertStage(-1, std::make_unique<Stage>());
+    otherProject.InsertStage(-1, std::make_unique<Stage>());
     const std::unique_ptr<QMimeData> foreign(other.mimeData({other.index(0, 0)}));
     QMimeData text;
     text.setText(QStringLiteral("Stage1"));

@@ -1,3 +1,4 @@
+#include "ProjectDocument.h"
 #include "StageFixtures.h"
 #include "app/stage/ActionTextDrag.h"
 #include "app/stage/AddActionTextTool.h"
@@ -5,6 +6,7 @@
 #include "app/stage/MosaicPenTool.h"
 #include "view/StageComposer.h"
 
+#include <algorithm>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -19,7 +21,8 @@ public:
     std::vector<QPoint> popupsAt;
     std::vector<QByteArray> textsShown;
     std::vector<Qt::CursorShape> shapes;
-    std::vector<Rect> redrawn;
+    const Stage* stage = nullptr;
+    std::vector<Rect> frontRectsAsked; // the front frame while the dialog was up
 
     int PenRadius() const override { return penRadius; }
     std::optional<ActionCommand> ChooseCommand(const QPoint& at) override {
@@ -32,6 +35,7 @@ public:
     }
     QByteArray AskText(const QByteArray& text) override {
         textsShown.push_back(text);
+        frontRectsAsked.push_back(stage->ActionAt(0)->GetRect());
         if (texts.empty())
             return text;
         QByteArray t = texts.front();
@@ -39,26 +43,54 @@ public:
         return t;
     }
     void SetPointerShape(Qt::CursorShape shape) override { shapes.push_back(shape); }
-    void Redraw(const Dirty& dirty) override {
-        redrawn.insert(redrawn.end(), dirty.Rects().begin(), dirty.Rects().end());
+};
+
+// What the document announced: the action texts' frames before and after each change, and the
+// areas changed.
+struct Announcements {
+    struct Frames {
+        std::vector<Rect> before;
+        std::vector<Rect> after;
+    };
+    std::vector<Frames> frames;
+    std::vector<Rect> areas;
+
+    bool Empty() const { return frames.empty() && areas.empty(); }
+    // Whether a change moved, added or took away a frame (a text alone moves none).
+    bool FramesMoved() const {
+        return std::any_of(frames.begin(), frames.end(),
+                           [](const Frames& f) { return f.before != f.after; });
     }
-    std::vector<QString> recorded; // the names of the steps
-    void Record(std::unique_ptr<StageEdit> edit) override {
-        if (edit)
-            recorded.push_back(edit->Name());
-    }
+    void Clear() { *this = {}; }
 };
 
 class Tools : public ::testing::Test {
 protected:
     void SetUp() override {
-        stage = Fixtures::StageWithPicture(200, 100);
-        ASSERT_TRUE(stage);
+        auto made = Fixtures::StageWithPicture(200, 100);
+        ASSERT_TRUE(made);
+        document = std::make_unique<ProjectDocument>();
+        // Tests arrange the stage directly, as a file read would.
+        stage = const_cast<Stage*>(&document->StageAt(document->InsertStage(-1, std::move(made))));
+        host.stage = stage;
+        announced.Clear();
+        QObject::connect(document.get(), &ProjectDocument::actionTextsChanged,
+                         [this](const Stage*, const std::vector<Rect>& before) {
+                             announced.frames.push_back({before, Frames()});
+                         });
+        QObject::connect(document.get(), &ProjectDocument::stageAreaChanged,
+                         [this](const Stage*, const Rect& area) { announced.areas.push_back(area); });
         composer = std::make_unique<StageComposer>(*stage);
-        drag = std::make_unique<ActionTextDrag>(*stage, *composer);
-        add = std::make_unique<AddActionTextTool>(*stage, *drag, host);
-        edit = std::make_unique<EditActionTextTool>(*stage, *drag, host);
-        pen = std::make_unique<MosaicPenTool>(*stage, host);
+        drag = std::make_unique<ActionTextDrag>(*document, *stage, *composer);
+        add = std::make_unique<AddActionTextTool>(*document, *stage, *drag, host);
+        edit = std::make_unique<EditActionTextTool>(*document, *stage, *drag, host);
+        pen = std::make_unique<MosaicPenTool>(*document, *stage, host);
+    }
+    std::vector<Rect> Frames() const {
+        std::vector<Rect> frames;
+        for (const auto& a : stage->ActionTexts())
+            frames.push_back(a->GetRect());
+        return frames;
     }
     void AddTexts(const char* names) {
         for (int i = 0; names[i]; ++i)
@@ -71,15 +103,11 @@ protected:
         return order;
     }
     Rect RectAt(int i) const { return stage->ActionAt(i)->GetRect(); }
-    std::vector<Rect> AllAreas() const {
-        std::vector<Rect> areas;
-        for (int i = 0; i < stage->ActionCount(); ++i)
-            areas.push_back(composer->ActionArea(i));
-        return areas;
-    }
 
     FakeHost host;
-    std::unique_ptr<Stage> stage;
+    Announcements announced;
+    std::unique_ptr<ProjectDocument> document;
+    Stage* stage = nullptr;
     std::unique_ptr<StageComposer> composer;
     std::unique_ptr<ActionTextDrag> drag;
     std::unique_ptr<AddActionTextTool> add;
@@ -89,28 +117,36 @@ protected:
 
 TEST_F(Tools, AddingPutsANewTextInFrontDragsItOutAndAsksForItsText) {
     AddTexts("A");
-    EXPECT_TRUE(add->Press(MouseButton::Right, {30, 30}).IsEmpty());
+    add->Press(MouseButton::Right, {30, 30});
+    EXPECT_TRUE(announced.Empty());
     EXPECT_FALSE(add->Busy());
     EXPECT_EQ(Order(), "A");
 
-    const Dirty pressed = add->Press(MouseButton::Left, {100, 60});
+    add->Press(MouseButton::Left, {100, 60});
     EXPECT_TRUE(add->Busy());
     EXPECT_EQ(Order(), "A"); // the new one has no text yet
     ASSERT_EQ(stage->ActionCount(), 2);
     EXPECT_EQ(RectAt(0), (Rect{100, 60, 100, 60}));
     EXPECT_EQ(drag->CurrentAction(), 0);
     EXPECT_EQ(drag->Kind(), DragKind::BottomRight);
-    EXPECT_EQ(pressed.Rects(), AllAreas()); // every number changed
+    // Every number changed: the frames as they were go with the announcement.
+    ASSERT_EQ(announced.frames.size(), 1u);
+    EXPECT_EQ(announced.frames[0].before, (std::vector<Rect>{Rect{10, 10, 50, 90}}));
+    EXPECT_EQ(announced.frames[0].after,
+              (std::vector<Rect>{Rect{100, 60, 100, 60}, Rect{10, 10, 50, 90}}));
 
-    const Rect before = composer->ActionArea(0);
-    const Dirty moved = add->Move({60, 80});
+    announced.Clear();
+    add->Move({60, 80});
     EXPECT_EQ(RectAt(0), (Rect{60, 60, 100, 80}));
     EXPECT_EQ(drag->Kind(), DragKind::BottomLeft);
-    ASSERT_EQ(moved.Rects().size(), 1u);
-    EXPECT_EQ(moved.Rects()[0], before.United(composer->ActionArea(0)));
+    ASSERT_EQ(announced.frames.size(), 1u);
+    EXPECT_EQ(announced.frames[0].before[0], (Rect{100, 60, 100, 60}));
+    EXPECT_EQ(announced.frames[0].after[0], (Rect{60, 60, 100, 80}));
 
+    announced.Clear();
     host.texts.push_back("new");
-    EXPECT_TRUE(add->Release({60, 80}).IsEmpty());
+    add->Release({60, 80});
+    EXPECT_FALSE(announced.FramesMoved()); // only the text
     EXPECT_FALSE(add->Busy());
     EXPECT_EQ(host.textsShown, std::vector<QByteArray>{QByteArray()});
     EXPECT_EQ(Order(), "newA");
@@ -122,7 +158,8 @@ TEST_F(Tools, AnOvershootComesBackInsideBeforeTheDialogOpensOrWhenCancelled) {
     EXPECT_EQ(RectAt(0), (Rect{-40, -30, 20, 80}));
     add->Release({-40, -30});
     EXPECT_EQ(RectAt(0), (Rect{0, 0, 20, 80}));
-    ASSERT_FALSE(host.redrawn.empty()); // shown settled while the dialog is up
+    // Settled, and announced so, while the dialog is up.
+    EXPECT_EQ(host.frontRectsAsked, (std::vector<Rect>{Rect{0, 0, 20, 80}}));
     EXPECT_EQ(host.textsShown.size(), 1u);
 
     // Cancelled: settled all the same, and no dialog. The top-left handle jumps past the right
@@ -130,7 +167,9 @@ TEST_F(Tools, AnOvershootComesBackInsideBeforeTheDialogOpensOrWhenCancelled) {
     edit->Press(MouseButton::Left, {1, 1});
     edit->Move({250, 1});
     EXPECT_EQ(RectAt(0), (Rect{20, 0, 249, 80}));
-    EXPECT_FALSE(edit->Cancel().IsEmpty());
+    announced.Clear();
+    edit->Cancel();
+    EXPECT_TRUE(announced.FramesMoved());
     EXPECT_EQ(RectAt(0), (Rect{20, 0, 200, 80}));
     EXPECT_FALSE(edit->Busy());
     EXPECT_EQ(host.textsShown.size(), 1u);
@@ -139,7 +178,9 @@ TEST_F(Tools, AnOvershootComesBackInsideBeforeTheDialogOpensOrWhenCancelled) {
     stage->AddLoadedAction("far", {150, 50, 260, 120});
     edit->Press(MouseButton::Left, {230, 100});
     EXPECT_EQ(drag->CurrentAction(), 1);
-    EXPECT_TRUE(edit->Release({230, 100}).IsEmpty());
+    announced.Clear();
+    edit->Release({230, 100});
+    EXPECT_TRUE(announced.Empty());
     EXPECT_EQ(RectAt(1), (Rect{150, 50, 260, 120}));
 }
 
@@ -159,7 +200,9 @@ TEST_F(Tools, EditPressPicksTheFirstTextFromTheFrontThatThePointTouches) {
     };
     for (const Case& c : cases) {
         drag->SetCurrentAction(7);
-        EXPECT_TRUE(edit->Press(MouseButton::Left, c.at).IsEmpty());
+        announced.Clear();
+        edit->Press(MouseButton::Left, c.at);
+        EXPECT_TRUE(announced.Empty());
         EXPECT_EQ(edit->Busy(), c.picked >= 0) << c.at.x() << ", " << c.at.y();
         EXPECT_EQ(drag->CurrentAction(), c.picked >= 0 ? c.picked : 7);
         if (c.picked >= 0) {
@@ -192,19 +235,19 @@ TEST_F(Tools, PopupCommandsActOnThePickedText) {
         ActionCommand command;
         const char* order;
         int current;
-        bool refreshed;
+        bool announced; // the document said the action texts changed
+        bool framesMoved;
     };
     const Case cases[] = {
-        {100, ActionCommand::MoveBefore, "ACBD", 2, true},
-        {10, ActionCommand::MoveBefore, "ABCD", 0, false}, // already at the front
-        {100, ActionCommand::MoveFront, "CABD", 2, true},
-        {10, ActionCommand::MoveFront, "ABCD", 0,
-         true}, // onto its own place: renumbered all the same
-        {55, ActionCommand::MoveAfter, "ACBD", 1, true},
-        {145, ActionCommand::MoveAfter, "ABCD", 3, false},
-        {55, ActionCommand::MoveBack, "ACDB", 1, true},
-        {55, ActionCommand::Delete, "ACD", -1, true},
-        {55, ActionCommand::EditText, "AxCD", 1, false},
+        {100, ActionCommand::MoveBefore, "ACBD", 2, true, true},
+        {10, ActionCommand::MoveBefore, "ABCD", 0, false, false}, // already at the front
+        {100, ActionCommand::MoveFront, "CABD", 2, true, true},
+        {10, ActionCommand::MoveFront, "ABCD", 0, true, false}, // onto its own place
+        {55, ActionCommand::MoveAfter, "ACBD", 1, true, true},
+        {145, ActionCommand::MoveAfter, "ABCD", 3, false, false},
+        {55, ActionCommand::MoveBack, "ACDB", 1, true, true},
+        {55, ActionCommand::Delete, "ACD", -1, true, true},
+        {55, ActionCommand::EditText, "AxCD", 1, true, false}, // the view shows no text
     };
     for (const Case& c : cases) {
         host = FakeHost();
@@ -212,25 +255,27 @@ TEST_F(Tools, PopupCommandsActOnThePickedText) {
         AddTexts("ABCD");
         host.commands.push_back(c.command);
         host.texts.push_back("x");
-        const std::vector<Rect> areasBefore = AllAreas();
-        const Dirty dirty = edit->Press(MouseButton::Right, {c.x + 15, 50});
+        const std::vector<Rect> framesBefore = Frames();
+        edit->Press(MouseButton::Right, {c.x + 15, 50});
         EXPECT_FALSE(edit->Busy());
         EXPECT_EQ(host.popupsAt, std::vector<QPoint>{QPoint(c.x + 15, 50)});
         EXPECT_EQ(Order(), QByteArray(c.order)) << int(c.command) << " at " << c.x;
         EXPECT_EQ(drag->CurrentAction(), c.current) << int(c.command) << " at " << c.x;
-        EXPECT_EQ(!dirty.IsEmpty(), c.refreshed) << int(c.command) << " at " << c.x;
-        if (c.command == ActionCommand::Delete) { // the deleted one's area, then the rest
-            EXPECT_EQ(dirty.Rects().front(), areasBefore[1]);
-        } else if (c.refreshed) {
-            EXPECT_EQ(dirty.Rects(), AllAreas());
+        EXPECT_EQ(!announced.frames.empty(), c.announced) << int(c.command) << " at " << c.x;
+        EXPECT_EQ(announced.FramesMoved(), c.framesMoved) << int(c.command) << " at " << c.x;
+        // The frames as they were, so that a view wipes the old ones (the deleted one's too).
+        if (c.announced) {
+            EXPECT_EQ(announced.frames.front().before, framesBefore);
+            EXPECT_EQ(announced.frames.back().after, Frames());
         }
     }
     // No command chosen, or none picked: nothing happens.
     host = FakeHost();
     SetUp();
     AddTexts("AB");
-    EXPECT_TRUE(edit->Press(MouseButton::Right, {20, 50}).IsEmpty());
-    EXPECT_TRUE(edit->Press(MouseButton::Right, {190, 5}).IsEmpty());
+    edit->Press(MouseButton::Right, {20, 50});
+    edit->Press(MouseButton::Right, {190, 5});
+    EXPECT_TRUE(announced.Empty());
     EXPECT_EQ(host.popupsAt.size(), 1u);
     EXPECT_EQ(Order(), "AB");
 }
@@ -247,9 +292,9 @@ TEST_F(Tools, ADragGoesOnFromTheAddToTheEditToolWhichAsksNothing) {
 
 TEST_F(Tools, ThePenPaintsWithTheLeftButtonAndErasesWithTheRight) {
     host.penRadius = 5;
-    const Dirty first = pen->Press(MouseButton::Left, {40, 30});
+    pen->Press(MouseButton::Left, {40, 30});
     EXPECT_EQ(pen->GetStroke(), MosaicPenTool::Stroke::Painting);
-    EXPECT_EQ(first.Rects(), (std::vector<Rect>{Rect{35, 25, 46, 36}}));
+    EXPECT_EQ(announced.areas, (std::vector<Rect>{Rect{35, 25, 46, 36}}));
     EXPECT_TRUE(stage->Mask().Bit(40, 30));
     EXPECT_EQ(stage->Mask().Bounds(), (Rect{35, 25, 45, 35}));
     pen->Move({120, 30});
@@ -257,13 +302,17 @@ TEST_F(Tools, ThePenPaintsWithTheLeftButtonAndErasesWithTheRight) {
     EXPECT_FALSE(stage->Mask().Bit(80, 30)); // moves are not joined
     pen->Release({120, 30});
     EXPECT_FALSE(pen->Busy());
-    EXPECT_TRUE(pen->Move({150, 30}).IsEmpty());
+    announced.Clear();
+    pen->Move({150, 30});
+    EXPECT_TRUE(announced.Empty());
     EXPECT_FALSE(stage->Mask().Bit(150, 30));
 
     pen->Press(MouseButton::Right, {40, 30});
     EXPECT_EQ(pen->GetStroke(), MosaicPenTool::Stroke::Erasing);
     EXPECT_FALSE(stage->Mask().Bit(40, 30));
-    EXPECT_TRUE(pen->Cancel().IsEmpty());
+    announced.Clear();
+    pen->Cancel();
+    EXPECT_TRUE(announced.Empty());
     EXPECT_FALSE(pen->Busy());
     EXPECT_TRUE(stage->Mask().Bit(120, 30)); // what was painted stays
 }

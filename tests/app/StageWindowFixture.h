@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JpegFixtures.h"
+#include "ProjectDocument.h"
 #include "ScriptedDialogs.h"
 #include "app/stage/StageImage.h"
 #include "app/stage/StageWindow.h"
@@ -27,7 +28,8 @@ inline void TypeText(QWidget* widget, const QString& text) {
     }
 }
 
-// A shown stage window over a freshly loaded picture, with scripted dialogs.
+// A shown stage window over a freshly loaded picture in a document of its own, with scripted
+// dialogs.
 class StageWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,20 +41,23 @@ protected:
 
     void TearDown() override {
         owner_.reset(); // the stage window goes with its owner, before its stage
-        stage.reset();
+        document.reset();
         Dialogs::Install(std::move(previous_));
     }
 
     StageWindow& Open(int width, int height, QColor colour = Qt::white) {
-        stage = std::make_unique<Stage>();
+        auto loaded = std::make_unique<Stage>();
         const QByteArray jpeg = Fixtures::MakeJpeg(width, height, colour,
                                                    Fixtures::JpegKind::Baseline, 100);
-        EXPECT_TRUE(stage->LoadPicture(jpeg.constData(), jpeg.size()));
-        return Show();
+        EXPECT_TRUE(loaded->LoadPicture(jpeg.constData(), jpeg.size()));
+        return Show(std::move(loaded));
     }
 
-    StageWindow& Show() {
-        form = new StageWindow(*stage, owner_.get());
+    // Tests arrange the stage directly, as a file read would, before the gestures they check.
+    StageWindow& Show(std::unique_ptr<Stage> shown) {
+        document = std::make_unique<ProjectDocument>();
+        stage = const_cast<Stage*>(&document->StageAt(document->InsertStage(-1, std::move(shown))));
+        form = new StageWindow(*document, *stage, owner_.get());
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
         return *form;
@@ -81,7 +86,8 @@ protected:
     }
 
     ScriptedDialogs* dialogs = nullptr;
-    std::unique_ptr<Stage> stage;
+    std::unique_ptr<ProjectDocument> document;
+    Stage* stage = nullptr;
     StageWindow* form = nullptr;
 
 private:

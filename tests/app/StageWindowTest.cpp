@@ -99,13 +99,13 @@ TEST_F(StageWindow, PenLabelShowsTheSizeAfterTheFirstChange) {
 }
 
 TEST_F(StageWindow, StageTextKeepsItsBytesUntilEditedAndThenWritesCp932WithCrLf) {
-    stage = std::make_unique<Stage>();
+    auto shown = std::make_unique<Stage>();
     const QByteArray jpeg = Fixtures::MakeJpeg(40, 30);
-    ASSERT_TRUE(stage->LoadPicture(jpeg.constData(), jpeg.size()));
+    ASSERT_TRUE(shown->LoadPicture(jpeg.constData(), jpeg.size()));
     // A lone LF and a final CR LF: both must survive a window that only shows them.
     const QByteArray original = QByteArray("one\ntwo\r\n") + Cp932::FromQString(QStringLiteral("あ")).value() + "\r\n";
-    stage->SetStageText(original);
-    Show();
+    shown->SetStageText(original);
+    Show(std::move(shown));
     Cp932TextEdit* text = form->stageTextEdit();
     EXPECT_EQ(stage->StageText(), original);
     EXPECT_EQ(text->Cp932Text(), original);
@@ -266,14 +266,14 @@ TEST_F(MosaicPainting, DiscsAreClippedAtThePictureEdgesAlsoWithThePointerOutside
 namespace {
 
 TEST_F(StageWindow, PaintedMaskIsSavedAndReadBackBitForBit) {
-    Project project;
+    ProjectDocument project;
     for (int i = 0; i < 2; ++i) {
         auto s = Fixtures::StageWithPicture(123, 77);
         ASSERT_TRUE(s);
-        project.Stages.push_back(std::move(s));
+        project.InsertStage(-1, std::move(s));
     }
-    Stage& painted = *project.Stages[1];
-    form = new ::StageWindow(painted, nullptr);
+    const Stage& painted = project.StageAt(1);
+    form = new ::StageWindow(project, painted, nullptr);
     std::unique_ptr<::StageWindow> owned(form);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
@@ -289,7 +289,7 @@ TEST_F(StageWindow, PaintedMaskIsSavedAndReadBackBitForBit) {
     ASSERT_FALSE(before.Bounds().IsEmpty());
 
     Project back;
-    ASSERT_TRUE(Fixtures::SaveAndReopen(project, back));
+    ASSERT_TRUE(Fixtures::SaveAndReopen(project.project(), back));
     ASSERT_EQ(back.Stages.size(), 2u);
     EXPECT_TRUE(back.Stages[1]->Mask() == before);
     EXPECT_EQ(back.Stages[1]->Mask().Bytes(), before.Bytes());

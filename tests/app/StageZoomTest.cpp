@@ -122,10 +122,10 @@ TEST_F(StageZoom, OneToOneShowsExactlyTheComposedPixelsAndCtrlZeroComesBack) {
 }
 
 TEST_F(StageZoom, WholeNumberZoomsShowEachPicturePixelAsASquare) {
-    stage = std::make_unique<Stage>();
+    auto shown = std::make_unique<Stage>();
     const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(41, 29));
-    ASSERT_TRUE(stage->LoadPicture(jpeg.constData(), jpeg.size()));
-    Show();
+    ASSERT_TRUE(shown->LoadPicture(jpeg.constData(), jpeg.size()));
+    Show(std::move(shown));
     const QImage composed = View()->Raster().copy();
     for (int n : {2, 3, 4, 8}) {
         form->ZoomTo({n, 1});

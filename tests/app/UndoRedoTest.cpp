@@ -1,3 +1,4 @@
+#include "ProjectDocument.h"
 #include "ScriptedDialogs.h"
 #include "StageFixtures.h"
 #include "StageWindowFixture.h"
@@ -21,13 +22,15 @@ public:
         auto scripted = std::make_unique<ScriptedDialogs>();
         dialogs = scripted.get();
         previous_ = Dialogs::Install(std::move(scripted));
-        for (int i = 0; i < 2; ++i)
-            project.Stages.push_back(Fixtures::StageWithPicture(200, 150));
-        stage = project.Stages[0].get();
+        document = std::make_unique<ProjectDocument>();
+        auto first = Fixtures::StageWithPicture(200, 150);
         for (int i = 0; i < 4; ++i)
-            stage->AddLoadedAction(QByteArray(1, char('A' + i)), {5 + 48 * i, 10, 45 + 48 * i, 60});
-        stage->PaintMosaic({100, 90, 140, 130}, true);
-        window = std::make_unique<StageWindow>(*stage, nullptr);
+            first->AddLoadedAction(QByteArray(1, char('A' + i)), {5 + 48 * i, 10, 45 + 48 * i, 60});
+        first->PaintMosaic({100, 90, 140, 130}, true);
+        stage = first.get();
+        document->InsertStage(-1, std::move(first));
+        document->InsertStage(-1, Fixtures::StageWithPicture(200, 150));
+        window = std::make_unique<StageWindow>(*document, *stage, nullptr);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
@@ -35,6 +38,7 @@ public:
     }
     void TearDown() override {
         window.reset();
+        document.reset();
         Dialogs::Install(std::move(previous_));
     }
 
@@ -42,8 +46,8 @@ public:
     QByteArray Saved() {
         QBuffer file;
         file.open(QIODevice::ReadWrite);
-        EXPECT_TRUE(
-            WriteProject(file, project, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)));
+        EXPECT_TRUE(WriteProject(file, const_cast<Project&>(document->project()), // TEMP-CONST
+                                 QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)));
         return file.data();
     }
     StageImage* View() const { return window->stageImage(); }
@@ -81,8 +85,8 @@ public:
     }
 
     ScriptedDialogs* dialogs = nullptr;
-    Project project;
-    Stage* stage = nullptr;
+    std::unique_ptr<ProjectDocument> document;
+    const Stage* stage = nullptr;
     std::unique_ptr<StageWindow> window;
 
 private:
@@ -159,7 +163,6 @@ TEST_F(UndoRedo, EachStepKindGoesBackAndForthByteForByteInTheSavedFile) {
     };
     for (const Case& c : cases) {
         TearDown();
-        project.Stages.clear();
         SetUp();
         const QString name = QString::fromUtf8(c.name);
         const QByteArray before = Saved(); // also keeps the mask's encoded block
@@ -287,6 +290,7 @@ class Sized : public StageEdit {
 public:
     explicit Sized(size_t bytes) : bytes_(bytes) {}
     QString Name() const override { return QString::number(bytes_); }
+    Part Changes() const override { return Part::Mask; }
     void Undo(Stage&) const override {}
     void Redo(Stage&) const override {}
     size_t Bytes() const override { return bytes_; }

@@ -15,10 +15,10 @@ std::unique_ptr<Stage> StageWithPicture(int width, int height, QColor colour) {
     return stage;
 }
 
-bool SaveAndReopen(Project& project, Project& back) {
+bool SaveAndReopen(const Project& project, Project& back) {
     QBuffer file;
     file.open(QIODevice::ReadWrite);
-    if (!WriteProject(file, project))
+    if (!WriteProject(file, const_cast<Project&>(project))) // TEMP-CONST
         return false;
     file.seek(0);
     return ReadProject(file, back);

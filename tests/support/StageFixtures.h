@@ -15,7 +15,7 @@ namespace Fixtures {
 std::unique_ptr<Stage> StageWithPicture(int width, int height, QColor colour = QColor(10, 200, 30));
 
 // Writes the project into memory and reads it back into back (which must be empty).
-bool SaveAndReopen(Project& project, Project& back);
+bool SaveAndReopen(const Project& project, Project& back);
 
 // Writes down every progress call: "begin SIZE", "at POSITION", "end".
 class RecordingObserver : public ProgressObserver {

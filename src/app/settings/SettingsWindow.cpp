@@ -1,5 +1,6 @@
 #include "app/settings/SettingsWindow.h"
 
+#include "ProjectDocument.h"
 #include "app/Cp932LineEdit.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
@@ -21,8 +22,8 @@ constexpr int kOuterHeight = 435;
 const QRect kAboutImageCreated(184, 152, 345, 249);
 } // namespace
 
-SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
-    : QWidget(owner, Qt::Window), settings_(settings) {
+SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
+    : QWidget(owner, Qt::Window), document_(document) {
     setWindowTitle(QStringLiteral("ファイル設定"));
     // Until the window system tells the frame's size, the whole size is taken as the client's.
     resize(kOuterWidth, kOuterHeight);
@@ -32,7 +33,7 @@ SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
 
     adultCheck_ = new QCheckBox(QStringLiteral("X指定"), this);
     adultCheck_->setGeometry(8, 104, 57, 25);
-    connect(adultCheck_, &QCheckBox::toggled, this, [this](bool on) { settings_.SetAdult(on); });
+    connect(adultCheck_, &QCheckBox::toggled, this, [this](bool on) { document_.SetAdult(on); });
 
     readPictureButton_ = new QPushButton(QStringLiteral("イメージの読み込み"), this);
     readPictureButton_->setGeometry(72, 96, 105, 17);
@@ -54,7 +55,7 @@ SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
     aboutTextEdit_->setTabChangesFocus(true);
     connect(aboutTextEdit_, &QPlainTextEdit::textChanged, this, [this] {
         if (!showing_)
-            settings_.SetAboutText(aboutTextEdit_->Cp932Text());
+            document_.SetAboutText(aboutTextEdit_->Cp932Text());
     });
 
     urlLabel_ = new QLabel(QStringLiteral("URL"), this);
@@ -63,7 +64,7 @@ SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
     urlEdit_ = new Cp932LineEdit(this);
     urlEdit_->setGeometry(8, 328, 169, 20);
     connect(urlEdit_, &Cp932LineEdit::BytesEdited, this,
-            [this](const QByteArray& bytes) { settings_.SetUrl(bytes); });
+            [this](const QByteArray& bytes) { document_.SetUrl(bytes); });
 
     passwordLabel_ = new QLabel(QStringLiteral("パスワード"), this);
     passwordLabel_->setGeometry(8, 360, 54, 12);
@@ -73,7 +74,7 @@ SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
     // A secret: shown masked.
     passwordEdit_->setEchoMode(QLineEdit::Password);
     connect(passwordEdit_, &Cp932LineEdit::BytesEdited, this,
-            [this](const QByteArray& bytes) { settings_.SetPassword(bytes); });
+            [this](const QByteArray& bytes) { document_.SetPassword(bytes); });
 
     timingGroup_ = MakeRadioGroup(QStringLiteral("「このファイルについて」の表示タイミング"),
                                   &FileSettings::AppearTimingCaption, timingButtons_,
@@ -110,9 +111,14 @@ SettingsWindow::SettingsWindow(FileSettings& settings, QWidget* owner)
         setTabOrder(chain[i], chain[i + 1]);
 
     ShowSettings();
+    connect(&document_, &ProjectDocument::settingsChanged, this, &SettingsWindow::ShowSettings);
 }
 
 SettingsWindow::~SettingsWindow() = default;
+
+const FileSettings& SettingsWindow::settings() const {
+    return document_.Settings();
+}
 
 template <size_t N>
 QGroupBox* SettingsWindow::MakeRadioGroup(const QString& caption, QString (*itemCaption)(int),
@@ -140,30 +146,33 @@ QGroupBox* SettingsWindow::MakeRadioGroup(const QString& caption, QString (*item
 }
 
 void SettingsWindow::PickRule(int index) {
-    settings_.SetRule(index);
+    document_.SetRule(index);
 }
 void SettingsWindow::PickTiming(int index) {
-    settings_.SetAppearTiming(index);
+    document_.SetAppearTiming(index);
 }
 void SettingsWindow::PickPlace(int index) {
-    settings_.SetAppearPlace(index);
+    document_.SetAppearPlace(index);
 }
 
 void SettingsWindow::ShowSettings() {
+    // A field that shows its value already is left alone, so that typing in it goes on.
+    const FileSettings& s = settings();
     showing_ = true;
-    ruleButtons_[size_t(settings_.Rules())]->setChecked(true);
-    adultCheck_->setChecked(settings_.Adult());
-    aboutTextEdit_->SetCp932Text(settings_.AboutText());
-    urlEdit_->SetBytes(settings_.URL());
-    passwordEdit_->SetBytes(settings_.Password());
-    timingButtons_[size_t(settings_.AppearTiming())]->setChecked(true);
-    placeButtons_[size_t(settings_.AppearPlace())]->setChecked(true);
+    ruleButtons_[size_t(s.Rules())]->setChecked(true);
+    adultCheck_->setChecked(s.Adult());
+    if (aboutTextEdit_->Cp932Text() != s.AboutText())
+        aboutTextEdit_->SetCp932Text(s.AboutText());
+    urlEdit_->ShowBytes(s.URL());
+    passwordEdit_->ShowBytes(s.Password());
+    timingButtons_[size_t(s.AppearTiming())]->setChecked(true);
+    placeButtons_[size_t(s.AppearPlace())]->setChecked(true);
     ShowAboutImage();
     showing_ = false;
 }
 
 void SettingsWindow::ShowAboutImage() {
-    const QImage& image = settings_.AboutImage();
+    const QImage& image = settings().AboutImage();
     aboutPictureView_->setPixmap(QPixmap::fromImage(image));
     aboutPictureView_->resize(image.size());
 }
@@ -173,11 +182,8 @@ void SettingsWindow::LoadAboutPictureFile(const QString& fileName) {
     if (!Messages::ReadPictureFile(this, fileName, bytes))
         return;
     // The appearance choices stay as the user set them.
-    if (!settings_.LoadAboutPicture(bytes.constData(), bytes.size(), settings_.AppearFlags())) {
+    if (!document_.LoadAboutPicture(bytes))
         Messages::TellNotJpeg(this);
-        return;
-    }
-    ShowAboutImage();
 }
 
 void SettingsWindow::readAboutPicture() {
@@ -189,8 +195,7 @@ void SettingsWindow::readAboutPicture() {
 }
 
 void SettingsWindow::clearAboutPicture() {
-    settings_.ClearAboutPicture();
-    ShowAboutImage();
+    document_.ClearAboutPicture();
 }
 
 void SettingsWindow::LayOutAboutRoom() {

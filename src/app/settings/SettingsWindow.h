@@ -6,6 +6,7 @@
 #include <array>
 
 class Cp932LineEdit;
+class ProjectDocument;
 class Cp932TextEdit;
 class QCheckBox;
 class QGroupBox;
@@ -14,16 +15,17 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 
-// The file settings window, bound to one FileSettings record: every control edits one field.
-// Modeless; closing it only hides it.
+// The file settings window over the document's settings: every control edits one field through
+// the document, and the controls show what the document says changed. Modeless; closing it
+// only hides it.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
-    SettingsWindow(FileSettings& settings, QWidget* owner);
+    SettingsWindow(ProjectDocument& document, QWidget* owner);
     ~SettingsWindow() override;
 
-    FileSettings& settings() { return settings_; }
-    // Shows the record's values again (after the file reader filled it).
+    const FileSettings& settings() const;
+    // Shows the settings' values.
     void ShowSettings();
 
     void LoadAboutPictureFile(const QString& fileName);
@@ -71,7 +73,7 @@ private:
     void ShowAboutImage();
     void LayOutAboutRoom();
 
-    FileSettings& settings_;
+    ProjectDocument& document_;
     QGroupBox* ruleGroup_ = nullptr;
     std::array<QRadioButton*, FileSettings::kRuleCount> ruleButtons_{};
     QCheckBox* adultCheck_ = nullptr;

@@ -1,8 +1,13 @@
 #pragma once
 
-#include "app/stage/StageTool.h"
+#include "Rect.h"
+#include "stage/StageEdit.h"
 #include "stage/TrackDrag.h"
 
+#include <QPoint>
+#include <memory>
+
+class ProjectDocument;
 class Stage;
 class StageComposer;
 
@@ -12,7 +17,7 @@ class ActionTextDrag {
 public:
     enum class State { Idle, Dragging };
 
-    ActionTextDrag(Stage& stage, const StageComposer& composer);
+    ActionTextDrag(ProjectDocument& document, const Stage& stage, const StageComposer& composer);
 
     // The position of the action text last picked or added; -1 for none.
     int CurrentAction() const { return current_; }
@@ -24,20 +29,17 @@ public:
     // Starts dragging the current action text from at; added when the press just made it.
     void Start(DragKind kind, const QPoint& at, bool added);
     // One drag step to at.
-    Dirty Step(const QPoint& at);
+    void Step(const QPoint& at);
     // Ends the drag; a rectangle a step left partly outside the picture comes back inside.
-    Dirty Finish();
+    void Finish();
     bool Added() const { return added_; }
     // The drag just finished as one step: the text added (with its text as it is now), or the
     // rectangle moved or resized; null when it changed nothing.
     std::unique_ptr<StageEdit> FinishedEdit() const;
 
-    // The area of the current action text's frame, and those of every action text in order.
-    Dirty CurrentArea() const;
-    Dirty AllAreas() const;
-
 private:
-    Stage& stage_;
+    ProjectDocument& document_;
+    const Stage& stage_;
     const StageComposer& composer_;
     State state_ = State::Idle;
     int current_ = -1;

@@ -1,12 +1,14 @@
 #include "app/stage/EditActionTextTool.h"
 
+#include "ProjectDocument.h"
 #include "app/stage/ActionTextDrag.h"
 #include "stage/Stage.h"
 
-EditActionTextTool::EditActionTextTool(Stage& stage, ActionTextDrag& drag, ToolHost& host)
-    : stage_(stage), drag_(drag), host_(host) {}
+EditActionTextTool::EditActionTextTool(ProjectDocument& document, const Stage& stage,
+                                       ActionTextDrag& drag, ToolHost& host)
+    : document_(document), stage_(stage), drag_(drag), host_(host) {}
 
-Dirty EditActionTextTool::Press(MouseButton button, const QPoint& at) {
+void EditActionTextTool::Press(MouseButton button, const QPoint& at) {
     // The first action text from the front that the point touches at all, its inside included.
     int picked = -1;
     HitZone zone = HitZone::Outside;
@@ -16,30 +18,29 @@ Dirty EditActionTextTool::Press(MouseButton button, const QPoint& at) {
             picked = i;
     }
     if (picked < 0)
-        return {};
+        return;
     drag_.SetCurrentAction(picked);
     if (button == MouseButton::Right) {
-        const std::optional<ActionCommand> command = host_.ChooseCommand(at);
-        return command ? Run(*command) : Dirty();
+        if (const std::optional<ActionCommand> command = host_.ChooseCommand(at))
+            Run(*command);
+        return;
     }
     drag_.Start(*DragKindFor(zone), at, false);
-    return {};
 }
 
-Dirty EditActionTextTool::Move(const QPoint& at) {
-    return drag_.Step(at);
+void EditActionTextTool::Move(const QPoint& at) {
+    drag_.Step(at);
 }
 
-Dirty EditActionTextTool::Release(const QPoint&) {
-    return Cancel();
+void EditActionTextTool::Release(const QPoint&) {
+    Cancel();
 }
 
-Dirty EditActionTextTool::Cancel() {
+void EditActionTextTool::Cancel() {
     if (!drag_.Dragging())
-        return {};
-    Dirty dirty = drag_.Finish();
-    host_.Record(drag_.FinishedEdit());
-    return dirty;
+        return;
+    drag_.Finish();
+    document_.Record(stage_, drag_.FinishedEdit());
 }
 
 bool EditActionTextTool::Busy() const {
@@ -66,56 +67,58 @@ void EditActionTextTool::Hover(const QPoint& at) {
     host_.SetPointerShape(shape);
 }
 
-Dirty EditActionTextTool::Run(ActionCommand command) {
+void EditActionTextTool::Run(ActionCommand command) {
     const int current = drag_.CurrentAction();
     switch (command) {
     case ActionCommand::EditText:
-        return EditText();
+        EditText();
+        return;
     case ActionCommand::MoveBefore:
-        return Restack(current - 1, QStringLiteral("一つ前に移動"));
+        Restack(current - 1, QStringLiteral("一つ前に移動"));
+        return;
     case ActionCommand::MoveFront:
-        return Restack(0, QStringLiteral("最前面に移動"));
+        Restack(0, QStringLiteral("最前面に移動"));
+        return;
     case ActionCommand::MoveAfter:
-        return Restack(current + 1, QStringLiteral("一つ後ろに移動"));
+        Restack(current + 1, QStringLiteral("一つ後ろに移動"));
+        return;
     case ActionCommand::MoveBack:
-        return Restack(stage_.ActionCount() - 1, QStringLiteral("最背面に移動"));
+        Restack(stage_.ActionCount() - 1, QStringLiteral("最背面に移動"));
+        return;
     case ActionCommand::Delete:
-        return Delete();
+        Delete();
+        return;
     }
-    return {};
 }
 
-Dirty EditActionTextTool::EditText() {
-    // The view does not show texts: nothing to compose.
+void EditActionTextTool::EditText() {
     const int position = drag_.CurrentAction();
     if (const ActionText* action = stage_.ActionAt(position)) {
         const QByteArray before = action->GetText();
-        stage_.SetActionText(position, host_.AskText(before));
-        if (action->GetText() != before)
-            host_.Record(ActionTextEdit(position, before, action->GetText()));
+        const QByteArray typed = host_.AskText(before);
+        if (typed == before)
+            return;
+        document_.SetActionText(stage_, position, typed);
+        document_.Record(stage_, ActionTextEdit(position, before, typed));
     }
-    return {};
 }
 
-Dirty EditActionTextTool::Delete() {
+void EditActionTextTool::Delete() {
     const int current = drag_.CurrentAction();
-    if (!stage_.ActionAt(current))
-        return {};
-    Dirty dirty = drag_.CurrentArea();
-    const std::unique_ptr<ActionText> taken = stage_.TakeAction(current);
-    host_.Record(
-        ActionRemoveEdit(current, taken->GetRect(), taken->GetText(), QStringLiteral("削除")));
+    const ActionText* action = stage_.ActionAt(current);
+    if (!action)
+        return;
+    std::unique_ptr<StageEdit> step =
+        ActionRemoveEdit(current, action->GetRect(), action->GetText(), QStringLiteral("削除"));
     drag_.SetCurrentAction(-1);
-    dirty.Add(drag_.AllAreas());
-    return dirty;
+    document_.RemoveAction(stage_, current);
+    document_.Record(stage_, std::move(step));
 }
 
-Dirty EditActionTextTool::Restack(int to, const QString& name) {
-    // Moving past either end does nothing, not even a redraw; onto its own place renumbers all.
+void EditActionTextTool::Restack(int to, const QString& name) {
+    // Moving past either end does nothing.
     const int from = drag_.CurrentAction();
-    if (!stage_.RestackAction(from, to))
-        return {};
-    if (from != to)
-        host_.Record(ActionRestackEdit(from, to, name));
-    return drag_.AllAreas();
+    if (!document_.RestackAction(stage_, from, to) || from == to)
+        return;
+    document_.Record(stage_, ActionRestackEdit(from, to, name));
 }

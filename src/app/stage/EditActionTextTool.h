@@ -2,7 +2,10 @@
 
 #include "app/stage/StageTool.h"
 
+#include <QString>
+
 class ActionTextDrag;
+class ProjectDocument;
 class Stage;
 
 // "アクションテキストの編集": a left press on an action text picks it (the front one wins) and
@@ -10,24 +13,26 @@ class Stage;
 // commands. Without a button held the pointer shows the handle or edge under it.
 class EditActionTextTool : public StageTool {
 public:
-    EditActionTextTool(Stage& stage, ActionTextDrag& drag, ToolHost& host);
+    EditActionTextTool(ProjectDocument& document, const Stage& stage, ActionTextDrag& drag,
+                       ToolHost& host);
 
-    Dirty Press(MouseButton button, const QPoint& at) override;
-    Dirty Move(const QPoint& at) override;
-    Dirty Release(const QPoint& at) override;
-    Dirty Cancel() override;
+    void Press(MouseButton button, const QPoint& at) override;
+    void Move(const QPoint& at) override;
+    void Release(const QPoint& at) override;
+    void Cancel() override;
     void Hover(const QPoint& at) override;
     bool Busy() const override;
 
     // A popup command on the current action text; nothing without one.
-    Dirty Run(ActionCommand command);
+    void Run(ActionCommand command);
 
 private:
-    Dirty EditText();
-    Dirty Delete();
-    Dirty Restack(int to, const QString& name);
+    void EditText();
+    void Delete();
+    void Restack(int to, const QString& name);
 
-    Stage& stage_;
+    ProjectDocument& document_;
+    const Stage& stage_;
     ActionTextDrag& drag_;
     ToolHost& host_;
 };

@@ -1,33 +1,32 @@
 #include "app/stage/MosaicPenTool.h"
 
+#include "ProjectDocument.h"
 #include "stage/Stage.h"
 
 #include <algorithm>
 
-MosaicPenTool::MosaicPenTool(Stage& stage, ToolHost& host) : stage_(stage), host_(host) {}
+MosaicPenTool::MosaicPenTool(ProjectDocument& document, const Stage& stage, ToolHost& host)
+    : document_(document), stage_(stage), host_(host) {}
 
-Dirty MosaicPenTool::Press(MouseButton button, const QPoint& at) {
+void MosaicPenTool::Press(MouseButton button, const QPoint& at) {
     stroke_ = button == MouseButton::Left ? Stroke::Painting : Stroke::Erasing;
     before_ = stage_.Mask();
     touched_ = {};
-    return PaintDisc(at);
+    PaintDisc(at);
 }
 
-Dirty MosaicPenTool::Move(const QPoint& at) {
+void MosaicPenTool::Move(const QPoint& at) {
     // Each move paints one disc where the pointer is; successive positions are not joined.
-    if (stroke_ == Stroke::None)
-        return {};
-    return PaintDisc(at);
+    if (stroke_ != Stroke::None)
+        PaintDisc(at);
 }
 
-Dirty MosaicPenTool::Release(const QPoint&) {
+void MosaicPenTool::Release(const QPoint&) {
     EndStroke();
-    return {};
 }
 
-Dirty MosaicPenTool::Cancel() {
+void MosaicPenTool::Cancel() {
     EndStroke();
-    return {};
 }
 
 void MosaicPenTool::EndStroke() {
@@ -36,23 +35,23 @@ void MosaicPenTool::EndStroke() {
     stroke_ = Stroke::None;
     const MosaicMask& mask = stage_.Mask();
     const Rect area = touched_.Intersected({0, 0, mask.Width(), mask.Height()});
+    std::unique_ptr<StageEdit> step;
     if (!area.IsEmpty()) {
         const Rect block{area.left / 8 * 8, area.top,
                          std::min((area.right + 7) / 8 * 8, mask.Width()), area.bottom};
         QByteArray before = before_.CopyBlock(block);
         QByteArray after = mask.CopyBlock(block);
         if (before != after)
-            host_.Record(MosaicEdit(block, std::move(before), std::move(after)));
+            step = MosaicEdit(block, std::move(before), std::move(after));
     }
+    document_.Record(stage_, std::move(step));
     before_ = MosaicMask();
 }
 
-Dirty MosaicPenTool::PaintDisc(const QPoint& at) {
+void MosaicPenTool::PaintDisc(const QPoint& at) {
     const int r = host_.PenRadius();
     const int x = at.x(), y = at.y();
     const Rect box{x - r, y - r, x + r, y + r};
-    stage_.PaintMosaic(box, stroke_ == Stroke::Painting);
+    document_.PaintMosaic(stage_, box, stroke_ == Stroke::Painting);
     touched_ = touched_.United(box);
-    // The disc's box grown by one to the right and bottom.
-    return Rect{x - r, y - r, x + r + 1, y + r + 1};
 }

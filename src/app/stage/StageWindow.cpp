@@ -1,5 +1,6 @@
 #include "app/stage/StageWindow.h"
 
+#include "ProjectDocument.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
 #include "app/stage/ActionTextDialog.h"
@@ -29,15 +30,16 @@ const std::array<Zoom, 11> StageWindow::kZoomSteps{{{1, 8}, {1, 4}, {1, 3}, {1, 
                                                    {1, 1}, {2, 1}, {3, 1}, {4, 1}, {6, 1},
                                                    {8, 1}}};
 
-StageWindow::StageWindow(Stage& stage, QWidget* owner)
-    : QWidget(owner, Qt::Window), stage_(stage), composer_(stage), actionDrag_(stage, composer_),
-      addTool_(stage, actionDrag_, *this), editTool_(stage, actionDrag_, *this),
-      mosaicPen_(stage, *this) {
+StageWindow::StageWindow(ProjectDocument& document, const Stage& stage, QWidget* owner)
+    : QWidget(owner, Qt::Window), document_(document), stage_(stage), composer_(stage),
+      actionDrag_(document, stage, composer_), addTool_(document, stage, actionDrag_, *this),
+      editTool_(document, stage, actionDrag_, *this), mosaicPen_(document, stage, *this) {
     resize(679, 455);
     BuildLayout();
     BuildPopup();
     BuildHistoryControls();
     BuildZoom();
+    FollowDocument();
 }
 
 StageWindow::~StageWindow() = default;
@@ -103,8 +105,10 @@ void StageWindow::BuildLayout() {
     stageTextEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     stageTextEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     stageTextEdit_->SetCp932Text(stage_.StageText());
-    connect(stageTextEdit_, &QPlainTextEdit::textChanged, this,
-            [this] { stage_.SetStageText(stageTextEdit_->Cp932Text()); });
+    connect(stageTextEdit_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!showingStageText_)
+            document_.SetStageText(stage_, stageTextEdit_->Cp932Text());
+    });
 
     pictureScroll_ = new QScrollArea(this);
     pictureScroll_->setWidgetResizable(false);
@@ -270,9 +274,13 @@ void StageWindow::BuildHistoryControls() {
     ShowHistory();
 }
 
+const StageHistory& StageWindow::history() const {
+    return document_.History(stage_);
+}
+
 void StageWindow::ShowHistory() {
-    const StageEdit* undo = history_.NextUndo();
-    const StageEdit* redo = history_.NextRedo();
+    const StageEdit* undo = history().NextUndo();
+    const StageEdit* redo = history().NextRedo();
     undoButton_->setEnabled(undo);
     redoButton_->setEnabled(redo);
     undoAction_->setEnabled(undo);
@@ -283,42 +291,56 @@ void StageWindow::ShowHistory() {
                                  : QStringLiteral("やり直し"));
 }
 
-void StageWindow::Record(std::unique_ptr<StageEdit> edit) {
-    if (!edit)
-        return;
-    history_.Push(std::move(edit));
-    ShowHistory();
-}
-
 void StageWindow::Undo() {
-    if (held_)
-        return;
-    const Dirty before = actionDrag_.AllAreas();
-    if (const StageEdit* edit = history_.Undo(stage_))
-        Recompose(*edit, before);
-    ShowHistory();
+    if (!held_)
+        document_.Undo(stage_);
 }
 
 void StageWindow::Redo() {
-    if (held_)
-        return;
-    const Dirty before = actionDrag_.AllAreas();
-    if (const StageEdit* edit = history_.Redo(stage_))
-        Recompose(*edit, before);
-    ShowHistory();
+    if (!held_)
+        document_.Redo(stage_);
 }
 
-void StageWindow::Recompose(const StageEdit& edit, const Dirty& actionsBefore) {
+void StageWindow::FollowDocument() {
+    // Every document signal names its stage; this window follows its own.
+    const auto mine = [this](const Stage* stage) { return stage == &stage_; };
+    connect(&document_, &ProjectDocument::stageAreaChanged, this,
+            [this, mine](const Stage* stage, const Rect& area) {
+                if (mine(stage))
+                    RedrawRect(area);
+            });
+    connect(&document_, &ProjectDocument::actionTextsChanged, this,
+            [this, mine](const Stage* stage, const std::vector<Rect>& framesBefore,
+                         bool renumbered) {
+                if (mine(stage))
+                    RedrawFrames(framesBefore, renumbered);
+            });
+    connect(&document_, &ProjectDocument::stageTextChanged, this, [this, mine](const Stage* stage) {
+        if (mine(stage))
+            ShowStageText();
+    });
+    connect(&document_, &ProjectDocument::stageHistoryChanged, this,
+            [this, mine](const Stage* stage) {
+                if (mine(stage))
+                    ShowHistory();
+            });
+}
+
+void StageWindow::RedrawFrames(const std::vector<Rect>& framesBefore, bool renumbered) {
     // The current action text may be gone.
     if (!stage_.ActionAt(actionDrag_.CurrentAction()))
         actionDrag_.SetCurrentAction(-1);
-    if (!edit.MaskArea().IsEmpty()) {
-        RedrawRect(edit.MaskArea());
+    for (const Rect& area : composer_.ChangedFrameAreas(framesBefore, renumbered))
+        RedrawRect(area);
+}
+
+void StageWindow::ShowStageText() {
+    // Typing here changed it already: the field keeps its cursor.
+    if (stageTextEdit_->Cp932Text() == stage_.StageText())
         return;
-    }
-    // The frames where they were and where they are now, numbers included.
-    Redraw(actionsBefore);
-    Redraw(actionDrag_.AllAreas());
+    showingStageText_ = true;
+    stageTextEdit_->SetCp932Text(stage_.StageText());
+    showingStageText_ = false;
 }
 
 QRadioButton* StageWindow::modeButton(EditMode mode) const {
@@ -376,7 +398,7 @@ void StageWindow::ChangeMode(EditMode mode) {
     // Between the two action-text modes a drag goes on (their tools share it); a stroke of the
     // pen, or a drag when the pen is chosen, ends where it stands. The button stays held.
     if (held_ && (mode == EditMode::EditMosaic || editMode_ == EditMode::EditMosaic))
-        Redraw(CurrentTool().Cancel());
+        CurrentTool().Cancel();
     editMode_ = mode;
     stageImage_->SetFramesInView(!zoom().IsOne() && mode != EditMode::EditMosaic);
     if (composer_.SetMode(mode))
@@ -399,14 +421,14 @@ void StageWindow::PressOnView(Qt::MouseButton button, const QPoint& at) {
         return;
     const MouseButton pressed = button == Qt::LeftButton ? MouseButton::Left : MouseButton::Right;
     StageTool& tool = CurrentTool();
-    Redraw(tool.Press(pressed, at));
+    tool.Press(pressed, at);
     if (tool.Busy())
         held_ = pressed;
 }
 
 void StageWindow::MoveOnView(const QPoint& at) {
     if (held_)
-        Redraw(CurrentTool().Move(at));
+        CurrentTool().Move(at);
     else
         CurrentTool().Hover(at);
 }
@@ -417,7 +439,7 @@ void StageWindow::ReleaseOnView(Qt::MouseButton button, const QPoint& at) {
     if (!heldOne)
         return;
     held_.reset();
-    Redraw(CurrentTool().Release(at));
+    CurrentTool().Release(at);
 }
 
 int StageWindow::PenRadius() const {
@@ -451,7 +473,3 @@ int StageWindow::HandleReach() const {
     return (2 * now.den + now.num - 1) / now.num; // two screen pixels, rounded up
 }
 
-void StageWindow::Redraw(const Dirty& dirty) {
-    for (const Rect& rect : dirty.Rects())
-        RedrawRect(rect);
-}

@@ -5,7 +5,6 @@
 #include "app/stage/AddActionTextTool.h"
 #include "app/stage/EditActionTextTool.h"
 #include "app/stage/MosaicPenTool.h"
-#include "app/stage/StageEdit.h"
 #include "app/stage/StageImage.h"
 #include "app/stage/StageTool.h"
 #include "view/EditMode.h"
@@ -15,6 +14,7 @@
 #include <array>
 #include <optional>
 
+class ProjectDocument;
 class Stage;
 class Cp932TextEdit;
 class QAction;
@@ -34,14 +34,15 @@ class QSlider;
 // its stage. The owner is the main window; it is a top-level window of its own.
 //
 // It builds the controls and wires them: mouse events on the view go to the tool of the chosen
-// mode, the areas the tool changed are composed again by the composer and shown.
+// mode, which changes the stage through the document; what the document says changed is
+// composed again by the composer and shown.
 class StageWindow : public QWidget, private ToolHost {
     Q_OBJECT
 public:
-    StageWindow(Stage& stage, QWidget* owner);
+    StageWindow(ProjectDocument& document, const Stage& stage, QWidget* owner);
     ~StageWindow() override;
 
-    Stage& GetStage() { return stage_; }
+    const Stage& GetStage() const { return stage_; }
     // Caption "Stage n".
     void SetStageNumber(int number);
 
@@ -75,7 +76,7 @@ public:
     int currentAction() const { return actionDrag_.CurrentAction(); }
     DragKind dragKind() const { return actionDrag_.Kind(); }
     EditActionTextTool& editTool() { return editTool_; }
-    const StageHistory& history() const { return history_; }
+    const StageHistory& history() const;
 
     // The zoom steps the view goes through, smallest first; the zoom box lists them and then
     // "fit the window".
@@ -116,18 +117,21 @@ private:
     void ReleaseOnView(Qt::MouseButton button, const QPoint& at);
     void BuildHistoryControls();
     void ShowHistory();
-    void Recompose(const StageEdit& edit, const Dirty& actionsBefore);
+    void FollowDocument();
+    // Composes again the frames that an action-text change moved, renumbered, added or took
+    // away: where they were (framesBefore) and where they are.
+    void RedrawFrames(const std::vector<Rect>& framesBefore, bool renumbered);
+    void ShowStageText();
 
     // ToolHost
     int PenRadius() const override;
     std::optional<ActionCommand> ChooseCommand(const QPoint& at) override;
     QByteArray AskText(const QByteArray& text) override;
     void SetPointerShape(Qt::CursorShape shape) override;
-    void Redraw(const Dirty& dirty) override;
-    void Record(std::unique_ptr<StageEdit> edit) override;
     int HandleReach() const override;
 
-    Stage& stage_;
+    ProjectDocument& document_;
+    const Stage& stage_;
     StageComposer composer_;
     ActionTextDrag actionDrag_;
     AddActionTextTool addTool_;
@@ -135,7 +139,7 @@ private:
     MosaicPenTool mosaicPen_;
     EditMode editMode_ = EditMode::AddActionText;
     std::optional<MouseButton> held_;
-    StageHistory history_;
+    bool showingStageText_ = false; // the stage text field is being set from the stage
 
     QFrame* toolPanel_ = nullptr;
     QGroupBox* modeSelector_ = nullptr;

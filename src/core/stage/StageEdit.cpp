@@ -1,4 +1,4 @@
-#include "app/stage/StageEdit.h"
+#include "stage/StageEdit.h"
 
 #include "stage/Stage.h"
 
@@ -11,6 +11,7 @@ public:
     Mosaic(const Rect& block, QByteArray before, QByteArray after)
         : block_(block), before_(std::move(before)), after_(std::move(after)) {}
     QString Name() const override { return QStringLiteral("モザイク"); }
+    Part Changes() const override { return Part::Mask; }
     void Undo(Stage& stage) const override { Apply(stage, before_); }
     void Redo(Stage& stage) const override { Apply(stage, after_); }
     size_t Bytes() const override { return sizeof *this + size_t(before_.size() + after_.size()); }
@@ -32,6 +33,7 @@ public:
     RectChange(int position, const Rect& before, const Rect& after, const QString& name)
         : position_(position), before_(before), after_(after), name_(name) {}
     QString Name() const override { return name_; }
+    Part Changes() const override { return Part::ActionTexts; }
     void Undo(Stage& stage) const override { Set(stage, before_); }
     void Redo(Stage& stage) const override { Set(stage, after_); }
     size_t Bytes() const override { return sizeof *this; }
@@ -50,6 +52,7 @@ public:
     TextChange(int position, QByteArray before, QByteArray after)
         : position_(position), before_(std::move(before)), after_(std::move(after)) {}
     QString Name() const override { return QStringLiteral("テキストの編集"); }
+    Part Changes() const override { return Part::ActionTexts; }
     void Undo(Stage& stage) const override { Set(stage, before_); }
     void Redo(Stage& stage) const override { Set(stage, after_); }
     size_t Bytes() const override { return sizeof *this + size_t(before_.size() + after_.size()); }
@@ -68,6 +71,7 @@ public:
                    const QString& name)
         : insert_(insert), position_(position), rect_(rect), text_(std::move(text)), name_(name) {}
     QString Name() const override { return name_; }
+    Part Changes() const override { return Part::ActionOrder; }
     void Undo(Stage& stage) const override { Do(stage, !insert_); }
     void Redo(Stage& stage) const override { Do(stage, insert_); }
     size_t Bytes() const override { return sizeof *this + size_t(text_.size()); }
@@ -90,6 +94,7 @@ class Restack : public StageEdit {
 public:
     Restack(int from, int to, const QString& name) : from_(from), to_(to), name_(name) {}
     QString Name() const override { return name_; }
+    Part Changes() const override { return Part::ActionOrder; }
     void Undo(Stage& stage) const override { stage.RestackAction(to_, from_); }
     void Redo(Stage& stage) const override { stage.RestackAction(from_, to_); }
     size_t Bytes() const override { return sizeof *this; }
@@ -99,7 +104,33 @@ private:
     QString name_;
 };
 
+class StageTextChange : public StageEdit {
+public:
+    StageTextChange(QByteArray before, QByteArray after)
+        : before_(std::move(before)), after_(std::move(after)) {}
+    QString Name() const override { return QStringLiteral("ステージのテキスト"); }
+    Part Changes() const override { return Part::StageText; }
+    void Undo(Stage& stage) const override { stage.SetStageText(before_); }
+    void Redo(Stage& stage) const override { stage.SetStageText(after_); }
+    size_t Bytes() const override { return sizeof *this + size_t(before_.size() + after_.size()); }
+    bool MergeWith(const StageEdit& next) override {
+        const auto* typed = dynamic_cast<const StageTextChange*>(&next);
+        if (!typed)
+            return false;
+        after_ = typed->after_;
+        return true;
+    }
+    bool IsNoOp() const override { return before_ == after_; }
+
+private:
+    QByteArray before_, after_;
+};
+
 } // namespace
+
+std::unique_ptr<StageEdit> StageTextEdit(QByteArray before, QByteArray after) {
+    return std::make_unique<StageTextChange>(std::move(before), std::move(after));
+}
 
 std::unique_ptr<StageEdit> MosaicEdit(const Rect& block, QByteArray before, QByteArray after) {
     return std::make_unique<Mosaic>(block, std::move(before), std::move(after));
@@ -128,35 +159,16 @@ std::unique_ptr<StageEdit> ActionRestackEdit(int from, int to, const QString& na
     return std::make_unique<Restack>(from, to, name);
 }
 
-void StageHistory::Push(std::unique_ptr<StageEdit> edit) {
-    if (!edit)
-        return;
-    while (steps_.size() > done_) {
-        bytes_ -= steps_.back()->Bytes();
-        steps_.pop_back();
-    }
-    bytes_ += edit->Bytes();
-    steps_.push_back(std::move(edit));
-    done_ = steps_.size();
-    while (bytes_ > kBudgetBytes && steps_.size() > 1) {
-        bytes_ -= steps_.front()->Bytes();
-        steps_.pop_front();
-        --done_;
-    }
-}
-
 const StageEdit* StageHistory::Undo(Stage& stage) {
-    if (done_ == 0)
-        return nullptr;
-    const StageEdit* edit = steps_[--done_].get();
-    edit->Undo(stage);
+    const StageEdit* edit = StepBack();
+    if (edit)
+        edit->Undo(stage);
     return edit;
 }
 
 const StageEdit* StageHistory::Redo(Stage& stage) {
-    if (done_ >= steps_.size())
-        return nullptr;
-    const StageEdit* edit = steps_[done_++].get();
-    edit->Redo(stage);
+    const StageEdit* edit = StepForward();
+    if (edit)
+        edit->Redo(stage);
     return edit;
 }

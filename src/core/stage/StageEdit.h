@@ -1,11 +1,11 @@
 #pragma once
 
+#include "EditHistory.h"
 #include "Rect.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
-#include <deque>
 #include <memory>
 
 class Stage;
@@ -13,16 +13,26 @@ class Stage;
 // One finished gesture on a stage as a step that can be taken back and done again.
 class StageEdit {
 public:
+    // What a step changes, so that whoever applies it can say what changed: the mask, the
+    // rectangles or texts of action texts, their positions (and so every frame's number), or
+    // the stage text.
+    enum class Part { Mask, ActionTexts, ActionOrder, StageText };
+
     virtual ~StageEdit() = default;
     // How the undo and redo buttons name the step.
     virtual QString Name() const = 0;
+    virtual Part Changes() const = 0;
     virtual void Undo(Stage& stage) const = 0;
     virtual void Redo(Stage& stage) const = 0;
     // Memory the step holds.
     virtual size_t Bytes() const = 0;
-    // The part of the picture a mask step changes; empty for the action-text steps, which may
-    // renumber every frame.
+    // The part of the picture a mask step changes; empty for the other steps.
     virtual Rect MaskArea() const { return {}; }
+    // Takes the next step into this one when the user sees the two as one (typing on in the same
+    // text); false otherwise.
+    virtual bool MergeWith(const StageEdit&) { return false; }
+    // Changes nothing any more (what was typed was deleted again).
+    virtual bool IsNoOp() const { return false; }
 };
 
 // A stroke of the mosaic pen: the mask bytes of the rows and byte columns it touched, before and
@@ -38,27 +48,13 @@ std::unique_ptr<StageEdit> ActionInsertEdit(int position, const Rect& rect, QByt
 std::unique_ptr<StageEdit> ActionRemoveEdit(int position, const Rect& rect, QByteArray text,
                                             const QString& name);
 std::unique_ptr<StageEdit> ActionRestackEdit(int from, int to, const QString& name);
+// The stage text typed; merges with the typing that follows it.
+std::unique_ptr<StageEdit> StageTextEdit(QByteArray before, QByteArray after);
 
-// A stage's undo history: its steps in order, the ones done before the ones undone. A new step
-// drops the undone ones; beyond kBudgetBytes the oldest steps are dropped (the newest is always
-// kept). It lives as long as the stage's window, which lives as long as the stage.
-class StageHistory {
+// A stage's undo history (see EditHistory), which also applies its steps to the stage.
+class StageHistory : public EditHistory<StageEdit> {
 public:
-    static constexpr size_t kBudgetBytes = size_t(64) << 20;
-
-    void Push(std::unique_ptr<StageEdit> edit);
     // The step undone or redone, null when there was none.
     const StageEdit* Undo(Stage& stage);
     const StageEdit* Redo(Stage& stage);
-    const StageEdit* NextUndo() const { return done_ > 0 ? steps_[done_ - 1].get() : nullptr; }
-    const StageEdit* NextRedo() const {
-        return done_ < steps_.size() ? steps_[done_].get() : nullptr;
-    }
-    size_t Bytes() const { return bytes_; }
-    size_t Steps() const { return steps_.size(); }
-
-private:
-    std::deque<std::unique_ptr<StageEdit>> steps_;
-    size_t done_ = 0;
-    size_t bytes_ = 0;
 };

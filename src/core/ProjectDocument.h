@@ -1,0 +1,154 @@
+#pragma once
+
+#include "Project.h"
+#include "ProjectEdit.h"
+#include "Rect.h"
+#include "stage/StageEdit.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// The project being edited, as a document: the project, the file it came from (none while
+// untitled), one undo history per stage and one for the project as a whole, and whether the
+// project differs from what was last opened or saved.
+//
+// Every change goes through here, and each is announced, so that the windows repaint from what
+// the document says changed and never keep their own idea of the project. Stages are named by
+// the stage object itself (their positions change when stages move); every operation that takes
+// one expects a stage of this document.
+class ProjectDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit ProjectDocument(QObject* parent = nullptr);
+    ~ProjectDocument() override;
+
+    const Project& project() const { return project_; }
+    int StageCount() const { return int(project_.Stages.size()); }
+    // The stage at position, which must name one.
+    const Stage& StageAt(int position) const { return *project_.Stages[size_t(position)]; }
+    // The position of a stage of this document; -1 for any other.
+    int PositionOf(const Stage* stage) const;
+
+    // The file the project was last opened from or saved to; empty while untitled.
+    const QString& FilePath() const { return filePath_; }
+    void SetFilePath(const QString& path);
+    // Whether the project differs from what was last opened or saved: a step in a history
+    // since, or a change that has no step yet (a gesture in progress, a stage added or moved,
+    // a setting).
+    bool IsModified() const { return modified_; }
+
+    // Empties the project: no stage, default settings. The file and its key stay.
+    void Clear();
+    // Takes over a project read from path; nothing differs from the file then.
+    void Replace(Project project, const QString& path);
+    // The project was written with this key to the file path: nothing differs from it now.
+    void MarkSaved(const QString& path, const std::array<uint8_t, 2>& fileKey);
+
+    // Stages. InsertStage puts the stage before position (appends it for a position that names
+    // no stage) and returns where it went.
+    int InsertStage(int position, std::unique_ptr<Stage> stage);
+    void RemoveStage(int position);
+    // Moves the stage at from so that it ends at to; false, and nothing moves, unless both
+    // name stages.
+    bool MoveStage(int from, int to);
+
+    // The file settings.
+    const FileSettings& Settings() const { return project_.Settings; }
+    void SetRule(int index);
+    void SetAdult(bool adult);
+    void SetAboutText(const QByteArray& text);
+    void SetUrl(const QByteArray& url);
+    void SetPassword(const QByteArray& password);
+    void SetAppearTiming(int index);
+    void SetAppearPlace(int index);
+    // As FileSettings::LoadAboutPicture with the appearance the user chose: false when the bytes
+    // are not a JPEG picture, throws StagewrightError for a corrupt one; nothing changes then.
+    bool LoadAboutPicture(const QByteArray& jpeg);
+    void ClearAboutPicture();
+
+    // A stage's changes while a gesture goes on; the gesture then ends with Record.
+    void PaintMosaic(const Stage& stage, const Rect& box, bool value);
+    void InsertAction(const Stage& stage, int position, const Rect& rect, const QByteArray& text);
+    void RemoveAction(const Stage& stage, int position);
+    // False, and nothing changes, unless both positions name action texts.
+    bool RestackAction(const Stage& stage, int from, int to);
+    void SetActionRect(const Stage& stage, int position, const Rect& rect);
+    void SetActionText(const Stage& stage, int position, const QByteArray& text);
+    // A finished gesture of the stage as one step of its history, made by the changes above;
+    // null when in the end it changed nothing.
+    void Record(const Stage& stage, std::unique_ptr<StageEdit> edit);
+
+    // The stage text, as one step that merges with the typing before it.
+    void SetStageText(const Stage& stage, const QByteArray& text);
+
+    const StageHistory& History(const Stage& stage) const;
+    // Takes back the stage's last step, or does again the last one taken back; false when
+    // there was none.
+    bool Undo(const Stage& stage);
+    bool Redo(const Stage& stage);
+    const ProjectHistory& projectHistory() const { return projectHistory_; }
+
+signals:
+    // Picture coordinates, right and bottom exclusive.
+    void stageAreaChanged(const Stage* stage, const Rect& area);
+    // The stage's action texts changed (rectangles, texts, order); framesBefore holds the
+    // rectangles they had before, front first, so that their old frames can be wiped.
+    // Renumbered: positions changed (an action text added, deleted or restacked, even onto its
+    // own place), and so every frame's number.
+    void actionTextsChanged(const Stage* stage, const std::vector<Rect>& framesBefore,
+                            bool renumbered);
+    void stageTextChanged(const Stage* stage);
+    // A step came or went, or was undone or redone.
+    void stageHistoryChanged(const Stage* stage);
+
+    void stageAboutToBeInserted(int position);
+    void stageInserted(int position);
+    void stageAboutToBeRemoved(int position);
+    void stageRemoved(int position);
+    void stageAboutToBeMoved(int from, int to);
+    void stageMoved(int from, int to);
+    // Every stage and the settings are replaced (cleared, or a file read).
+    void projectAboutToBeReset();
+    void projectReset();
+
+    void settingsChanged();
+    void fileChanged(const QString& path);
+    void modifiedChanged(bool modified);
+
+private:
+    struct StageRecord {
+        StageHistory history;
+        bool gestureChanges = false; // changed by a gesture not recorded yet
+        bool differs = false;        // counted in differingStages_
+    };
+
+    StageRecord& RecordOf(const Stage& stage);
+    const StageRecord& RecordOf(const Stage& stage) const;
+    Stage& Editable(const Stage& stage);
+    std::vector<Rect> Frames(const Stage& stage) const;
+    // A gesture changed the stage.
+    void GestureChanged(const Stage& stage);
+    // The project changed in a way no step records yet.
+    void ChangedWithoutStep();
+    // A setting was set; changed when its value differs now.
+    void SettingChanged(bool changed);
+    void Applied(const Stage& stage, const StageEdit& edit, const std::vector<Rect>& framesBefore);
+    void UpdateStage(StageRecord& record);
+    void UpdateModified();
+    void ResetHistories();
+
+    Project project_;
+    QString filePath_;
+    std::unordered_map<const Stage*, StageRecord> records_;
+    ProjectHistory projectHistory_;
+    // Changes without a step since the last open or save: stages added, removed or moved,
+    // settings.
+    bool changedWithoutStep_ = false;
+    // Stages whose history is away from the saved state or that a gesture is changing.
+    int differingStages_ = 0;
+    bool modified_ = false;
+};

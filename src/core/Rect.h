@@ -16,6 +16,13 @@ struct Rect {
 
     Rect Inflated(int32_t d) const { return {left - d, top - d, right + d, bottom + d}; }
 
+    // Left above right and top above bottom: a drag may leave an action text's corners crossed,
+    // and a file may hold them so.
+    Rect Normalised() const {
+        return {std::min(left, right), std::min(top, bottom), std::max(left, right),
+                std::max(top, bottom)};
+    }
+
     // Empty when the two share no pixel.
     Rect Intersected(const Rect& o) const {
         Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),

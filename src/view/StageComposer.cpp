@@ -2,7 +2,6 @@
 
 #include "stage/Stage.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
@@ -17,25 +16,14 @@ constexpr QRgb kBlack = 0xFF000000;
 constexpr int kEmptyWidth = 513;
 constexpr int kEmptyHeight = 281;
 
-Rect Normalised(const Rect& r) {
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
-}
-
 QRect ToQRect(const Rect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
 } // namespace
 
-StageComposer::StageComposer(const Stage& stage, const QFont& font) : stage_(stage), font_(font) {
-    const QFontMetrics metrics(font_);
-    int digit = 0;
-    for (char c = '0'; c <= '9'; ++c)
-        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
-    numberWidth_ = 5 * digit;
-    numberHeight_ = metrics.height();
-}
+StageComposer::StageComposer(const Stage& stage, const QFont& font)
+    : stage_(stage), frames_(font) {}
 
 bool StageComposer::SetMode(EditMode mode) {
     if (mode == mode_)
@@ -112,23 +100,9 @@ Rect StageComposer::Compose(const Rect& rect) {
     return clip;
 }
 
-Rect StageComposer::NumberBox(const Rect& frame, int index) const {
-    // Wide enough for five digits whatever the number, so that a renumbering that shortens a
-    // label still wipes the old one when the action text's area is composed.
-    const int digits = int(QString::number(index).size());
-    const int width = std::max(numberWidth_, numberWidth_ / 5 * digits);
-    const int x = frame.left + 5;
-    const int y = frame.top + 5;
-    return {x - 1, y - 1, x + width + 2, y + numberHeight_ + 1};
-}
-
 Rect StageComposer::ActionArea(int index) const {
     const ActionText* action = stage_.ActionAt(index);
     return action ? FrameArea(action->GetRect(), index) : Rect{};
-}
-
-Rect StageComposer::FrameArea(const Rect& actionRect, int index) const {
-    return Normalised(actionRect).Inflated(2).United(NumberBox(actionRect, index));
 }
 
 std::vector<Rect> StageComposer::ChangedFrameAreas(const std::vector<Rect>& framesBefore,
@@ -162,29 +136,8 @@ std::vector<Rect> StageComposer::ChangedFrameAreas(const std::vector<Rect>& fram
     return areas;
 }
 
-void StageComposer::InvertOutline(const Rect& frame, const Rect& clip) {
-    uchar* base = raster_.bits();
-    const qsizetype stride = raster_.bytesPerLine();
-    auto invertSpan = [&](QRgb* row, int from, int to) {
-        from = std::max(from, clip.left);
-        to = std::min(to, clip.right);
-        for (int x = from; x < to; ++x)
-            row[x] ^= kInvert;
-    };
-    const int l = frame.left, t = frame.top, r = frame.right, b = frame.bottom;
-    const int y0 = std::max(t - 1, clip.top);
-    const int y1 = std::min(b + 2, clip.bottom);
-    for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(base + y * stride);
-        if (y <= t + 1 || y >= b - 1) {
-            invertSpan(row, l - 1, r + 2);
-        } else if (l + 2 >= r - 1) {
-            invertSpan(row, l - 1, r + 2); // the side bands meet
-        } else {
-            invertSpan(row, l - 1, l + 2);
-            invertSpan(row, r - 1, r + 2);
-        }
-    }
+Rect StageComposer::FrameArea(const Rect& actionRect, int index) const {
+    return frames_.FrameArea(actionRect, index);
 }
 
 void StageComposer::DrawActionFrames(const Rect& clip) {
@@ -192,25 +145,17 @@ void StageComposer::DrawActionFrames(const Rect& clip) {
     const auto& actions = stage_.ActionTexts();
     for (size_t i = 0; i < actions.size(); ++i) {
         const Rect& r = actions[i]->GetRect();
-        const Rect frame = Normalised(r);
         // The whole drawn frame decides, not the rectangle alone: a composition that touches
         // only the outer line of an outline or a label must draw it again.
-        const Rect band{frame.left - 1, frame.top - 1, frame.right + 2, frame.bottom + 2};
-        const Rect number = NumberBox(r, int(i));
-        const bool bandHit = !band.Intersected(clip).IsEmpty();
-        const bool numberHit = !number.Intersected(clip).IsEmpty();
-        if (bandHit)
-            InvertOutline(frame, clip);
-        if (numberHit) {
+        if (!FrameGeometry::Outline(r).Intersected(clip).IsEmpty())
+            FrameGeometry::InvertBand(raster_, r, clip);
+        if (!frames_.NumberBox(r, int(i)).Intersected(clip).IsEmpty()) {
             if (!painter) {
                 painter = std::make_unique<QPainter>(&raster_);
                 painter->setClipRect(ToQRect(clip));
-                painter->setFont(font_);
-                painter->setPen(Qt::black);
-                painter->setBrush(Qt::NoBrush);
+                frames_.PrepareNumbers(*painter);
             }
-            painter->drawText(QRect(r.left + 5, r.top + 5, numberWidth_ * 4, numberHeight_ * 2),
-                              Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::number(i));
+            frames_.DrawNumber(*painter, r, int(i));
         }
     }
 }

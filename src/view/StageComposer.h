@@ -2,6 +2,7 @@
 
 #include "Rect.h"
 #include "view/EditMode.h"
+#include "view/FrameGeometry.h"
 
 #include <QFont>
 #include <QImage>
@@ -50,8 +51,10 @@ public:
     // outline and the position number. Composing this area wipes the frame completely; empty for
     // a position that holds no action text.
     Rect ActionArea(int index) const;
-    // The same for an action text with that rectangle at that position (where one was).
+    // What the frame of an action text with that rectangle at that position covers, whether or
+    // not the stage holds one so: where a frame was before a change.
     Rect FrameArea(const Rect& actionRect, int index) const;
+    const FrameGeometry& Frames() const { return frames_; }
     // What to compose again after the action texts changed from framesBefore (their rectangles
     // then, front first) to what they are now: where each changed frame was and is. Renumbered
     // (positions changed): every frame where it is now, in position order, and where each was;
@@ -62,17 +65,13 @@ public:
 private:
     // Follows the stage's picture; true when the raster had to be made afresh.
     bool EnsureRaster();
-    Rect NumberBox(const Rect& frame, int index) const;
     void DrawActionFrames(const Rect& clip);
     void DrawMosaicOverlay(const Rect& clip);
-    void InvertOutline(const Rect& frame, const Rect& clip);
 
     const Stage& stage_;
     QImage picture_; // the stage's picture as RGB32 (shared with the stage when it is one)
     QImage raster_;
-    QFont font_;
-    int numberWidth_ = 0; // room for a position number of up to five digits
-    int numberHeight_ = 0;
+    FrameGeometry frames_;
     EditMode mode_ = EditMode::AddActionText;
     bool mosaicOnly_ = false;
     bool framesShown_ = true;

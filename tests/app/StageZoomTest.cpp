@@ -1,4 +1,5 @@
 #include "StageWindowFixture.h"
+#include "view/StageComposer.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -44,33 +45,11 @@ protected:
     }
 };
 
-TEST(ZoomMapping, WidgetPointsMapToThePicturePixelTheyShowRoundedDown) {
-    struct Case {
-        Zoom zoom;
-        QPointF widget;
-        QPoint picture;
-    };
-    const Case cases[] = {
-        {{1, 1}, {0, 0}, {0, 0}},      {{1, 1}, {5.5, 7.9}, {5, 7}},
-        {{1, 1}, {-0.5, -1}, {-1, -1}}, {{4, 1}, {3, 3}, {0, 0}},
-        {{4, 1}, {4, 7}, {1, 1}},      {{4, 1}, {-1, -4}, {-1, -1}},
-        {{4, 1}, {-5, 0}, {-2, 0}},    {{8, 1}, {15, 16}, {1, 2}},
-        {{8, 1}, {-1, -8}, {-1, -1}},  {{2, 1}, {1.5, 2}, {0, 1}},
-        {{1, 4}, {1, 2}, {4, 8}},      {{1, 4}, {0.5, 0.25}, {2, 1}},
-        {{1, 4}, {-1, 0}, {-4, 0}},    {{1, 4}, {-0.25, 0}, {-1, 0}},
-        {{1, 3}, {1, 0}, {3, 0}},      {{1, 3}, {-1, 0}, {-3, 0}},
-        {{2, 3}, {1, 1}, {1, 1}},      {{2, 3}, {2, 0}, {3, 0}},
-        {{2, 3}, {3, 0}, {4, 0}},      {{2, 3}, {-1, 0}, {-2, 0}},
-        {{1, 8}, {2, 0}, {16, 0}},     {{1, 8}, {-1, -1}, {-8, -8}},
-    };
+// The rules themselves are tested on Zoom (tests/view); the widget follows them.
+TEST(StageImageZoom, TheWidgetTakesThePictureSizeAtTheZoomAndMapsThroughIt) {
     StageImage view;
     view.SetRaster(nullptr, {0, 0, 100, 60});
-    for (const Case& c : cases) {
-        view.SetZoom(c.zoom);
-        EXPECT_EQ(view.ToPicture(c.widget), c.picture)
-            << c.zoom.num << "/" << c.zoom.den << " at " << c.widget.x() << ", " << c.widget.y();
-    }
-    // The widget takes the picture's size at the zoom; a partly covered last pixel is left out.
+    // A partly covered last pixel is left out.
     const std::pair<Zoom, QSize> sizes[] = {{{1, 1}, {100, 60}}, {{4, 1}, {400, 240}},
                                             {{1, 8}, {12, 7}},   {{2, 3}, {66, 40}},
                                             {{1, 3}, {33, 20}}};
@@ -78,10 +57,14 @@ TEST(ZoomMapping, WidgetPointsMapToThePicturePixelTheyShowRoundedDown) {
         view.SetZoom(zoom);
         EXPECT_EQ(view.size(), size) << zoom.num << "/" << zoom.den;
     }
-    // A picture area maps to every widget pixel showing part of it, and back.
+    view.SetZoom({4, 1});
+    EXPECT_EQ(view.ToPicture(QPointF(-5, 7)), QPoint(-2, 1));
     view.SetZoom({2, 3});
+    EXPECT_EQ(view.ToPicture(QPointF(3, 0)), QPoint(4, 0));
     EXPECT_EQ(view.ToView(Rect{1, 1, 4, 2}), QRect(0, 0, 3, 2));
     EXPECT_EQ(view.ToPicture(QRect(0, 0, 3, 2)), (Rect{0, 0, 5, 3}));
+    view.SetZoom({0, 1}); // no scale: refused
+    EXPECT_EQ(view.GetZoom(), (Zoom{2, 3}));
 }
 
 TEST_F(StageZoom, MouseEventsOnAZoomedViewWorkOnPicturePixels) {
@@ -258,6 +241,35 @@ TEST_F(StageZoom, ScrollingAnEnlargedViewRepaintsOnlyTheStripComingIntoView) {
     QApplication::processEvents();
     EXPECT_GT(View()->PaintedArea(), 0);
     EXPECT_LE(View()->PaintedArea(), qint64(viewport.height()) * 24);
+}
+
+// Away from 1:1 the view draws each frame as the composer draws one at 1:1, around the screen
+// pixels its corners fall on: the window at any zoom and `zmk render` share one frame look.
+TEST_F(StageZoom, ZoomedFramesAreTheComposersFramesOnScreenPixels) {
+    Open(300, 210);
+    const Rect rects[] = {{30, 40, 150, 120}, {200, 180, 120, 90}, {60, 60, 61, 62}};
+    for (const Rect& r : rects)
+        stage->AddLoadedAction("a", r);
+    form->RedrawRect(form->composer().WholePicture());
+    for (const Zoom zoom : {Zoom{2, 1}, Zoom{2, 3}, Zoom{1, 3}}) {
+        form->ZoomTo(zoom);
+        const QImage screen = Screen();
+        // The same frames composed at 1:1 over a white picture of the screen's size.
+        Stage onScreen;
+        const QByteArray jpeg = Fixtures::MakeJpeg(screen.width(), screen.height(), Qt::white,
+                                                   Fixtures::JpegKind::Baseline, 100);
+        ASSERT_TRUE(onScreen.LoadPicture(jpeg.constData(), jpeg.size()));
+        for (const Rect& r : rects)
+            onScreen.AddLoadedAction("a", {zoom.ToViewFloor(r.left), zoom.ToViewFloor(r.top),
+                                           zoom.ToViewFloor(r.right), zoom.ToViewFloor(r.bottom)});
+        StageComposer composer(onScreen, View()->font());
+        composer.Compose(composer.WholePicture());
+        int wrong = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                wrong += At(screen, x, y) != At(composer.Raster(), x, y);
+        EXPECT_EQ(wrong, 0) << zoom.num << "/" << zoom.den;
+    }
 }
 
 } // namespace

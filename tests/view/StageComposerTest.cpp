@@ -292,6 +292,12 @@ TEST_F(Composer, ActionAreaCoversTheOutlineAndTheNumber) {
     EXPECT_GT(composer->ActionArea(0).right, 12 + 2);
     EXPECT_TRUE(composer->ActionArea(1).IsEmpty());
     EXPECT_TRUE(composer->ActionArea(-1).IsEmpty());
+    // Where a frame was before a change: the same area for the rectangle the action text had.
+    stage->AddLoadedAction({}, rects[0]);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(composer->FrameArea(stage->ActionAt(i)->GetRect(), i), composer->ActionArea(i));
+    EXPECT_EQ(composer->FrameArea(rects[2], 7), composer->Frames().FrameArea(rects[2], 7));
+    EXPECT_NE(composer->FrameArea(rects[0], 0), composer->FrameArea(rects[2], 0));
 }
 
 TEST_F(Composer, AReleasedRasterIsMadeAndComposedWholeAgainWhenNeeded) {

@@ -1,40 +1,19 @@
 #include "app/stage/StageImage.h"
 
+#include "stage/Stage.h"
+
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-qint64 FloorDiv(qint64 a, qint64 b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
-qint64 CeilDiv(qint64 a, qint64 b) {
-    return -FloorDiv(-a, b);
-}
-
-Rect Normalised(const Rect& r) {
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
-}
-
-} // namespace
-
-StageImage::StageImage(QWidget* parent) : QWidget(parent) {
+StageImage::StageImage(QWidget* parent) : QWidget(parent), frames_(font()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true); // the hover rule needs moves without a button
-    const QFontMetrics metrics(font());
-    int digit = 0;
-    for (char c = '0'; c <= '9'; ++c)
-        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
-    numberWidth_ = 5 * digit;
-    numberHeight_ = metrics.height();
 }
 
 void StageImage::SetRaster(QImage* raster, const Rect& extent) {
@@ -45,11 +24,7 @@ void StageImage::SetRaster(QImage* raster, const Rect& extent) {
 }
 
 void StageImage::TakeSize() {
-    // Rounded down: a last screen pixel only partly covered by the picture is left out.
-    const auto side = [this](int length) {
-        return int(std::max<qint64>(1, FloorDiv(qint64(length) * zoom_.num, zoom_.den)));
-    };
-    setFixedSize(side(extent_.Width()), side(extent_.Height()));
+    setFixedSize(zoom_.ViewSize(extent_));
 }
 
 void StageImage::SetZoom(::Zoom zoom) {
@@ -60,24 +35,10 @@ void StageImage::SetZoom(::Zoom zoom) {
     update();
 }
 
-QPoint StageImage::ToPicture(const QPointF& at) const {
-    return {int(std::floor(at.x() * zoom_.den / zoom_.num)),
-            int(std::floor(at.y() * zoom_.den / zoom_.num))};
-}
-
-QRect StageImage::ToView(const Rect& area) const {
-    const qint64 l = FloorDiv(qint64(area.left) * zoom_.num, zoom_.den);
-    const qint64 t = FloorDiv(qint64(area.top) * zoom_.num, zoom_.den);
-    const qint64 r = CeilDiv(qint64(area.right) * zoom_.num, zoom_.den);
-    const qint64 b = CeilDiv(qint64(area.bottom) * zoom_.num, zoom_.den);
-    return QRect(int(l), int(t), int(r - l), int(b - t));
-}
-
-Rect StageImage::ToPicture(const QRect& area) const {
-    return {int(FloorDiv(qint64(area.left()) * zoom_.den, zoom_.num)),
-            int(FloorDiv(qint64(area.top()) * zoom_.den, zoom_.num)),
-            int(CeilDiv(qint64(area.left() + area.width()) * zoom_.den, zoom_.num)),
-            int(CeilDiv(qint64(area.top() + area.height()) * zoom_.den, zoom_.num))};
+void StageImage::SetFrameStage(const Stage* stage) {
+    frameStage_ = stage;
+    if (framesInView_)
+        update();
 }
 
 void StageImage::SetFramesInView(bool on) {
@@ -91,7 +52,7 @@ void StageImage::ShowArea(const Rect& area) {
     QRect view = ToView(area);
     // Frames drawn here keep their screen size: their lines and numbers reach past the area.
     if (framesInView_)
-        view.adjust(-2, -2, numberWidth_ + 8, numberHeight_ + 8);
+        view.adjust(-2, -2, frames_.NumberWidth() + 8, frames_.NumberHeight() + 8);
     update(view);
 }
 
@@ -153,37 +114,23 @@ void StageImage::DrawEnlarged(QPainter& painter, const Rect& source, int n) {
 }
 
 void StageImage::DrawFrames(QPainter& painter, const QRect& exposed) {
-    if (!framesInView_ || !frames)
+    if (!framesInView_ || !frameStage_)
         return;
-    const std::vector<Rect> rects = frames();
+    const auto& actions = frameStage_->ActionTexts();
+    const Rect clip{exposed.left(), exposed.top(), exposed.left() + exposed.width(),
+                    exposed.top() + exposed.height()};
     painter.save();
     painter.setClipRect(exposed, Qt::IntersectClip); // a number is drawn once per pixel
-    painter.setFont(font());
-    painter.setPen(Qt::black);
-    for (size_t i = 0; i < rects.size(); ++i) {
-        const Rect& r = rects[i];
-        const QRect corners = ToView(Normalised(r));
-        const int l = corners.left(), t = corners.top();
-        const int rr = int(FloorDiv(qint64(std::max(r.left, r.right)) * zoom_.num, zoom_.den));
-        const int b = int(FloorDiv(qint64(std::max(r.top, r.bottom)) * zoom_.num, zoom_.den));
-        // The same 3-pixel inverted outline as at 1:1, on the screen's pixels.
-        const QRect outer(QPoint(l - 1, t - 1), QPoint(rr + 1, b + 1));
-        if (outer.intersects(exposed)) {
-            QRegion band(outer);
-            const QRect inner(QPoint(l + 2, t + 2), QPoint(rr - 2, b - 2));
-            if (inner.isValid())
-                band -= QRegion(inner);
-            painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-            for (const QRect& part : band.intersected(exposed))
-                painter.fillRect(part, Qt::white);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
-        const int x = int(FloorDiv(qint64(r.left) * zoom_.num, zoom_.den)) + 5;
-        const int y = int(FloorDiv(qint64(r.top) * zoom_.num, zoom_.den)) + 5;
-        const QRect number(x, y, numberWidth_ * 4, numberHeight_ * 2);
-        if (number.intersects(exposed))
-            painter.drawText(number, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                             QString::number(i));
+    frames_.PrepareNumbers(painter);
+    for (size_t i = 0; i < actions.size(); ++i) {
+        // The frame as at 1:1, around the screen pixels its corners fall on.
+        const Rect& r = actions[i]->GetRect();
+        const Rect onScreen{zoom_.ToViewFloor(r.left), zoom_.ToViewFloor(r.top),
+                            zoom_.ToViewFloor(r.right), zoom_.ToViewFloor(r.bottom)};
+        if (!FrameGeometry::Outline(onScreen).Intersected(clip).IsEmpty())
+            FrameGeometry::InvertBand(painter, onScreen, clip);
+        if (!frames_.NumberBox(onScreen, int(i)).Intersected(clip).IsEmpty())
+            frames_.DrawNumber(painter, onScreen, int(i));
     }
     painter.restore();
 }
@@ -195,22 +142,20 @@ void StageImage::paintEvent(QPaintEvent* event) {
 }
 
 void StageImage::mousePressEvent(QMouseEvent* event) {
-    if (onPress)
-        onPress(event->button(), ToPicture(event->position()));
+    emit pressed(event->button(), ToPicture(event->position()));
 }
 
 void StageImage::mouseMoveEvent(QMouseEvent* event) {
-    if (onMove)
-        onMove(ToPicture(event->position()));
+    emit moved(ToPicture(event->position()));
 }
 
 void StageImage::mouseReleaseEvent(QMouseEvent* event) {
-    if (onRelease)
-        onRelease(event->button(), ToPicture(event->position()));
+    emit released(event->button(), ToPicture(event->position()));
 }
 
 void StageImage::wheelEvent(QWheelEvent* event) {
-    if (!(event->modifiers() & Qt::ControlModifier) || !onZoomWheel) {
+    if (!(event->modifiers() & Qt::ControlModifier) ||
+        !isSignalConnected(QMetaMethod::fromSignal(&StageImage::zoomWheel))) {
         event->ignore(); // the scroll area scrolls
         return;
     }
@@ -218,6 +163,6 @@ void StageImage::wheelEvent(QWheelEvent* event) {
     const int steps = wheelAngle_ / 120;
     wheelAngle_ -= steps * 120;
     if (steps != 0)
-        onZoomWheel(steps, event->position());
+        emit zoomWheel(steps, event->position());
     event->accept();
 }

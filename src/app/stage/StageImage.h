@@ -1,25 +1,14 @@
 #pragma once
 
 #include "Rect.h"
+#include "view/FrameGeometry.h"
+#include "view/Zoom.h"
 
 #include <QImage>
 #include <QWidget>
-#include <functional>
-#include <vector>
 
 class QPainter;
-
-// A scale of the stage view: num screen pixels for den picture pixels. Kept as a fraction so that
-// mapping between the two is exact.
-struct Zoom {
-    int num = 1;
-    int den = 1;
-
-    double Factor() const { return double(num) / den; }
-    bool IsOne() const { return num == den; }
-    bool operator==(const Zoom& o) const { return qint64(num) * o.den == qint64(o.num) * den; }
-    bool operator<(const Zoom& o) const { return qint64(num) * o.den < qint64(o.num) * den; }
-};
+class Stage;
 
 // The visible picture of a stage window: shows a raster from the top-left corner at a zoom and
 // reports mouse positions in picture pixels (whatever the scroll position of the area holding
@@ -43,17 +32,17 @@ public:
     ::Zoom GetZoom() const { return zoom_; }
     void SetZoom(::Zoom zoom);
     // The picture pixel under a point of the widget (rounded down, also left of or above it).
-    QPoint ToPicture(const QPointF& at) const;
+    QPoint ToPicture(const QPointF& at) const { return zoom_.ToPicture(at); }
     // The widget's pixels that show a picture area.
-    QRect ToView(const Rect& area) const;
+    QRect ToView(const Rect& area) const { return zoom_.ToView(area); }
     // The picture pixels a widget area shows.
-    Rect ToPicture(const QRect& area) const;
+    Rect ToPicture(const QRect& area) const { return zoom_.ToPicture(area); }
 
-    // Whether the frames and position numbers of frames() are drawn here, in screen pixels.
+    // The stage whose action texts' frames and position numbers are drawn here, in screen
+    // pixels, while FramesInView is on (not owned; null for none).
+    void SetFrameStage(const Stage* stage);
     void SetFramesInView(bool on);
     bool FramesInView() const { return framesInView_; }
-    // The action texts' rectangles, front first.
-    std::function<std::vector<Rect>()> frames;
 
     // Paints the exposed area of the widget as a paint event does.
     void Paint(QPainter& painter, const QRect& exposed);
@@ -68,11 +57,14 @@ public:
     // How often the pointer shape was set; a hover that keeps the shape must not set it again.
     int PointerChanges() const { return pointerChanges_; }
 
-    std::function<void(Qt::MouseButton, QPoint)> onPress;
-    std::function<void(QPoint)> onMove;
-    std::function<void(Qt::MouseButton, QPoint)> onRelease;
-    // Ctrl with the wheel: steps in (positive) or out, around a point of the widget.
-    std::function<void(int, QPointF)> onZoomWheel;
+signals:
+    // Mouse events, at the picture pixel under the pointer.
+    void pressed(Qt::MouseButton button, QPoint at);
+    void moved(QPoint at);
+    void released(Qt::MouseButton button, QPoint at);
+    // Ctrl with the wheel: steps in (positive) or out, around a point of the widget. Without a
+    // receiver the wheel is left to the scroll area.
+    void zoomWheel(int steps, QPointF at);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,19 +76,19 @@ protected:
 private:
     void TakeSize();
     void DrawFrames(QPainter& painter, const QRect& exposed);
+    // Draws source enlarged n times, pixel for pixel as a nearest-pixel scaling would.
+    void DrawEnlarged(QPainter& painter, const Rect& source, int n);
 
     QImage empty_;
     QImage* raster_ = &empty_;
     QImage enlarged_; // scratch for whole-number enlargements, kept between paints
     Rect extent_;
     ::Zoom zoom_;
+    const Stage* frameStage_ = nullptr;
     bool framesInView_ = false;
-    int numberWidth_ = 0; // room for a position number of five digits, on screen
-    int numberHeight_ = 0;
-    int wheelAngle_ = 0; // the part of a wheel step not acted on yet
+    FrameGeometry frames_; // in the widget's font, on screen pixels
+    int wheelAngle_ = 0;   // the part of a wheel step not acted on yet
     qint64 paintedArea_ = 0;
-    // Draws source enlarged n times, pixel for pixel as a nearest-pixel scaling would.
-    void DrawEnlarged(QPainter& painter, const Rect& source, int n);
     Qt::CursorShape shape_ = Qt::ArrowCursor;
     int pointerChanges_ = 0;
 };

@@ -24,11 +24,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <numeric>
-
-const std::array<Zoom, 11> StageWindow::kZoomSteps{{{1, 8}, {1, 4}, {1, 3}, {1, 2}, {2, 3},
-                                                   {1, 1}, {2, 1}, {3, 1}, {4, 1}, {6, 1},
-                                                   {8, 1}}};
 
 StageWindow::StageWindow(ProjectDocument& document, const Stage& stage, QWidget* owner)
     : QWidget(owner, Qt::Window), document_(document), stage_(stage), composer_(stage),
@@ -118,31 +113,24 @@ void StageWindow::BuildLayout() {
     pictureScroll_->setWidget(stageImage_);
     layout->addWidget(pictureScroll_, 1);
 
-    stageImage_->onPress = [this](Qt::MouseButton b, QPoint at) { PressOnView(b, at); };
-    stageImage_->onMove = [this](QPoint at) { MoveOnView(at); };
-    stageImage_->onRelease = [this](Qt::MouseButton b, QPoint at) { ReleaseOnView(b, at); };
-    stageImage_->frames = [this] {
-        std::vector<Rect> rects;
-        rects.reserve(stage_.ActionTexts().size());
-        for (const auto& action : stage_.ActionTexts())
-            rects.push_back(action->GetRect());
-        return rects;
-    };
+    connect(stageImage_, &StageImage::pressed, this, &StageWindow::PressOnView);
+    connect(stageImage_, &StageImage::moved, this, &StageWindow::MoveOnView);
+    connect(stageImage_, &StageImage::released, this, &StageWindow::ReleaseOnView);
+    stageImage_->SetFrameStage(&stage_);
 }
 
 void StageWindow::BuildZoom() {
     // At the right end of the panel, below the undo and redo buttons.
     zoomBox_ = new QComboBox(toolPanel_);
     zoomBox_->setGeometry(548, 108, 123, 22);
-    for (const Zoom& step : kZoomSteps)
-        zoomBox_->addItem(QString::number(100.0 * step.Factor(), 'f', step.den == 8 ? 1 : 0) +
-                          QLatin1Char('%'));
+    for (const Zoom& step : Zoom::kSteps)
+        zoomBox_->addItem(ZoomPolicy::StepCaption(step));
     zoomBox_->addItem(QStringLiteral("ウィンドウに合わせる"));
     connect(zoomBox_, &QComboBox::activated, this, [this](int index) {
-        if (index >= int(kZoomSteps.size()))
+        if (index >= ZoomPolicy::FitIndex())
             FitToWindow();
         else if (index >= 0)
-            ZoomTo(kZoomSteps[size_t(index)]);
+            ZoomTo(Zoom::kSteps[size_t(index)]);
     });
     ShowZoom();
 
@@ -153,81 +141,60 @@ void StageWindow::BuildZoom() {
     auto* actualSize = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this);
     connect(actualSize, &QShortcut::activated, this, [this] { ZoomTo(Zoom{}); });
 
-    stageImage_->onZoomWheel = [this](int steps, QPointF at) {
+    connect(stageImage_, &StageImage::zoomWheel, this, [this](int steps, QPointF at) {
         ZoomBy(steps, stageImage_->mapTo(pictureScroll_->viewport(), at));
-    };
+    });
 }
 
 void StageWindow::ZoomTo(Zoom zoom, std::optional<QPointF> anchor) {
-    fitWindow_ = false;
-    ApplyZoom(zoom, anchor);
+    zoom_.To(zoom);
+    ApplyZoom(anchor);
 }
 
 void StageWindow::ZoomBy(int steps, std::optional<QPointF> anchor) {
-    // From a zoom between two steps (a fitted one) the first step goes to the neighbour.
-    const Zoom now = zoom();
-    int at = -1;
-    for (size_t i = 0; i < kZoomSteps.size(); ++i)
-        if (!(now < kZoomSteps[i]))
-            at = int(i);
-    const bool onStep = at >= 0 && kZoomSteps[size_t(at)] == now;
-    int target = (steps > 0 || onStep ? at : at + 1) + steps;
-    target = std::clamp(target, 0, int(kZoomSteps.size()) - 1);
-    ZoomTo(kZoomSteps[size_t(target)], anchor);
+    zoom_.By(steps);
+    ApplyZoom(anchor);
 }
 
 void StageWindow::FitToWindow() {
-    const QSize room = pictureScroll_->maximumViewportSize();
     const Rect whole = composer_.WholePicture();
-    Zoom fit = qint64(room.width()) * whole.Height() <= qint64(room.height()) * whole.Width()
-                   ? Zoom{room.width(), whole.Width()}
-                   : Zoom{room.height(), whole.Height()};
-    if (fit.num <= 0 || fit.den <= 0)
-        fit = Zoom{};
-    const int common = std::gcd(fit.num, fit.den);
-    fit = {fit.num / common, fit.den / common};
-    fit = std::clamp(fit, kZoomSteps.front(), kZoomSteps.back());
-    fitWindow_ = true;
-    ApplyZoom(fit, QPointF(0, 0));
+    zoom_.Fit(pictureScroll_->maximumViewportSize(), QSize(whole.Width(), whole.Height()));
+    ApplyZoom(QPointF(0, 0));
 }
 
-void StageWindow::ApplyZoom(Zoom zoom, std::optional<QPointF> anchor) {
+void StageWindow::ApplyZoom(std::optional<QPointF> anchor) {
     QScrollBar* h = pictureScroll_->horizontalScrollBar();
     QScrollBar* v = pictureScroll_->verticalScrollBar();
     const QWidget* viewport = pictureScroll_->viewport();
     const QPointF at = anchor.value_or(QPointF(viewport->width() / 2.0, viewport->height() / 2.0));
-    const Zoom old = this->zoom();
-    const QPointF picture((at.x() + h->value()) / old.Factor(),
-                          (at.y() + v->value()) / old.Factor());
-    stageImage_->SetZoom(zoom);
+    const QPoint scroll = ZoomPolicy::ScrollKeeping(stageImage_->GetZoom(), zoom(),
+                                                    QPoint(h->value(), v->value()), at);
+    stageImage_->SetZoom(zoom());
     // Away from 1:1 the frames are drawn on the screen's pixels, not scaled with the picture.
-    stageImage_->SetFramesInView(!zoom.IsOne() && editMode_ != EditMode::EditMosaic);
-    if (composer_.SetFramesShown(zoom.IsOne()))
+    stageImage_->SetFramesInView(!zoom().IsOne() && editMode_ != EditMode::EditMosaic);
+    if (composer_.SetFramesShown(zoom().IsOne()))
         RedrawRect(composer_.WholePicture());
-    h->setValue(qRound(picture.x() * zoom.Factor() - at.x()));
-    v->setValue(qRound(picture.y() * zoom.Factor() - at.y()));
+    h->setValue(scroll.x());
+    v->setValue(scroll.y());
     ShowZoom();
 }
 
 void StageWindow::ShowZoom() {
-    const Zoom now = zoom();
-    int index = -1;
-    if (fitWindow_)
-        index = int(kZoomSteps.size());
-    else
-        for (size_t i = 0; i < kZoomSteps.size(); ++i)
-            if (kZoomSteps[i] == now)
-                index = int(i);
-    zoomBox_->setCurrentIndex(index);
-    zoomBox_->setToolTip(QString::number(100.0 * now.Factor(), 'f', 1) + QLatin1Char('%'));
+    zoomBox_->setCurrentIndex(zoom_.BoxIndex());
+    zoomBox_->setToolTip(zoom_.Percent());
 }
 
 void StageWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Fitted again once the layout has given the scroll area its new size.
-    if (fitWindow_)
+    if (zoom_.Fits())
         QMetaObject::invokeMethod(
-            this, [this] { if (fitWindow_) FitToWindow(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (zoom_.Fits())
+                    FitToWindow();
+            },
+            Qt::QueuedConnection);
 }
 
 void StageWindow::BuildPopup() {
@@ -467,9 +434,7 @@ void StageWindow::SetPointerShape(Qt::CursorShape shape) {
 }
 
 int StageWindow::HandleReach() const {
-    const Zoom now = zoom();
-    if (!(now < Zoom{}))
-        return 0;
-    return (2 * now.den + now.num - 1) / now.num; // two screen pixels, rounded up
+    // Two screen pixels in a reduced view; at 1:1 and above the tools' own reach.
+    return zoom() < Zoom{} ? zoom().PictureSpan(2) : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "app/stage/StageTool.h"
 #include "view/EditMode.h"
 #include "view/StageComposer.h"
+#include "view/ZoomPolicy.h"
 
 #include <QWidget>
 #include <array>
@@ -78,11 +79,9 @@ public:
     EditActionTextTool& editTool() { return editTool_; }
     const StageHistory& history() const;
 
-    // The zoom steps the view goes through, smallest first; the zoom box lists them and then
-    // "fit the window".
-    static const std::array<Zoom, 11> kZoomSteps;
-    ::Zoom zoom() const { return stageImage_->GetZoom(); }
-    bool zoomFits() const { return fitWindow_; }
+    // The zoom box lists the zoom steps (Zoom::kSteps) and then "fit the window".
+    ::Zoom zoom() const { return zoom_.Current(); }
+    bool zoomFits() const { return zoom_.Fits(); }
     // Zooms the view keeping the picture point under anchor (a point of the scroll area's
     // viewport) where it is; by default around the viewport's centre.
     void ZoomTo(::Zoom zoom, std::optional<QPointF> anchor = std::nullopt);
@@ -109,7 +108,7 @@ private:
     void BuildLayout();
     void BuildPopup();
     void BuildZoom();
-    void ApplyZoom(::Zoom zoom, std::optional<QPointF> anchor);
+    void ApplyZoom(std::optional<QPointF> anchor);
     void ShowZoom();
     StageTool& CurrentTool();
     void PressOnView(Qt::MouseButton button, const QPoint& at);
@@ -152,7 +151,7 @@ private:
     QScrollArea* pictureScroll_ = nullptr;
     ::StageImage* stageImage_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
-    bool fitWindow_ = false;
+    ZoomPolicy zoom_;
     QMenu* editPopup_ = nullptr;
     std::array<QAction*, 6> popupActions_{};
     QPushButton* undoButton_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
-#include "StagewrightError.h"
+#include "NewStage.h"
+#include "ProjectFiles.h"
 #include "app/BringBack.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
@@ -11,12 +12,9 @@
 #include "app/StandardError.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/StageWindow.h"
-#include "files/SafeSave.h"
-#include "projectfile/ProjectFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
@@ -149,18 +147,22 @@ bool MainWindow::AddStageFromFile(const QString& path, int position) {
     QByteArray bytes;
     if (!Messages::ReadPictureFile(this, path, bytes))
         return false;
-    // A corrupt picture throws out of here; the stage is not in the project yet.
-    auto stage = std::make_unique<Stage>();
-    if (!stage->LoadPicture(bytes.constData(), bytes.size())) {
+    std::unique_ptr<Stage> stage;
+    const Outcome made = NewStage::FromJpeg(std::move(bytes), project_, stage);
+    switch (made.failure) {
+    case Outcome::Failure::None:
+        stageListModel_->InsertStage(position, std::move(stage));
+        return true;
+    case Outcome::Failure::NotJpeg:
         Messages::TellNotJpeg(this);
         return false;
-    }
-    if (!project_.FitsPictureSize(*stage)) {
+    case Outcome::Failure::WrongPictureSize:
         Messages::Tell(this, QStringLiteral("画像のサイズが異なります。"), Messages::Stagewright());
         return false;
+    default:
+        ShowStandardError(this, made.reason);
+        return false;
     }
-    stageListModel_->InsertStage(position, std::move(stage));
-    return true;
 }
 
 void MainWindow::DeleteStage(int position) {
@@ -252,35 +254,47 @@ void MainWindow::open() {
 
 void MainWindow::OpenProject(const QString& path) {
     ClearProject();
-    QFile file(path);
-    // Only plain files: opening a FIFO would wait for a writer and hang the editor.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw StagewrightError(QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg(path));
     Project read;
-    bool ok = false;
+    Outcome opened;
     try {
-        ok = ReadProject(file, read, progressWindow_);
+        opened = ProjectFiles::Open(path, read, progressWindow_);
     } catch (...) {
         progressWindow_->End();
         ClearProject();
         throw;
     }
+    using Failure = Outcome::Failure;
+    if (opened.failure == Failure::CannotOpen) {
+        ShowStandardError(this, QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg(path));
+        return;
+    }
     progressWindow_->End();
-    if (ok) {
+    switch (opened.failure) {
+    case Failure::None:
         stageListModel_->ReplaceStages(std::move(read.Stages));
         project_.Settings = std::move(read.Settings);
         project_.FileKey = read.FileKey;
         settingsWindow_->ShowSettings();
         setWindowTitle(FileTitle(path));
         currentFile_ = path;
-    } else {
+        return;
+    case Failure::Refused:
         Messages::Tell(this, QStringLiteral("このファイルは読めません。"), Messages::SWright());
         ClearProject();
+        return;
+    case Failure::OutOfMemory:
+        ClearProject();
+        ShowStandardError(this, QStringLiteral("Out of memory"));
+        return;
+    default:
+        ClearProject();
+        ShowStandardError(this, opened.reason);
+        return;
     }
 }
 
 bool MainWindow::MaySave() {
-    if (project_.WhyNotSavable() != Project::SaveRefusal::TooFewStages)
+    if (ProjectFiles::MaySave(project_).failure != Outcome::Failure::TooFewStages)
         return true;
     Messages::Tell(this, QStringLiteral("最低２つ以上のステージが必要です。"), Messages::SWright());
     return false;
@@ -308,14 +322,20 @@ void MainWindow::saveAs() {
 }
 
 void MainWindow::SaveProject(const QString& path) {
-    const SafeSave::Result result = SafeSave::Write(path, [this](QIODevice& device) {
-        // A stage read without its picture cannot be written: a failed write, the old file kept.
-        return project_.WhyNotSavable() == Project::SaveRefusal::None &&
-               WriteProject(device, project_);
-    });
-    if (result == SafeSave::Result::CannotCreate)
+    using Failure = Outcome::Failure;
+    const Outcome saved = ProjectFiles::Save(path, project_, &project_.FileKey);
+    switch (saved.failure) {
+    case Failure::None:
+        return;
+    // A folder's name is a file that cannot be created.
+    case Failure::IsDirectory:
+    case Failure::CannotCreate:
         Messages::Tell(this, QStringLiteral("保存用ファイルのオープンに失敗しました。"),
                        Messages::SWright());
-    else if (result == SafeSave::Result::WriteFailed)
+        return;
+    // A stage read without its picture cannot be written: a failed write, the old file kept.
+    default:
         Messages::Tell(this, QStringLiteral("保存に失敗しました。"), Messages::SWright());
+        return;
+    }
 }

@@ -24,7 +24,7 @@ bool SaveAndReopen(Project& project, Project& back) {
     return ReadProject(file, back);
 }
 
-bool ReadBytes(const QByteArray& bytes, Project& project, ReadError* error,
+bool ReadBytes(const QByteArray& bytes, Project& project, Outcome* error,
                ProgressObserver* progress, const ReadOptions& options) {
     QBuffer buffer;
     buffer.setData(bytes);

@@ -35,7 +35,7 @@ Cost ReadInChild(const QByteArray& file) {
         buffer.setData(file);
         buffer.open(QIODevice::ReadOnly);
         Project project;
-        ReadError error;
+        Outcome error;
         bool ok = false;
         try {
             ok = ReadProject(buffer, project, nullptr, &error);

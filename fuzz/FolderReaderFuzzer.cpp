@@ -1,6 +1,6 @@
 // Feeds `zmk build`'s folder reader a project.json and the files it may name, held in memory. A
 // folder that reads must make a project that is written and read back unchanged; anything else
-// must be refused with a FolderError, never another exception or a crash.
+// must be refused with a reason, never an exception or a crash.
 //
 // Input: a 16-bit big-endian length and that many bytes of project.json, then records of a name
 // index (below), a 16-bit length and the file's bytes. Index 255 gives the password file's bytes.
@@ -54,18 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QByteArray password;
     if (havePassword) {
-        QString error;
-        if (!FolderReader::PasswordFromFileBytes(passwordFile, password, error)) {
-            if (error.isEmpty())
+        const Outcome taken = FolderReader::PasswordFromFileBytes(passwordFile, password);
+        if (!taken) {
+            if (taken.reason.isEmpty())
                 Die("a password file refused without a reason");
             return 0;
         }
     }
     Project project;
-    try {
-        FolderReader::Read(folder, project, havePassword ? &password : nullptr);
-    } catch (const FolderReader::FolderError& e) {
-        if (e.message.isEmpty())
+    if (const Outcome read =
+            FolderReader::Read(folder, project, havePassword ? &password : nullptr);
+        !read) {
+        if (read.failure != Outcome::Failure::BadInput || read.reason.isEmpty())
             Die("a folder refused without a reason");
         return 0;
     }
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QBuffer in(&out.buffer());
     in.open(QIODevice::ReadOnly);
     Project back;
-    ReadError error;
+    Outcome error;
     if (!ReadProject(in, back, nullptr, &error)) {
         std::fprintf(stderr, "written file refused: %s\n", qPrintable(error.reason));
         std::abort();

@@ -55,18 +55,18 @@ ReadOptions Options(int threads, int64_t inlinePixels) {
     return options;
 }
 
-struct Outcome {
+struct ReadResult {
     bool ok = false;
     bool raised = false;
-    ReadError error;
+    Outcome error;
 };
 
-Outcome Read(const QByteArray& bytes, Project& project, const ReadOptions& options = {}) {
+ReadResult Read(const QByteArray& bytes, Project& project, const ReadOptions& options = {}) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     CheckingObserver observer;
-    Outcome outcome;
+    ReadResult outcome;
     try {
         outcome.ok = ReadProject(buffer, project, &observer, &outcome.error, options);
     } catch (const StagewrightError&) {
@@ -94,11 +94,12 @@ bool RoundTripThis(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     Project project;
-    const Outcome one = Read(bytes, project, Options(1, std::numeric_limits<int64_t>::max()));
+    const ReadResult one = Read(bytes, project, Options(1, std::numeric_limits<int64_t>::max()));
     Project threaded;
-    const Outcome workers = Read(bytes, threaded, Options(2, 0));
+    const ReadResult workers = Read(bytes, threaded, Options(2, 0));
     if (workers.ok != one.ok || workers.raised != one.raised ||
-        workers.error.offset != one.error.offset || workers.error.reason != one.error.reason) {
+        workers.error.failure != one.error.failure || workers.error.offset != one.error.offset ||
+        workers.error.reason != one.error.reason) {
         std::fprintf(stderr, "threads changed the outcome: %s at %lld against %s at %lld\n",
                      qPrintable(workers.error.reason), workers.error.offset,
                      qPrintable(one.error.reason), one.error.offset);
@@ -116,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    if (!WriteProject(out, project)) {
+    const auto key = WriteProject(out, project);
+    if (!key) {
         // Only a project without stages, or with a stage that never got its picture, is refused.
         bool missingPicture = project.Stages.empty();
         for (const auto& stage : project.Stages)
@@ -128,12 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.close();
 
     Project back;
-    const Outcome backOutcome = Read(out.data(), back);
+    const ReadResult backOutcome = Read(out.data(), back);
     if (!backOutcome.ok) {
         std::fprintf(stderr, "written file refused: %s\n", qPrintable(backOutcome.error.reason));
         std::abort();
     }
-    if (back.FileKey != project.FileKey)
+    if (back.FileKey != *key)
         CheckingObserver::Die("the key read back is not the key written");
     const QString difference = Fixtures::DifferenceInFile(project, back, true);
     if (!difference.isEmpty()) {

@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "StagewrightError.h"
+#include "ProjectFiles.h"
 #include "app/BringBack.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
@@ -11,12 +11,9 @@
 #include "app/StandardError.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/StageWindow.h"
-#include "files/SafeSave.h"
-#include "projectfile/ProjectFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
@@ -152,18 +149,20 @@ bool MainWindow::AddStageFromFile(const QString& path, int position) {
     QByteArray bytes;
     if (!Messages::ReadPictureFile(this, path, bytes))
         return false;
-    // A corrupt picture throws out of here; the stage is not in the project yet.
-    auto stage = std::make_unique<Stage>();
-    if (!stage->LoadPicture(bytes.constData(), bytes.size())) {
+    const Outcome added = document_.AddStageFromJpeg(std::move(bytes), position);
+    switch (added.failure) {
+    case Outcome::Failure::None:
+        return true;
+    case Outcome::Failure::NotJpeg:
         Messages::TellNotJpeg(this);
         return false;
-    }
-    if (!project().FitsPictureSize(*stage)) {
+    case Outcome::Failure::WrongPictureSize:
         Messages::Tell(this, QStringLiteral("画像のサイズが異なります。"), Messages::Stagewright());
         return false;
+    default:
+        ShowStandardError(this, added.reason);
+        return false;
     }
-    document_.InsertStage(position, std::move(stage));
-    return true;
 }
 
 void MainWindow::DeleteStage(int position) {
@@ -254,31 +253,29 @@ void MainWindow::open() {
 }
 
 void MainWindow::OpenProject(const QString& path) {
-    ClearProject();
-    QFile file(path);
-    // Only plain files: opening a FIFO would wait for a writer and hang the editor.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw StagewrightError(QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg(path));
-    Project read;
-    bool ok = false;
-    try {
-        ok = ReadProject(file, read, progressWindow_);
-    } catch (...) {
-        progressWindow_->End();
-        ClearProject();
-        throw;
-    }
+    using Failure = Outcome::Failure;
+    const Outcome opened = document_.Open(path, progressWindow_);
     progressWindow_->End();
-    if (ok) {
-        document_.Replace(std::move(read), path);
-    } else {
+    switch (opened.failure) {
+    case Failure::None:
+        return;
+    case Failure::CannotOpen:
+        ShowStandardError(this, QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg(path));
+        return;
+    case Failure::Refused:
         Messages::Tell(this, QStringLiteral("このファイルは読めません。"), Messages::SWright());
-        ClearProject();
+        return;
+    case Failure::OutOfMemory:
+        ShowStandardError(this, QStringLiteral("Out of memory"));
+        return;
+    default:
+        ShowStandardError(this, opened.reason);
+        return;
     }
 }
 
 bool MainWindow::MaySave() {
-    if (project().WhyNotSavable() != Project::SaveRefusal::TooFewStages)
+    if (ProjectFiles::MaySave(project()).failure != Outcome::Failure::TooFewStages)
         return true;
     Messages::Tell(this, QStringLiteral("最低２つ以上のステージが必要です。"), Messages::SWright());
     return false;
@@ -305,20 +302,19 @@ void MainWindow::saveAs() {
 }
 
 void MainWindow::SaveProject(const QString& path) {
-    std::array<uint8_t, 2> key{};
-    const SafeSave::Result result = SafeSave::Write(path, [this, &key](QIODevice& device) {
-        // A stage read without its picture cannot be written: a failed write, the old file kept.
-        Project& written = const_cast<Project&>(project());
-        const bool ok = written.WhyNotSavable() == Project::SaveRefusal::None &&
-                        WriteProject(device, written);
-        key = written.FileKey;
-        return ok;
-    });
-    if (result == SafeSave::Result::Saved)
-        document_.MarkSaved(path, key);
-    if (result == SafeSave::Result::CannotCreate)
+    using Failure = Outcome::Failure;
+    switch (document_.Save(path).failure) {
+    case Failure::None:
+        return;
+    // A folder's name is a file that cannot be created.
+    case Failure::IsDirectory:
+    case Failure::CannotCreate:
         Messages::Tell(this, QStringLiteral("保存用ファイルのオープンに失敗しました。"),
                        Messages::SWright());
-    else if (result == SafeSave::Result::WriteFailed)
+        return;
+    // A stage read without its picture cannot be written: a failed write, the old file kept.
+    default:
         Messages::Tell(this, QStringLiteral("保存に失敗しました。"), Messages::SWright());
+        return;
+    }
 }

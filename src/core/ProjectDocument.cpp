@@ -1,5 +1,8 @@
 #include "ProjectDocument.h"
 
+#include "NewStage.h"
+#include "ProjectFiles.h"
+
 #include <utility>
 
 ProjectDocument::ProjectDocument(QObject* parent) : QObject(parent) {}
@@ -102,6 +105,23 @@ void ProjectDocument::Replace(Project project, const QString& path) {
     UpdateModified();
 }
 
+Outcome ProjectDocument::Open(const QString& path, ProgressObserver* progress) {
+    Clear();
+    Project read;
+    const Outcome opened = ProjectFiles::Open(path, read, progress);
+    if (opened)
+        Replace(std::move(read), path);
+    return opened;
+}
+
+Outcome ProjectDocument::Save(const QString& path) {
+    std::array<uint8_t, 2> key{};
+    const Outcome saved = ProjectFiles::Save(path, project_, &key);
+    if (saved)
+        MarkSaved(path, key);
+    return saved;
+}
+
 void ProjectDocument::MarkSaved(const QString& path, const std::array<uint8_t, 2>& fileKey) {
     project_.FileKey = fileKey;
     differingStages_ = 0;
@@ -125,6 +145,14 @@ int ProjectDocument::InsertStage(int position, std::unique_ptr<Stage> stage) {
     emit stageInserted(at);
     ChangedWithoutStep();
     return at;
+}
+
+Outcome ProjectDocument::AddStageFromJpeg(QByteArray jpeg, int position) {
+    std::unique_ptr<Stage> stage;
+    const Outcome made = NewStage::FromJpeg(std::move(jpeg), project_, stage);
+    if (made)
+        InsertStage(position, std::move(stage));
+    return made;
 }
 
 void ProjectDocument::RemoveStage(int position) {

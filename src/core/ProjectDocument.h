@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Project.h"
 #include "ProjectEdit.h"
 #include "Rect.h"
@@ -11,6 +12,8 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+class ProgressObserver;
 
 // The project being edited, as a document: the project, the file it came from (none while
 // untitled), one undo history per stage and one for the project as a whole, and whether the
@@ -45,12 +48,17 @@ public:
     void Clear();
     // Takes over a project read from path; nothing differs from the file then.
     void Replace(Project project, const QString& path);
-    // The project was written with this key to the file path: nothing differs from it now.
-    void MarkSaved(const QString& path, const std::array<uint8_t, 2>& fileKey);
+    // Clears the project and reads the file at path into it; a file refused leaves it cleared.
+    Outcome Open(const QString& path, ProgressObserver* progress = nullptr);
+    // Writes the project to path, which becomes its file; nothing differs from it then. A
+    // failure leaves the file that was there, and the document, as they were.
+    Outcome Save(const QString& path);
 
     // Stages. InsertStage puts the stage before position (appends it for a position that names
     // no stage) and returns where it went.
     int InsertStage(int position, std::unique_ptr<Stage> stage);
+    // A stage of a JPEG picture's bytes, inserted so, when the picture may join the project.
+    Outcome AddStageFromJpeg(QByteArray jpeg, int position);
     void RemoveStage(int position);
     // Moves the stage at from so that it ends at to; false, and nothing moves, unless both
     // name stages.
@@ -140,6 +148,7 @@ private:
     void UpdateStage(StageRecord& record);
     void UpdateModified();
     void ResetHistories();
+    void MarkSaved(const QString& path, const std::array<uint8_t, 2>& fileKey);
 
     Project project_;
     QString filePath_;

@@ -46,7 +46,7 @@ public:
     QByteArray Saved() {
         QBuffer file;
         file.open(QIODevice::ReadWrite);
-        EXPECT_TRUE(WriteProject(file, const_cast<Project&>(document->project()), // TEMP-CONST
+        EXPECT_TRUE(WriteProject(file, document->project(),
                                  QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)));
         return file.data();
     }

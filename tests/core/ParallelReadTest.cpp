@@ -45,16 +45,16 @@ const std::vector<Way> kThreadedWays = {{"one worker", Options(1, 0)},
                                         {"five workers", Options(5, 0)},
                                         {"defaults", ReadOptions()}};
 
-struct Outcome {
+struct ReadResult {
     bool read = false;
     bool raised = false;
     QString thrown;
-    ReadError error;
+    Outcome error;
     QStringList progress;
 };
 
-Outcome Read(const QByteArray& file, Project& project, const ReadOptions& options) {
-    Outcome outcome;
+ReadResult Read(const QByteArray& file, Project& project, const ReadOptions& options) {
+    ReadResult outcome;
     RecordingObserver observer;
     try {
         outcome.read = Fixtures::ReadBytes(file, project, &outcome.error, &observer, options);
@@ -105,7 +105,7 @@ TEST(ParallelRead, GivesTheProjectOfAReadOneChunkAfterTheOther) {
             .Bytes();
 
     Project expected;
-    const Outcome one = Read(file, expected, kOneByOne);
+    const ReadResult one = Read(file, expected, kOneByOne);
     ASSERT_TRUE(one.read) << one.error.reason.toStdString();
     // What reading in file order means here.
     const Stage& stage1 = *expected.Stages[0];
@@ -123,7 +123,7 @@ TEST(ParallelRead, GivesTheProjectOfAReadOneChunkAfterTheOther) {
         // A few rounds, so that the workers finish in different orders.
         for (int round = 0; round < 3; ++round) {
             Project project;
-            const Outcome outcome = Read(file, project, way.options);
+            const ReadResult outcome = Read(file, project, way.options);
             ASSERT_TRUE(outcome.read) << outcome.error.reason.toStdString();
             EXPECT_EQ(outcome.progress.join(u'|').toStdString(), one.progress.join(u'|').toStdString());
             EXPECT_EQ(Fixtures::DifferenceInFile(expected, project).toStdString(), "");
@@ -234,10 +234,12 @@ TEST(ParallelRead, TheFirstChunkInTheFileThatFailsDecides) {
         qint64 at = -1;
         const QByteArray file = c.build(at);
         Project reference;
-        const Outcome one = Read(file, reference, kOneByOne);
+        const ReadResult one = Read(file, reference, kOneByOne);
         ASSERT_FALSE(one.read);
         EXPECT_EQ(one.raised, c.raised);
         EXPECT_EQ(one.error.offset, at);
+        EXPECT_EQ(one.error.failure,
+                  c.raised ? Outcome::Failure::CorruptPicture : Outcome::Failure::Refused);
         if (one.raised) {
             EXPECT_EQ(one.thrown, one.error.reason);
         }
@@ -247,10 +249,11 @@ TEST(ParallelRead, TheFirstChunkInTheFileThatFailsDecides) {
             SCOPED_TRACE(way.name);
             for (int round = 0; round < 3; ++round) {
                 Project project;
-                const Outcome outcome = Read(file, project, way.options);
+                const ReadResult outcome = Read(file, project, way.options);
                 EXPECT_FALSE(outcome.read);
                 EXPECT_EQ(outcome.raised, one.raised);
                 EXPECT_EQ(outcome.thrown, one.thrown);
+                EXPECT_EQ(outcome.error.failure, one.error.failure);
                 EXPECT_EQ(outcome.error.offset, one.error.offset);
                 EXPECT_EQ(outcome.error.reason, one.error.reason);
                 // The reading may have gone on while the failed picture was being decoded.
@@ -296,7 +299,7 @@ TEST(ParallelRead, WhereNoThreadCanBeStartedThePicturesAreDecodedByTheReader) {
             refused = true;
         }
         Project project;
-        const Outcome outcome = Read(file, project, Options(2, 0));
+        const ReadResult outcome = Read(file, project, Options(2, 0));
         {
             std::lock_guard<std::mutex> lock(mutex);
             release = true;
@@ -335,7 +338,7 @@ TEST(PictureQueue, HoldsAFewPicturesAtMostAndHandsThemOverInFileOrder) {
         bit.SetBit(0, 0, true);
         ASSERT_TRUE(queue.ApplyMosaicBlock(stage, bit.Bits(), bit.Size(), {i, 1, i + 1, 2}));
     }
-    EXPECT_FALSE(queue.Finish());
+    EXPECT_TRUE(queue.Finish().Ok()) << "no picture failed";
     EXPECT_EQ(queue.Queued(), 0u);
     for (int i = 0; i < kStages; ++i) {
         const Stage& stage = *project.Stages[size_t(i)];

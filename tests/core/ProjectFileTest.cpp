@@ -28,10 +28,19 @@ std::unique_ptr<Stage> StageWith(int w, int h) {
     return stage;
 }
 
-QByteArray Written(Project& project, const QDateTime& when = kSaved) {
+using Key = std::array<uint8_t, 2>;
+// The key of kSaved: its milliseconds, 515.
+constexpr Key kSavedKey{0x02, 0x03};
+
+// What the project writes as at kSaved; the write must give back kSaved's key and leave the
+// project's own key alone.
+QByteArray Written(const Project& project) {
+    const Key before = project.FileKey;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(WriteProject(buffer, project, when));
+    const auto key = WriteProject(buffer, project, kSaved);
+    EXPECT_EQ(key, std::optional<Key>(kSavedKey));
+    EXPECT_EQ(project.FileKey, before) << "a write never changes the project";
     return buffer.data();
 }
 
@@ -108,7 +117,6 @@ TEST(WriteProject, HeadersReservedZerosChecksumAndChunkOrder) {
     for (int i = 0; i < 30; ++i)
         sum += uint8_t(file[i]);
     EXPECT_EQ(file.mid(30, 2), BE32(sum & 0xFFFF).mid(2));
-    EXPECT_EQ(project.FileKey, (std::array<uint8_t, 2>{0x02, 0x03}));
     // IdentHeader: magic, platform, time stamp, zero words.
     EXPECT_EQ(file.mid(32, 8), QByteArray("ZMKDPCAT"));
     const uint32_t stamp = uint32_t(kSaved.toSecsSinceEpoch());
@@ -165,7 +173,7 @@ TEST(WriteProject, PasswordBlockIsScrambledWithTheKeyAndReadsBack) {
     Project back;
     ASSERT_TRUE(Fixtures::ReadBytes(file, back));
     EXPECT_EQ(back.Settings.Password(), QByteArray("abc"));
-    EXPECT_EQ(back.FileKey, project.FileKey);
+    EXPECT_EQ(back.FileKey, kSavedKey);
 }
 
 TEST(WriteProject, SingleMosaicPixel) {
@@ -191,8 +199,9 @@ TEST(WriteProject, RefusesWhatCannotBeWrittenSoundly) {
     Project noPicture; // a stage whose picture chunk was missing from its file
     noPicture.Stages.push_back(StageWith(16, 16));
     noPicture.Stages.push_back(std::make_unique<Stage>());
+    noPicture.FileKey = {0x0A, 0x0B};
     EXPECT_FALSE(WriteProject(buffer, noPicture, kSaved));
-    EXPECT_EQ(noPicture.FileKey, (std::array<uint8_t, 2>{0x02, 0x03}));
+    EXPECT_EQ(noPicture.FileKey, (Key{0x0A, 0x0B})) << "a failed write leaves the key as it was";
 }
 
 // Takes writes until its limit, then accepts only part of the write that crosses it.

@@ -48,8 +48,9 @@ TEST(ReadProject, ReadsEveryChunkKind) {
                                 .Pad()
                                 .Bytes();
     Project p;
-    ReadError error;
+    Outcome error;
     ASSERT_TRUE(Fixtures::ReadBytes(file, p, &error)) << error.reason.toStdString();
+    EXPECT_TRUE(error.Ok());
     EXPECT_TRUE(error.reason.isEmpty());
     EXPECT_EQ(p.FileKey, (std::array<uint8_t, 2>{0x01, 0xF4}));
     EXPECT_EQ(p.Settings.Password(), QByteArray("pw"));
@@ -113,7 +114,7 @@ TEST(ReadProject, MacBinaryPrefixAndTrailingBytes) {
     ASSERT_TRUE(Fixtures::ReadBytes(ZmkBuilder().MacBinary().Raw(body).Bytes(), prefixed));
     EXPECT_EQ(prefixed.Stages[0]->JpegData(), SmallJpeg());
     // Another creator: the file starts at 0, where the prefix's zero byte is no version.
-    ReadError error;
+    Outcome error;
     EXPECT_FALSE(Fixtures::ReadBytes(ZmkBuilder().MacBinary("APPL").Raw(body).Bytes(), other, &error));
     EXPECT_EQ(error.offset, 0);
     // Whatever follows the end marker is never read.
@@ -276,11 +277,12 @@ std::vector<Refusal> Refusals() {
 TEST(ReadProject, RefusesBadFilesWithAReasonAndTheOffset) {
     for (const auto& c : Refusals()) {
         Project p;
-        ReadError error;
+        Outcome error;
         CountingBuffer buffer;
         buffer.setData(c.file);
         buffer.open(QIODevice::ReadOnly);
         EXPECT_FALSE(ReadProject(buffer, p, nullptr, &error)) << c.name;
+        EXPECT_EQ(error.failure, Outcome::Failure::Refused) << c.name;
         EXPECT_FALSE(error.reason.isEmpty()) << c.name;
         // The offset travels beside the reason, not inside it.
         EXPECT_FALSE(error.reason.contains(QStringLiteral("offset"))) << error.reason.toStdString();
@@ -297,7 +299,7 @@ TEST(ReadProject, ASmallFileNeverAsksForMoreThanItHolds) {
     const QByteArray file =
         ZmkBuilder().Headers(1).ChunkWithLength(0xFF00, 0xFFFFFFFF, "JEPG").Pad(200).Bytes();
     Project p;
-    ReadError error;
+    Outcome error;
     EXPECT_FALSE(Fixtures::ReadBytes(file, p, &error));
     EXPECT_TRUE(error.reason.contains(QStringLiteral("past the end"))) << error.reason.toStdString();
 }
@@ -336,10 +338,11 @@ TEST(ReadProject, CorruptPictureDataIsRaisedAfterTheProgressEnds) {
     jpeg.truncate(jpeg.size() * 2 / 3); // a readable header, pixels cut short
     const QByteArray file = ZmkBuilder().Headers(1).StagePicture(1, jpeg).End().Pad().Bytes();
     RecordingObserver progress;
-    ReadError error;
+    Outcome error;
     Project p;
     EXPECT_THROW(Fixtures::ReadBytes(file, p, &error, &progress), StagewrightError);
     EXPECT_EQ(progress.calls.last(), QStringLiteral("end"));
+    EXPECT_EQ(error.failure, Outcome::Failure::CorruptPicture);
     EXPECT_EQ(error.offset, 72);
     EXPECT_TRUE(p.Stages[0]->JpegData().isEmpty());
 }
@@ -359,7 +362,7 @@ TEST(ReadProject, PicturesWithoutTheirEndMarkerOpenAndAreKeptAsTheyCame) {
                                 .Pad()
                                 .Bytes();
     Project p;
-    ReadError error;
+    Outcome error;
     ASSERT_TRUE(Fixtures::ReadBytes(file, p, &error)) << error.reason.toStdString();
     EXPECT_EQ(p.Stages[0]->JpegData(), stageJpeg);
     EXPECT_EQ(p.Settings.AboutJpeg(), aboutJpeg);
@@ -374,7 +377,7 @@ TEST(ReadProject, PicturesWithoutTheirEndMarkerOpenAndAreKeptAsTheyCame) {
 TEST(ReadProject, RefusesDevicesItCannotRead) {
     Project p;
     QBuffer closed;
-    ReadError error;
+    Outcome error;
     EXPECT_FALSE(ReadProject(closed, p, nullptr, &error));
     EXPECT_FALSE(error.reason.isEmpty());
 }

@@ -102,17 +102,18 @@ TEST(ProjectRoundTrip, GeneratedProjectsComeBackEqualWithTheirNewKey) {
                                          QTime(int(rng() % 24), 0, 0, int(rng() % 1000)), Qt::UTC);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(WriteProject(buffer, project, when)) << round;
+        const auto key = WriteProject(buffer, project, when);
+        ASSERT_TRUE(key) << round;
         const int msec = when.time().msec();
-        ASSERT_EQ(project.FileKey, (std::array<uint8_t, 2>{uint8_t(msec >> 8), uint8_t(msec)}));
+        ASSERT_EQ(*key, (std::array<uint8_t, 2>{uint8_t(msec >> 8), uint8_t(msec)}));
 
         Project back;
         buffer.close();
         buffer.open(QIODevice::ReadOnly);
-        ReadError error;
+        Outcome error;
         ASSERT_TRUE(ReadProject(buffer, back, nullptr, &error))
             << round << ": " << error.reason.toStdString();
-        EXPECT_EQ(back.FileKey, project.FileKey) << round;
+        EXPECT_EQ(back.FileKey, *key) << round;
         ASSERT_EQ(Fixtures::DifferenceInFile(project, back).toStdString(), "") << "round " << round;
     }
 }

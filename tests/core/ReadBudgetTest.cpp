@@ -169,7 +169,7 @@ TEST(ReadProject, RefusesTheChunkThatOverdrawsTheBudget) {
     };
     for (const auto& c : cases) {
         Project p;
-        ReadError error;
+        Outcome error;
         EXPECT_FALSE(Fixtures::ReadBytes(c.file, p, &error, nullptr, c.options)) << c.name;
         EXPECT_EQ(error.offset, Fixtures::ChunkOffset(c.file, c.chunk, c.refusedAt)) << c.name;
         EXPECT_TRUE(error.reason.contains(QLatin1String(c.reason))) << error.reason.toStdString();
@@ -186,7 +186,7 @@ TEST(ReadProject, RefusesTheChunkThatOverdrawsTheBudget) {
     for (int i = 0; i < 10; ++i)
         file.Mosaic(1, Rect{side / 2, 0, 3 * side / 2, side}, {}); // half outside
     Project p;
-    ReadError error;
+    Outcome error;
     EXPECT_TRUE(Fixtures::ReadBytes(file.End().Pad().Bytes(), p, &error, nullptr, tenMasks))
         << error.reason.toStdString();
 }
@@ -196,7 +196,7 @@ TEST(ReadProject, RefusesManyScansOverAHugePictureBeforeDecodingIt) {
     const QByteArray file = Fixtures::ManyScansOverAHugePicture(499, 8192);
     ASSERT_LT(file.size(), 10000);
     Project p;
-    ReadError error;
+    Outcome error;
     EXPECT_FALSE(Fixtures::ReadBytes(file, p, &error));
     EXPECT_EQ(error.offset, 72);
     EXPECT_TRUE(error.reason.startsWith(QStringLiteral("ChunkStagePicture: stage 1: its picture's 499 scans")))
@@ -221,7 +221,7 @@ TEST(ReadProject, RunningOutOfMemoryIsARefusalWithAReason) {
     ManyStages();
     const int status = Fixtures::InChildWithLimitedMemory(size_t(400) << 20, [] {
         Project p;
-        ReadError error;
+        Outcome error;
         if (Fixtures::ReadBytes(ManyStages(), p, &error))
             return 1;
         std::fprintf(stderr, "%s at %lld\n", qPrintable(error.reason), static_cast<long long>(error.offset));

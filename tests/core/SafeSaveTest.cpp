@@ -51,18 +51,21 @@ extern "C" int fsync(int fd) {
 
 namespace {
 
+using Failure = Outcome::Failure;
+
 TEST(SafeSave, KeepsTheOldFileWhenTheWriterFailsOrThrowsPartWay) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("f.bin"));
-    ASSERT_EQ(SafeSave::Write(path, WriteAll("first")), SafeSave::Result::Saved);
+    ASSERT_TRUE(SafeSave::Write(path, WriteAll("first")));
 
     const auto halfThenFail = [](QIODevice& d) {
         d.write(QByteArray(100000, 'x'));
         return false;
     };
-    QString reason = QStringLiteral("stale");
-    EXPECT_EQ(SafeSave::Write(path, halfThenFail, &reason), SafeSave::Result::WriteFailed);
-    EXPECT_TRUE(reason.isEmpty()) << "the writer gave up; the device had nothing to say";
+    const Outcome gaveUp = SafeSave::Write(path, halfThenFail);
+    EXPECT_EQ(gaveUp.failure, Failure::WriteFailed);
+    EXPECT_TRUE(gaveUp.cause.isEmpty()) << "the writer gave up; the device had nothing to say";
+    EXPECT_EQ(gaveUp.reason, QStringLiteral("writing %1 failed").arg(path));
     const auto halfThenThrow = [](QIODevice& d) -> bool {
         d.write(QByteArray(100000, 'y'));
         throw std::runtime_error("decoder");
@@ -71,30 +74,46 @@ TEST(SafeSave, KeepsTheOldFileWhenTheWriterFailsOrThrowsPartWay) {
     EXPECT_EQ(ReadAll(path), QByteArray("first"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.bin")});
 
-    EXPECT_EQ(SafeSave::Write(dir.filePath(QStringLiteral("none/f.bin")), WriteAll("x"), &reason),
-              SafeSave::Result::CannotCreate);
-    EXPECT_FALSE(reason.isEmpty());
+    const QString nowhere = dir.filePath(QStringLiteral("none/f.bin"));
+    const Outcome notCreated = SafeSave::Write(nowhere, WriteAll("x"));
+    EXPECT_EQ(notCreated.failure, Failure::CannotCreate);
+    EXPECT_FALSE(notCreated.cause.isEmpty());
+    EXPECT_EQ(notCreated.reason,
+              QStringLiteral("cannot create %1: %2").arg(nowhere, notCreated.cause));
+}
+
+TEST(SafeSave, RefusesAFolderAndLeavesItAsItWas) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const Outcome refused = SafeSave::Write(folder, WriteAll("x"));
+    EXPECT_EQ(refused.failure, Failure::IsDirectory);
+    EXPECT_EQ(refused.reason, QStringLiteral("%1 is a directory").arg(folder));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("folder")});
 }
 
 // A file-size limit fails the write part way as a full disk does, and gives a reason of its own.
 TEST(SafeSave, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.bin"));
-    ASSERT_EQ(SafeSave::Write(path, WriteAll("old")), SafeSave::Result::Saved);
+    ASSERT_TRUE(SafeSave::Write(path, WriteAll("old")));
 
-    QString reasons[2];
-    SafeSave::Result results[2];
+    Outcome results[2];
     {
         const Fixtures::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Valid());
         // Past the buffer, the write itself fails; within it, only the commit's flush does.
-        results[0] = SafeSave::Write(path, WriteAll(QByteArray(1 << 20, 'b')), &reasons[0]);
-        results[1] = SafeSave::Write(path, WriteAll(QByteArray(6000, 'c')), &reasons[1]);
+        results[0] = SafeSave::Write(path, WriteAll(QByteArray(1 << 20, 'b')));
+        results[1] = SafeSave::Write(path, WriteAll(QByteArray(6000, 'c')));
     }
 
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(results[i], SafeSave::Result::WriteFailed) << i << reasons[i].toStdString();
-        EXPECT_TRUE(reasons[i].contains(QStringLiteral("File too large"))) << reasons[i].toStdString();
+    for (const Outcome& result : results) {
+        EXPECT_EQ(result.failure, Failure::WriteFailed) << result.reason.toStdString();
+        EXPECT_TRUE(result.cause.contains(QStringLiteral("File too large")))
+            << result.cause.toStdString();
+        EXPECT_EQ(result.reason, QStringLiteral("writing %1 failed: %2").arg(path, result.cause));
     }
     EXPECT_EQ(ReadAll(path), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("big.bin")});
@@ -104,7 +123,7 @@ TEST(SafeSave, SyncsTheFolderOnceTheNewFileIsInPlace) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
     const QString real = dir.filePath(QStringLiteral("real/target.bin"));
-    ASSERT_EQ(SafeSave::Write(real, WriteAll("old")), SafeSave::Result::Saved);
+    ASSERT_TRUE(SafeSave::Write(real, WriteAll("old")));
     // Saving through a link replaces the link's target, so the target's folder is synced.
     const QString link = dir.filePath(QStringLiteral("link.bin"));
     ASSERT_TRUE(QFile::link(real, link));
@@ -112,10 +131,10 @@ TEST(SafeSave, SyncsTheFolderOnceTheNewFileIsInPlace) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(QStringLiteral("real"))).constData(), &st), 0);
     syncRecord = {true, st.st_dev, st.st_ino, real, {}, 0};
-    const SafeSave::Result result = SafeSave::Write(link, WriteAll("new"));
+    const Outcome result = SafeSave::Write(link, WriteAll("new"));
     syncRecord.watching = false;
 
-    ASSERT_EQ(result, SafeSave::Result::Saved);
+    ASSERT_TRUE(result) << result.reason.toStdString();
     EXPECT_GE(syncRecord.folderSyncs, 1);
     EXPECT_EQ(syncRecord.fileAtSync, QByteArray("new"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());

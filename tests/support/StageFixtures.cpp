@@ -18,13 +18,13 @@ std::unique_ptr<Stage> StageWithPicture(int width, int height, QColor colour) {
 bool SaveAndReopen(const Project& project, Project& back) {
     QBuffer file;
     file.open(QIODevice::ReadWrite);
-    if (!WriteProject(file, const_cast<Project&>(project))) // TEMP-CONST
+    if (!WriteProject(file, project))
         return false;
     file.seek(0);
     return ReadProject(file, back);
 }
 
-bool ReadBytes(const QByteArray& bytes, Project& project, ReadError* error,
+bool ReadBytes(const QByteArray& bytes, Project& project, Outcome* error,
                ProgressObserver* progress, const ReadOptions& options) {
     QBuffer buffer;
     buffer.setData(bytes);

@@ -27,7 +27,7 @@ public:
 };
 
 // Reads a project from bytes held in memory.
-bool ReadBytes(const QByteArray& bytes, Project& project, ReadError* error = nullptr,
+bool ReadBytes(const QByteArray& bytes, Project& project, Outcome* error = nullptr,
                ProgressObserver* progress = nullptr, const ReadOptions& options = {});
 
 } // namespace Fixtures

@@ -29,7 +29,8 @@ TEST(FolderReader, ReadsAProjectFromFilesHeldInMemory) {
                                 {QStringLiteral("actions"), QJsonArray{action}}},
                     QJsonObject{{QStringLiteral("picture"), QStringLiteral("pics/./b.jpg")}}}}});
     Project project;
-    FolderReader::Read(folder, project, nullptr);
+    const Outcome read = FolderReader::Read(folder, project, nullptr);
+    ASSERT_TRUE(read) << read.reason.toStdString();
     ASSERT_EQ(project.Stages.size(), 2u);
     EXPECT_EQ(project.Settings.Rules(), 1);
     EXPECT_EQ(project.Stages[1]->JpegData(), folder.files[QStringLiteral("pics/b.jpg")]);
@@ -38,19 +39,16 @@ TEST(FolderReader, ReadsAProjectFromFilesHeldInMemory) {
 
     const QByteArray password = "pw";
     Project withPassword;
-    FolderReader::Read(folder, withPassword, &password);
+    ASSERT_TRUE(FolderReader::Read(folder, withPassword, &password));
     EXPECT_EQ(withPassword.Settings.Password(), password);
 
     folder.files[QStringLiteral("project.json")] = Json(QJsonObject{
         {QStringLiteral("stages"),
          QJsonArray{QJsonObject{{QStringLiteral("picture"), QStringLiteral("pics/../../a.jpg")}}}}});
     Project refused;
-    try {
-        FolderReader::Read(folder, refused, nullptr);
-        ADD_FAILURE() << "a name out of the folder was taken";
-    } catch (const FolderReader::FolderError& e) {
-        EXPECT_EQ(e.message, QStringLiteral("stage 1 picture: the name leads out of the folder"));
-    }
+    const Outcome out = FolderReader::Read(folder, refused, nullptr);
+    EXPECT_EQ(out.failure, Outcome::Failure::BadInput) << "a name out of the folder was taken";
+    EXPECT_EQ(out.reason, QStringLiteral("stage 1 picture: the name leads out of the folder"));
 }
 
 } // namespace

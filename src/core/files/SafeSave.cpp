@@ -85,19 +85,23 @@ bool SyncFolderOf(const QString& path, QString& reason) {
 
 } // namespace
 
-SafeSave::Result SafeSave::Write(const QString& path,
-                                 const std::function<bool(QIODevice&)>& write, QString* reason) {
-    QString why;
-    const auto fail = [&](Result result) {
-        if (reason)
-            *reason = why;
-        return result;
+Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&)>& write) {
+    using Failure = Outcome::Failure;
+    const auto writeFailed = [&](const QString& why) {
+        return Outcome::Failed(Failure::WriteFailed,
+                               why.isEmpty()
+                                   ? QStringLiteral("writing %1 failed").arg(path)
+                                   : QStringLiteral("writing %1 failed: %2").arg(path, why),
+                               -1, why);
     };
+    if (QFileInfo(path).isDir())
+        return Outcome::Failed(Failure::IsDirectory, QStringLiteral("%1 is a directory").arg(path));
     QSaveFile file(path);
     // Unbuffered: SaveDevice holds the bytes back itself and sees every failure.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        why = file.errorString();
-        return fail(Result::CannotCreate);
+        const QString why = file.errorString();
+        return Outcome::Failed(Failure::CannotCreate,
+                               QStringLiteral("cannot create %1: %2").arg(path, why), -1, why);
     }
     SaveDevice device(file);
     device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -110,18 +114,14 @@ SafeSave::Result SafeSave::Write(const QString& path,
     }
     if (!written) {
         // Taken before cancelWriting, which puts its own words in place of the system's.
-        if (file.error() != QFileDevice::NoError)
-            why = file.errorString();
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QString();
         file.cancelWriting();
-        return fail(Result::WriteFailed);
+        return writeFailed(why);
     }
-    if (!file.commit()) {
-        why = file.errorString();
-        return fail(Result::WriteFailed);
-    }
+    if (!file.commit())
+        return writeFailed(file.errorString());
+    QString why;
     if (!SyncFolderOf(path, why))
-        return fail(Result::WriteFailed);
-    if (reason)
-        reason->clear();
-    return Result::Saved;
+        return writeFailed(why);
+    return {};
 }

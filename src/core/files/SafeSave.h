@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Outcome.h"
+
 #include <QString>
 #include <functional>
 
@@ -10,11 +12,8 @@ class QIODevice;
 // is synced afterwards, so that a power loss right after a save cannot bring back the old file.
 class SafeSave {
 public:
-    enum class Result { Saved, CannotCreate, WriteFailed };
-
     // write returns false on failure; an exception from it cancels the save and passes on.
-    // reason, when given, receives the system's words for a failure ("No space left on
-    // device"); it stays empty when write itself gave up without a device error.
-    static Result Write(const QString& path, const std::function<bool(QIODevice&)>& write,
-                        QString* reason = nullptr);
+    // Fails with IsDirectory, CannotCreate or WriteFailed; the cause is the system's words
+    // ("No space left on device"), empty when write itself gave up without a device error.
+    static Outcome Write(const QString& path, const std::function<bool(QIODevice&)>& write);
 };

@@ -21,7 +21,8 @@ struct PictureQueue::Job {
     // Set by whichever thread decoded the picture, under the queue's mutex when a worker did.
     bool finished = false;
     Stage::DecodedPicture picture;
-    std::optional<Failure> failure;
+    // Failed with CorruptPicture for an error to be raised, Refused otherwise.
+    Outcome outcome;
 
     void Run() {
         try {
@@ -34,14 +35,15 @@ struct PictureQueue::Job {
                 ok = Stage::DecodePicture(std::move(jpeg), picture);
             }
             if (!ok)
-                failure = Failure{offset, noMemory, false};
+                outcome = Outcome::Failed(Outcome::Failure::Refused, noMemory, offset);
         } catch (const StagewrightError& e) {
-            failure = Failure{offset, e.Message(), true};
+            outcome = Outcome::Failed(Outcome::Failure::CorruptPicture, e.Message(), offset);
         } catch (const std::bad_alloc&) {
-            failure = Failure{offset, noMemory, false};
+            outcome = Outcome::Failed(Outcome::Failure::Refused, noMemory, offset);
         } catch (const std::exception& e) {
             // Nothing else is thrown today; on a worker it would end the program.
-            failure = Failure{offset, QString::fromLocal8Bit(e.what()), true};
+            outcome = Outcome::Failed(Outcome::Failure::CorruptPicture,
+                                      QString::fromLocal8Bit(e.what()), offset);
         }
         jpeg = {};
     }
@@ -76,7 +78,7 @@ bool PictureQueue::AddStagePicture(qint64 offset, const QString& noMemory, Stage
         try {
             job->mask = MosaicMask(size.width, size.height);
         } catch (const std::bad_alloc&) {
-            job->failure = Failure{offset, noMemory, false};
+            job->outcome = Outcome::Failed(Outcome::Failure::Refused, noMemory, offset);
             job->finished = true;
         }
     }
@@ -130,7 +132,7 @@ bool PictureQueue::Submit(std::unique_ptr<Job> job, int64_t pixels) {
     // No worker sees this job, so it needs no lock.
     raw->Run();
     raw->finished = true;
-    if (!raw->failure)
+    if (raw->outcome.Ok())
         return true;
     NoteFailure(raw->offset);
     return false;
@@ -181,7 +183,7 @@ void PictureQueue::Work() {
         // Nothing after a picture that failed is used.
         if (job->offset < firstFailure_)
             job->Run();
-        if (job->failure)
+        if (!job->outcome.Ok())
             NoteFailure(job->offset);
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -200,7 +202,7 @@ bool PictureQueue::HandOverOldest(bool wait) {
         else if (!job.finished)
             return false;
     }
-    if (job.failure)
+    if (!job.outcome.Ok())
         return false;
     if (job.about) {
         project_.Settings.TakeAboutPicture(std::move(job.picture.jpeg),
@@ -214,9 +216,9 @@ bool PictureQueue::HandOverOldest(bool wait) {
     return true;
 }
 
-std::optional<PictureQueue::Failure> PictureQueue::Finish() {
+Outcome PictureQueue::Finish() {
     while (!jobs_.empty())
         if (!HandOverOldest(true))
-            return jobs_.front()->failure;
-    return std::nullopt;
+            return jobs_.front()->outcome;
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Project.h"
 #include "stage/JpegPicture.h"
 #include "stage/Stage.h"
@@ -34,14 +35,6 @@ public:
     PictureQueue(const PictureQueue&) = delete;
     PictureQueue& operator=(const PictureQueue&) = delete;
 
-    // Why a picture was not had: its chunk's offset, the reason, and whether the reason is an
-    // error to be raised (corrupt pixels, a picture too large to hold) rather than a refusal.
-    struct Failure {
-        qint64 offset = -1;
-        QString reason;
-        bool raised = false;
-    };
-
     // Queues the picture of the chunk at offset, whose header gave size. noMemory is the
     // refusal should memory run short for it. False when this picture or an earlier one has
     // failed: Finish() then tells which.
@@ -57,8 +50,9 @@ public:
     bool ApplyMosaicBlock(Stage& stage, const uint8_t* bytes, int64_t size, const Rect& rect);
 
     // Waits for every queued picture and hands the results over in file order, up to the first
-    // that failed, which it returns.
-    std::optional<Failure> Finish();
+    // that failed, which it returns with its chunk's offset: CorruptPicture for an error to be
+    // raised (corrupt pixels, a picture too large to hold), Refused otherwise.
+    Outcome Finish();
 
     // How many pictures are queued and not yet handed over, and how many may be.
     size_t Queued() const { return jobs_.size(); }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Project.h"
 #include "projectfile/ReadBudget.h"
 
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
 
 // Told how far a read has got: Begin once with the file size, Position before each chunk head,
 // End however the read ends (exceptions included).
@@ -15,12 +19,6 @@ public:
     virtual void Begin(qint64 size) = 0;
     virtual void Position(qint64 position) = 0;
     virtual void End() = 0;
-};
-
-// Why a read failed and at which byte offset (of the header or chunk that failed).
-struct ReadError {
-    QString reason;
-    qint64 offset = -1;
 };
 
 // How a read is carried out; the defaults are what the editor and the tool use.
@@ -37,11 +35,15 @@ struct ReadOptions {
 // what had been applied and the caller clears it. Errors while decoding a picture are thrown
 // (StagewrightError) after the observer's End. Whatever the threads, the outcome is that of
 // reading and decoding one chunk after the other: the first chunk in the file that fails
-// decides it.
+// decides it. error, when given, is told why the read failed and at which byte offset (of the
+// header or chunk that failed): Refused, or CorruptPicture for an error that is thrown.
 bool ReadProject(QIODevice& device, Project& project, ProgressObserver* progress = nullptr,
-                 ReadError* error = nullptr, const ReadOptions& options = {});
+                 Outcome* error = nullptr, const ReadOptions& options = {});
 
-// Writes the project; sets project.FileKey to the new key first. False at the first short write.
-bool WriteProject(QIODevice& device, Project& project);
+// Writes the project with a new file key and gives back that key; nothing at the first short
+// write or for a project that cannot be written. The project is never changed: the caller that
+// saved keeps the key.
+std::optional<std::array<uint8_t, 2>> WriteProject(QIODevice& device, const Project& project);
 // The same with a given moment of saving (UTC), for reproducible output.
-bool WriteProject(QIODevice& device, Project& project, const QDateTime& nowUtc);
+std::optional<std::array<uint8_t, 2>> WriteProject(QIODevice& device, const Project& project,
+                                                   const QDateTime& nowUtc);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <optional>
 
 namespace {
 
@@ -39,31 +38,34 @@ private:
 
 class Reader {
 public:
-    Reader(QIODevice& device, Project& project, ProgressObserver* progress, ReadError* error,
+    Reader(QIODevice& device, Project& project, ProgressObserver* progress, Outcome* error,
            const ReadOptions& options)
-        : device_(device), project_(project), progress_(progress), error_(error),
-          options_(options), budget_(device.size(), options.limits) {}
+        : device_(device), project_(project), progress_(progress), error_(error), options_(options),
+          budget_(device.size(), options.limits) {}
 
     bool Run();
 
 private:
-    bool Fail(qint64 offset, const QString& reason) {
+    bool Fail(const Outcome& failure) {
         if (error_)
-            *error_ = {reason, offset};
+            *error_ = failure;
         return false;
+    }
+    bool Fail(qint64 offset, const QString& reason) { return Fail(Refusal(reason, offset)); }
+    static Outcome Refusal(const QString& reason, qint64 offset) {
+        return Outcome::Failed(Outcome::Failure::Refused, reason, offset);
     }
     bool ReadHeaders();
     bool ReadChunks();
     // The chunks up to the end marker; the refusal that stopped them, if any.
-    std::optional<ReadError> ReadChunkList(ProgressGuard& progress, PictureQueue& pictures);
-    std::optional<ReadError> ReadChunk(qint64 start, uint32_t type, uint32_t length,
-                                       PictureQueue& pictures);
+    Outcome ReadChunkList(ProgressGuard& progress, PictureQueue& pictures);
+    Outcome ReadChunk(qint64 start, uint32_t type, uint32_t length, PictureQueue& pictures);
     qint64 Remaining() const { return size_ - device_.pos(); }
 
     QIODevice& device_;
     Project& project_;
     ProgressObserver* progress_;
-    ReadError* error_;
+    Outcome* error_;
     const ReadOptions& options_;
     ReadBudget budget_;
     qint64 size_ = 0;
@@ -125,47 +127,46 @@ bool Reader::ReadHeaders() {
 bool Reader::ReadChunks() {
     ProgressGuard progress(progress_, size_);
     PictureQueue pictures(project_, options_.decodeThreads, options_.inlinePixels);
-    std::optional<ReadError> refusal;
+    Outcome refusal;
     try {
         refusal = ReadChunkList(progress, pictures);
     } catch (const std::bad_alloc&) {
-        refusal = ReadError{QStringLiteral("Out of memory"), chunkStart_};
+        refusal = Refusal(QStringLiteral("Out of memory"), chunkStart_);
     }
     // Every picture still being decoded lies before whatever stopped the read, so a picture that
     // failed is the failure to report.
-    if (const auto failed = pictures.Finish()) {
-        Fail(failed->offset, failed->reason);
-        if (failed->raised)
-            throw StagewrightError(failed->reason);
+    if (const Outcome failed = pictures.Finish(); !failed) {
+        Fail(failed);
+        if (failed.failure == Outcome::Failure::CorruptPicture)
+            throw StagewrightError(failed.reason);
         return false;
     }
-    if (refusal)
-        return Fail(refusal->offset, refusal->reason);
+    if (!refusal)
+        return Fail(refusal);
     return true;
 }
 
-std::optional<ReadError> Reader::ReadChunkList(ProgressGuard& progress, PictureQueue& pictures) {
+Outcome Reader::ReadChunkList(ProgressGuard& progress, PictureQueue& pictures) {
     for (;;) {
         const qint64 start = chunkStart_ = device_.pos();
         progress.Position(start);
         uint8_t head[8] = {};
         const qint64 got = device_.read(reinterpret_cast<char*>(head), 8);
         if (got < 2)
-            return ReadError{QStringLiteral("The file ends without an end marker"), start};
+            return Refusal(QStringLiteral("The file ends without an end marker"), start);
         const uint32_t type = uint32_t(GetBE32(head));
         if (got >= 4 && type == ChunkType::EndMarker)
-            return std::nullopt;
+            return {};
         if (got < 8)
-            return ReadError{QStringLiteral("The chunk head is cut short"), start};
-        if (auto refusal = ReadChunk(start, type, uint32_t(GetBE32(head + 4)), pictures))
-            return refusal;
+            return Refusal(QStringLiteral("The chunk head is cut short"), start);
+        if (Outcome read = ReadChunk(start, type, uint32_t(GetBE32(head + 4)), pictures); !read)
+            return read;
     }
 }
 
-std::optional<ReadError> Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length,
-                                           PictureQueue& pictures) {
+Outcome Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length, PictureQueue& pictures) {
     // The offset travels beside the reason, so the reason does not repeat it.
-    const auto chunkError = [&](const QString& reason) { return ReadError{reason, start}; };
+    const auto chunkError = [&](const QString& reason) { return Refusal(reason, start); };
     bool (*reader)(ChunkInput&) = nullptr;
     switch (type) {
     case ChunkType::StagePicture: reader = ReadStagePictureChunk; break;
@@ -198,17 +199,17 @@ std::optional<ReadError> Reader::ReadChunk(qint64 start, uint32_t type, uint32_t
         // A chunk of another type is passed over without reading it.
         if (!device_.seek(device_.pos() + payload))
             return chunkError(QStringLiteral("The device cannot seek"));
-        return std::nullopt;
+        return {};
     }
     ChunkInput in{device_, project_, start, length, budget_, pictures, {}};
     if (!reader(in))
         return chunkError(in.reason);
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
 
-bool ReadProject(QIODevice& device, Project& project, ProgressObserver* progress, ReadError* error,
+bool ReadProject(QIODevice& device, Project& project, ProgressObserver* progress, Outcome* error,
                  const ReadOptions& options) {
     if (error)
         *error = {};

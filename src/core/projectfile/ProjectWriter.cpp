@@ -31,9 +31,9 @@ qint64 FileSize(const Project& project, const std::vector<MosaicBlock>& blocks) 
     return total;
 }
 
-bool WriteHeaders(QIODevice& device, Project& project, const QDateTime& now) {
+bool WriteHeaders(QIODevice& device, const Project& project, const std::array<uint8_t, 2>& key,
+                  const QDateTime& now) {
     const QDate date = now.date();
-    const int msec = now.time().msec();
 
     uint8_t fileHeader[32] = {};
     PutBE16(fileHeader, kVersion);
@@ -43,10 +43,8 @@ bool WriteHeaders(QIODevice& device, Project& project, const QDateTime& now) {
     PutBE16(fileHeader + 12, uint32_t(date.month()));
     PutBE16(fileHeader + 14, project.Settings.Adult() ? 1 : 0);
     PutBE16(fileHeader + 20, uint32_t(date.day()));
-    // The key is the project's from here on, even when the write fails later.
-    PutBE16(project.FileKey.data(), uint32_t(msec));
-    fileHeader[28] = project.FileKey[0];
-    fileHeader[29] = project.FileKey[1];
+    fileHeader[28] = key[0];
+    fileHeader[29] = key[1];
     uint32_t sum = 0;
     for (int i = 0; i < 30; ++i)
         sum += fileHeader[i];
@@ -70,22 +68,23 @@ bool WriteHeaders(QIODevice& device, Project& project, const QDateTime& now) {
 
 } // namespace
 
-bool WriteProject(QIODevice& device, Project& project) {
+std::optional<std::array<uint8_t, 2>> WriteProject(QIODevice& device, const Project& project) {
     return WriteProject(device, project, QDateTime::currentDateTimeUtc());
 }
 
-bool WriteProject(QIODevice& device, Project& project, const QDateTime& nowUtc) {
+std::optional<std::array<uint8_t, 2>> WriteProject(QIODevice& device, const Project& project,
+                                                   const QDateTime& nowUtc) {
     // Without a stage there is no picture size; beyond 65535 the stage numbers no longer fit.
     if (project.Stages.empty() || project.Stages.size() > kMaxStages)
-        return false;
+        return std::nullopt;
     if (!device.isOpen() || !device.isWritable() || !device.seek(0))
-        return false;
+        return std::nullopt;
     // The mosaic blocks are encoded first, each right after its bounds were found, while the
     // mask's bytes are still in the cache; they also give the file's size.
     std::vector<MosaicBlock> blocks(project.Stages.size());
     for (size_t i = 0; i < project.Stages.size(); ++i)
         if (!EncodeMosaicBlock(*project.Stages[i], blocks[i]))
-            return false;
+            return std::nullopt;
     if (auto* buffer = qobject_cast<QBuffer*>(&device)) {
         try {
             buffer->buffer().reserve(qsizetype(FileSize(project, blocks)));
@@ -94,14 +93,16 @@ bool WriteProject(QIODevice& device, Project& project, const QDateTime& nowUtc) 
         }
     }
     const QDateTime now = nowUtc.toUTC();
-    if (!WriteHeaders(device, project, now))
-        return false;
+    // The key is the milliseconds of the moment of saving.
+    std::array<uint8_t, 2> key;
+    PutBE16(key.data(), uint32_t(now.time().msec()));
+    if (!WriteHeaders(device, project, key, now))
+        return std::nullopt;
 
     const FileSettings& settings = project.Settings;
-    if (!WritePasswordChunk(settings, device, project.FileKey) ||
-        !WriteAboutPictureChunk(settings, device) || !WriteAboutTextChunk(settings, device) ||
-        !WriteUrlChunk(settings, device))
-        return false;
+    if (!WritePasswordChunk(settings, device, key) || !WriteAboutPictureChunk(settings, device) ||
+        !WriteAboutTextChunk(settings, device) || !WriteUrlChunk(settings, device))
+        return std::nullopt;
 
     for (size_t i = 0; i < project.Stages.size(); ++i) {
         const Stage& stage = *project.Stages[i];
@@ -110,9 +111,11 @@ bool WriteProject(QIODevice& device, Project& project, const QDateTime& nowUtc) 
             !WriteStageTextChunk(stage, device, position) ||
             !WriteMosaicChunk(blocks[i], device, position) ||
             !WriteActionTextChunks(stage, device, position))
-            return false;
+            return std::nullopt;
     }
 
     const uint8_t endMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    return ChunkIo::Write(device, endMarker, 4);
+    if (!ChunkIo::Write(device, endMarker, 4))
+        return std::nullopt;
+    return key;
 }

@@ -16,8 +16,8 @@ bool ReadPasswordFile(const QString& path, QByteArray& password, QString& error)
         error = QStringLiteral("%1: cannot open it: %2").arg(path, reason);
         return false;
     }
-    if (!FolderReader::PasswordFromFileBytes(bytes, password, error)) {
-        error = QStringLiteral("%1: %2").arg(path, error);
+    if (const Outcome taken = FolderReader::PasswordFromFileBytes(bytes, password); !taken) {
+        error = QStringLiteral("%1: %2").arg(path, taken.reason);
         return false;
     }
     return true;
@@ -60,16 +60,12 @@ int RunBuild(const QStringList& args) {
     }
 
     Project project;
-    try {
-        FolderReader::DiskFolder folder(dir);
-        FolderReader::Read(folder, project, parser.isSet(passwordFile) ? &password : nullptr);
-    } catch (const FolderReader::FolderError& e) {
-        Tool::Err(QStringLiteral("%1: %2").arg(dir, e.message));
+    FolderReader::DiskFolder folder(dir);
+    if (const Outcome read =
+            FolderReader::Read(folder, project, parser.isSet(passwordFile) ? &password : nullptr);
+        !read) {
+        Tool::Err(QStringLiteral("%1: %2").arg(dir, read.reason));
         return Tool::kExitFailed;
     }
-    if (!Tool::CheckSavable(project, error) || !Tool::SaveProjectFile(out, project, error)) {
-        Tool::Err(QStringLiteral("%1: %2").arg(out, error));
-        return Tool::kExitFailed;
-    }
-    return Tool::kExitOk;
+    return Tool::SaveProjectFileOrSay(out, project) ? Tool::kExitOk : Tool::kExitFailed;
 }

@@ -1,6 +1,8 @@
 #include "Commands.h"
 #include "ToolSupport.h"
 
+#include "ProjectFiles.h"
+
 int RunCheck(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -18,10 +20,10 @@ int RunCheck(const QStringList& args) {
     bool allReadable = true;
     for (const QString& path : parser.positionalArguments()) {
         Project project;
-        Tool::LoadFailure failure;
-        if (!Tool::LoadProjectFile(path, project, failure)) {
+        const Outcome opened = ProjectFiles::Open(path, project);
+        if (!opened) {
             allReadable = false;
-            Tool::Out(QStringLiteral("%1: refused: %2\n").arg(path, Tool::Describe(failure)));
+            Tool::Out(QStringLiteral("%1: refused: %2\n").arg(path, Tool::Describe(opened)));
             continue;
         }
         QString notes;

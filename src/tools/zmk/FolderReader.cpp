@@ -2,6 +2,7 @@
 
 #include "ProjectFolder.h"
 
+#include "NewStage.h"
 #include "StagewrightError.h"
 #include "files/WholeFile.h"
 #include "stage/JpegPicture.h"
@@ -27,8 +28,9 @@ namespace FolderReader {
 
 namespace {
 
+// Thrown from wherever the reading is, caught by Read.
 [[noreturn]] void Refuse(const QString& where, const QString& what) {
-    throw FolderError{where.isEmpty() ? what : where + QStringLiteral(": ") + what};
+    throw StagewrightError(where.isEmpty() ? what : where + QStringLiteral(": ") + what);
 }
 
 bool IsControl(QChar c) {
@@ -164,12 +166,14 @@ void ReadSettings(Files& files, const QJsonObject& o, FileSettings& s, const QBy
     const QString name = Name(about, where);
     const QByteArray jpeg = ReadNamed(files, where, name, kMaxAboutJpegBytes);
     const QString named = where + QStringLiteral(" (") + name + QLatin1Char(')');
+    bool loaded = false;
     try {
-        if (!s.LoadAboutPicture(jpeg.constData(), jpeg.size(), s.AppearFlags()))
-            Refuse(named, QStringLiteral("not a JPEG picture"));
+        loaded = s.LoadAboutPicture(jpeg.constData(), jpeg.size(), s.AppearFlags());
     } catch (const StagewrightError& e) {
         Refuse(named, e.Message());
     }
+    if (!loaded)
+        Refuse(named, QStringLiteral("not a JPEG picture"));
 }
 
 void ReadMask(Files& files, const QString& where, const QString& name, Stage& stage) {
@@ -204,31 +208,21 @@ void ReadMask(Files& files, const QString& where, const QString& name, Stage& st
     stage.ReplaceMask(std::move(read));
 }
 
-void ReadStage(Files& files, const QJsonObject& o, int number, Stage& stage,
-               const Project& project) {
+std::unique_ptr<Stage> ReadStage(Files& files, const QJsonObject& o, int number,
+                                 const Project& project) {
     const QString where = QStringLiteral("stage %1").arg(number);
-    const QJsonValue picture = o.value(QStringLiteral("picture"));
-    if (picture.isUndefined() || picture.isNull())
+    const QJsonValue pictureName = o.value(QStringLiteral("picture"));
+    if (pictureName.isUndefined() || pictureName.isNull())
         Refuse(where, QStringLiteral("no picture: every stage needs one"));
-    const QString name = Name(picture, where + QStringLiteral(" picture"));
+    const QString name = Name(pictureName, where + QStringLiteral(" picture"));
     const QString pictureWhere = where + QStringLiteral(" picture (") + name + QLatin1Char(')');
-    const QByteArray jpeg =
-        ReadNamed(files, where + QStringLiteral(" picture"), name, kMaxStageJpegBytes);
-    try {
-        if (!stage.LoadPicture(jpeg.constData(), jpeg.size()))
-            Refuse(pictureWhere, QStringLiteral("not a JPEG picture"));
-    } catch (const StagewrightError& e) {
-        Refuse(pictureWhere, e.Message());
-    }
-    if (!project.FitsPictureSize(stage)) {
-        const Rect& size = stage.GetPictureRect();
-        const Rect& first = project.Stages.front()->GetPictureRect();
-        Refuse(pictureWhere, QStringLiteral("it is %1 x %2 pixels, but stage 1 is %3 x %4")
-                                 .arg(size.Width())
-                                 .arg(size.Height())
-                                 .arg(first.Width())
-                                 .arg(first.Height()));
-    }
+    std::unique_ptr<Stage> made;
+    const Outcome picture = NewStage::FromJpeg(
+        ReadNamed(files, where + QStringLiteral(" picture"), name, kMaxStageJpegBytes), project,
+        made);
+    if (!picture)
+        Refuse(pictureWhere, picture.reason);
+    Stage& stage = *made;
 
     stage.SetStageText(Text(o, QStringLiteral("text"), where + QStringLiteral(" text")));
 
@@ -240,7 +234,7 @@ void ReadStage(Files& files, const QJsonObject& o, int number, Stage& stage,
 
     const QJsonValue actions = o.value(QStringLiteral("actions"));
     if (actions.isUndefined() || actions.isNull())
-        return;
+        return made;
     if (!actions.isArray())
         Refuse(where + QStringLiteral(" actions"), QStringLiteral("expected an array"));
     int n = 0;
@@ -259,6 +253,34 @@ void ReadStage(Files& files, const QJsonObject& o, int number, Stage& stage,
         const Rect box{side(0, "left"), side(1, "top"), side(2, "right"), side(3, "bottom")};
         stage.AddLoadedAction(
             Text(a.toObject(), QStringLiteral("text"), at + QStringLiteral(" text")), box);
+    }
+    return made;
+}
+
+void ReadFolder(Files& files, Project& project, const QByteArray* password) {
+    const QJsonObject root = ReadJson(files);
+    const QJsonValue stages = root.value(QStringLiteral("stages"));
+    if (!stages.isArray())
+        Refuse(QStringLiteral("stages"), QStringLiteral("expected an array of stages"));
+    const QJsonArray list = stages.toArray();
+    // Before any picture is read: a project file cannot hold more.
+    if (list.size() > kMaxStages)
+        Refuse(QStringLiteral("stages"),
+               QStringLiteral("%1 stages, a project file holds at most %2")
+                   .arg(list.size())
+                   .arg(kMaxStages));
+
+    const QJsonValue settings = root.value(QStringLiteral("settings"));
+    if (!settings.isUndefined() && !settings.isObject())
+        Refuse(QStringLiteral("settings"), QStringLiteral("expected an object"));
+    ReadSettings(files, settings.toObject(), project.Settings, password);
+
+    int number = 0;
+    for (const QJsonValue& entry : list) {
+        ++number;
+        if (!entry.isObject())
+            Refuse(QStringLiteral("stage %1").arg(number), QStringLiteral("expected an object"));
+        project.InsertStage(-1, ReadStage(files, entry.toObject(), number, project));
     }
 }
 
@@ -340,35 +362,19 @@ bool MemoryFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes,
     return true;
 }
 
-void Read(Files& files, Project& project, const QByteArray* password) {
-    const QJsonObject root = ReadJson(files);
-    const QJsonValue stages = root.value(QStringLiteral("stages"));
-    if (!stages.isArray())
-        Refuse(QStringLiteral("stages"), QStringLiteral("expected an array of stages"));
-    const QJsonArray list = stages.toArray();
-    // Before any picture is read: a project file cannot hold more.
-    if (list.size() > kMaxStages)
-        Refuse(QStringLiteral("stages"), QStringLiteral("%1 stages, a project file holds at most %2")
-                                             .arg(list.size())
-                                             .arg(kMaxStages));
-
-    const QJsonValue settings = root.value(QStringLiteral("settings"));
-    if (!settings.isUndefined() && !settings.isObject())
-        Refuse(QStringLiteral("settings"), QStringLiteral("expected an object"));
-    ReadSettings(files, settings.toObject(), project.Settings, password);
-
-    int number = 0;
-    for (const QJsonValue& entry : list) {
-        ++number;
-        if (!entry.isObject())
-            Refuse(QStringLiteral("stage %1").arg(number), QStringLiteral("expected an object"));
-        auto stage = std::make_unique<Stage>();
-        ReadStage(files, entry.toObject(), number, *stage, project);
-        project.InsertStage(-1, std::move(stage));
+Outcome Read(Files& files, Project& project, const QByteArray* password) {
+    try {
+        ReadFolder(files, project, password);
+    } catch (const StagewrightError& e) {
+        return Outcome::Failed(Outcome::Failure::BadInput, e.Message());
     }
+    return {};
 }
 
-bool PasswordFromFileBytes(const QByteArray& bytes, QByteArray& password, QString& error) {
+Outcome PasswordFromFileBytes(const QByteArray& bytes, QByteArray& password) {
+    const auto refuse = [](const QString& reason) {
+        return Outcome::Failed(Outcome::Failure::BadInput, reason);
+    };
     QByteArray utf8 = bytes;
     if (utf8.endsWith("\r\n"))
         utf8.chop(2);
@@ -376,30 +382,22 @@ bool PasswordFromFileBytes(const QByteArray& bytes, QByteArray& password, QStrin
         utf8.chop(1);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(utf8);
-    if (decoder.hasError()) {
-        error = QStringLiteral("the password file is not UTF-8 text");
-        return false;
-    }
+    if (decoder.hasError())
+        return refuse(QStringLiteral("the password file is not UTF-8 text"));
     for (const QChar c : text) {
-        if (IsControl(c)) {
-            error = QStringLiteral("the password holds a control character (only one line end "
-                                   "at its end is allowed)");
-            return false;
-        }
+        if (IsControl(c))
+            return refuse(QStringLiteral("the password holds a control character (only one "
+                                         "line end at its end is allowed)"));
     }
     const auto cp932 = Cp932::FromQString(text);
-    if (!cp932) {
-        error = QStringLiteral("the password holds a character that CP932 cannot hold");
-        return false;
-    }
-    if (cp932->size() > FileSettings::kMaxPasswordBytes) {
-        error = QStringLiteral("the password is %1 bytes in CP932, at most %2 are allowed")
-                    .arg(cp932->size())
-                    .arg(FileSettings::kMaxPasswordBytes);
-        return false;
-    }
+    if (!cp932)
+        return refuse(QStringLiteral("the password holds a character that CP932 cannot hold"));
+    if (cp932->size() > FileSettings::kMaxPasswordBytes)
+        return refuse(QStringLiteral("the password is %1 bytes in CP932, at most %2 are allowed")
+                          .arg(cp932->size())
+                          .arg(FileSettings::kMaxPasswordBytes));
     password = *cp932;
-    return true;
+    return {};
 }
 
 } // namespace FolderReader

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Project.h"
 
 #include <QByteArray>
@@ -21,11 +22,6 @@ inline constexpr qint64 kMaxMaskBytes = qint64(64) * 1024 * 1024;
 inline constexpr qint64 kMaxPasswordFileBytes = 1024;
 // The stage count is a 16-bit field of the file header.
 inline constexpr qsizetype kMaxStages = 65535;
-
-// Raised for anything that cannot go into a project; the message names the place.
-struct FolderError {
-    QString message;
-};
 
 // Where the files come from. Names that reach Read are already checked: relative, without
 // control characters and never climbing above the folder.
@@ -56,11 +52,12 @@ public:
 };
 
 // Builds the project from project.json and the files it names. password, when given, takes the
-// place of the one in project.json. Throws FolderError.
-void Read(Files& files, Project& project, const QByteArray* password);
+// place of the one in project.json. Anything that cannot go into a project fails with BadInput
+// and a reason that names the place; the project is then to be thrown away.
+Outcome Read(Files& files, Project& project, const QByteArray* password);
 
 // The password from the bytes of a password file (UTF-8 text; one line end at its end is not
-// part of it). False with a reason that never shows a character of the password.
-bool PasswordFromFileBytes(const QByteArray& bytes, QByteArray& password, QString& error);
+// part of it). Fails with BadInput and a reason that never shows a character of the password.
+Outcome PasswordFromFileBytes(const QByteArray& bytes, QByteArray& password);
 
 } // namespace FolderReader

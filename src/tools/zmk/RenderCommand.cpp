@@ -83,13 +83,12 @@ int RunRender(const QStringList& args) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    QString error;
     if (!composer.Raster().save(&buffer, "PNG")) {
         Tool::Err(QStringLiteral("%1: the picture could not be encoded").arg(out));
         return Tool::kExitFailed;
     }
-    if (!Tool::SaveBytes(out, png, error)) {
-        Tool::Err(QStringLiteral("%1: %2").arg(out, error));
+    if (const Outcome saved = Tool::SaveBytes(out, png); !saved) {
+        Tool::Err(QStringLiteral("%1: %2").arg(out, saved.reason));
         return Tool::kExitFailed;
     }
     return Tool::kExitOk;

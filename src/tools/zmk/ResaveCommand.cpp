@@ -19,10 +19,5 @@ int RunResave(const QStringList& args) {
     Project project;
     if (!Tool::LoadProjectFileOrSay(in, project))
         return Tool::kExitFailed;
-    QString error;
-    if (!Tool::CheckSavable(project, error) || !Tool::SaveProjectFile(out, project, error)) {
-        Tool::Err(QStringLiteral("%1: %2").arg(out, error));
-        return Tool::kExitFailed;
-    }
-    return Tool::kExitOk;
+    return Tool::SaveProjectFileOrSay(out, project) ? Tool::kExitOk : Tool::kExitFailed;
 }

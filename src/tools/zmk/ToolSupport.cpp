@@ -1,17 +1,13 @@
 #include "ToolSupport.h"
 
-#include "StagewrightError.h"
+#include "ProjectFiles.h"
 #include "files/SafeSave.h"
-#include "files/WholeFile.h"
-#include "projectfile/ProjectFile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
+#include <QIODevice>
 
 #include <bit>
 #include <cstdio>
-#include <new>
 
 namespace Tool {
 
@@ -56,94 +52,33 @@ int ParseArguments(QCommandLineParser& parser, const QStringList& args, const QS
     return kGoOn;
 }
 
-bool LoadProjectFile(const QString& path, Project& project, LoadFailure& failure) {
-    QFile file;
-    QString reason;
-    // At once: a FIFO would hang the read, a device would feed it without end.
-    if (!WholeFile::OpenRegular(path, file, reason)) {
-        failure = {QStringLiteral("cannot open it: %1").arg(reason), -1};
-        return false;
-    }
-    ReadError error;
-    try {
-        if (ReadProject(file, project, nullptr, &error))
-            return true;
-    } catch (const StagewrightError& e) {
-        // The reader has noted the chunk where decoding failed.
-        error.reason = e.Message();
-    } catch (const std::bad_alloc&) {
-        error.reason = QStringLiteral("out of memory");
-    }
-    failure = {error.reason.isEmpty() ? QStringLiteral("refused") : error.reason, error.offset};
-    return false;
-}
-
 bool LoadProjectFileOrSay(const QString& path, Project& project) {
-    LoadFailure failure;
-    if (LoadProjectFile(path, project, failure))
+    const Outcome opened = ProjectFiles::Open(path, project);
+    if (opened)
         return true;
-    Err(QStringLiteral("%1: %2").arg(path, Describe(failure)));
+    Err(QStringLiteral("%1: %2").arg(path, Describe(opened)));
     return false;
 }
 
-QString Describe(const LoadFailure& failure) {
-    if (failure.offset < 0)
-        return failure.reason;
-    return QStringLiteral("%1 (at byte offset %2)").arg(failure.reason).arg(failure.offset);
+QString Describe(const Outcome& outcome) {
+    if (outcome.offset < 0)
+        return outcome.reason;
+    return QStringLiteral("%1 (at byte offset %2)").arg(outcome.reason).arg(outcome.offset);
 }
 
-namespace {
-
-bool SaveAside(const QString& path, QString& error,
-               const std::function<bool(QIODevice&)>& write) {
-    if (QFileInfo(path).isDir()) {
-        error = QStringLiteral("%1 is a directory").arg(path);
-        return false;
-    }
-    QString reason;
-    switch (SafeSave::Write(path, write, &reason)) {
-    case SafeSave::Result::Saved:
+bool SaveProjectFileOrSay(const QString& path, const Project& project) {
+    Outcome saved = ProjectFiles::MaySave(project);
+    if (saved)
+        saved = ProjectFiles::Save(path, project);
+    if (saved)
         return true;
-    case SafeSave::Result::CannotCreate:
-        error = QStringLiteral("cannot create %1: %2").arg(path, reason);
-        return false;
-    case SafeSave::Result::WriteFailed:
-        if (error.isEmpty())
-            error = reason.isEmpty() ? QStringLiteral("writing %1 failed").arg(path)
-                                     : QStringLiteral("writing %1 failed: %2").arg(path, reason);
-        return false;
-    }
+    Err(QStringLiteral("%1: %2").arg(path, saved.reason));
     return false;
 }
 
-} // namespace
-
-bool SaveProjectFile(const QString& path, Project& project, QString& error) {
-    error.clear();
-    return SaveAside(path, error, [&](QIODevice& device) { return WriteProject(device, project); });
-}
-
-bool SaveBytes(const QString& path, const QByteArray& bytes, QString& error) {
-    error.clear();
-    return SaveAside(path, error,
-                     [&](QIODevice& device) { return device.write(bytes) == bytes.size(); });
-}
-
-bool CheckSavable(const Project& project, QString& error) {
-    switch (project.WhyNotSavable()) {
-    case Project::SaveRefusal::None:
-        return true;
-    case Project::SaveRefusal::TooFewStages:
-        error = QStringLiteral("a project needs at least two stages to be saved (it has %1)")
-                    .arg(project.Stages.size());
-        return false;
-    case Project::SaveRefusal::StageWithoutPicture:
-        // The writer would stop at this stage's picture chunk.
-        error = QStringLiteral("stage %1 has no picture, so the project cannot be saved")
-                    .arg(project.FirstStageWithoutPicture() + 1);
-        return false;
-    }
-    return false;
+Outcome SaveBytes(const QString& path, const QByteArray& bytes) {
+    return SafeSave::Write(path,
+                           [&](QIODevice& device) { return device.write(bytes) == bytes.size(); });
 }
 
 QString Sha256Hex(const QByteArray& bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Project.h"
 
 #include <QByteArray>
@@ -24,26 +25,15 @@ void Err(const QString& message);
 int ParseArguments(QCommandLineParser& parser, const QStringList& args, const QString& usage,
                    qsizetype minPositional, qsizetype maxPositional);
 
-struct LoadFailure {
-    QString reason;
-    qint64 offset = -1; // of the header or chunk where reading stopped; -1 when not read at all
-};
-
-// Reads a project file the way the editor opens it (pictures decoded). False with the reason
-// when the file cannot be opened or is refused; project is then to be thrown away.
-bool LoadProjectFile(const QString& path, Project& project, LoadFailure& failure);
-QString Describe(const LoadFailure& failure);
-// LoadProjectFile for a command that stops at a refusal: says "PATH: reason" on stderr.
+// The reason of a failure, with "(at byte offset N)" when it lies at a place in a file.
+QString Describe(const Outcome& outcome);
+// ProjectFiles::Open for a command that stops at a refusal: says "PATH: reason" on stderr.
 bool LoadProjectFileOrSay(const QString& path, Project& project);
-
-// Writes the project as the editor saves it. The file is written aside and only replaces path
-// when every byte was written, so a failure leaves any existing file untouched.
-bool SaveProjectFile(const QString& path, Project& project, QString& error);
-// The same for plain bytes.
-bool SaveBytes(const QString& path, const QByteArray& bytes, QString& error);
-
-// The editor saves only projects of two stages or more, each with its picture.
-bool CheckSavable(const Project& project, QString& error);
+// ProjectFiles::MaySave, then Save, for a command that stops at a failure: says "PATH: reason"
+// on stderr.
+bool SaveProjectFileOrSay(const QString& path, const Project& project);
+// Writes plain bytes the way a project is saved: aside, replacing path only when complete.
+Outcome SaveBytes(const QString& path, const QByteArray& bytes);
 
 QString Sha256Hex(const QByteArray& bytes);
 // Number of mosaic pixels (1 bits inside the picture).

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Outcome.h"
+#include "Project.h"
+
+#include <QByteArray>
+#include <memory>
+
+// Making a stage from a JPEG file's bytes, for the editor's Add button and zmk build alike.
+namespace NewStage {
+
+// A stage of the picture in jpeg, made for project but not put into it. The first stage of an
+// empty project may have any size; after that the picture must have stage 1's width and height.
+// Fails, leaving stage as it was, with NotJpeg, CorruptPicture (the decoder's words) or
+// WrongPictureSize (both sizes in the reason).
+Outcome FromJpeg(QByteArray jpeg, const Project& project, std::unique_ptr<Stage>& stage);
+
+} // namespace NewStage

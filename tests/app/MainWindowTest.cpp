@@ -1,5 +1,8 @@
 #include "AppFixture.h"
+#include "JpegFixtures.h"
+#include "ProjectDocument.h"
 #include "StagewrightError.h"
+#include "app/Cp932LineEdit.h"
 #include "app/MainWindow.h"
 #include "app/ProgressWindow.h"
 #include "app/StageListDelegate.h"
@@ -7,6 +10,8 @@
 #include "app/StageListView.h"
 #include "app/StandardError.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/stage/Cp932TextEdit.h"
+#include "app/stage/StageImage.h"
 #include "app/stage/StageWindow.h"
 
 #include <QAction>
@@ -18,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <vector>
 
@@ -561,6 +567,64 @@ TEST_F(MainWindowTest, ClosingHidesTheStageAndSettingsWindowsWithoutAQuestion) {
     EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
     EXPECT_TRUE(dialogs->shown.empty());
     EXPECT_EQ(mainWindow.project().Stages.size(), 2u) << "closing only hides";
+}
+
+// The windows keep no idea of the project of their own: a change made through the document
+// alone shows in the caption, the list, the stage window and the settings window.
+TEST_F(MainWindowTest, EveryWindowFollowsChangesMadeThroughTheDocumentAlone) {
+    MainWindow mainWindow;
+    mainWindow.show();
+    AddStages(mainWindow, {Qt::red, Qt::green});
+    mainWindow.stageList()->SelectPosition(0);
+    mainWindow.editStageButton()->click();
+    StageWindow* stageWindow = mainWindow.stageWindow(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(stageWindow));
+    mainWindow.fileSettingsButton()->click();
+    SettingsWindow* settings = mainWindow.settingsWindow();
+    ProjectDocument& document = mainWindow.document();
+    const Stage& stage = document.StageAt(0);
+
+    ASSERT_TRUE(document.AddStageFromJpeg(Fixtures::MakeJpeg(64, 48, Qt::blue), 0));
+    EXPECT_EQ(ItemTexts(mainWindow),
+              (QStringList{QStringLiteral("Stage1"), QStringLiteral("Stage2"),
+                           QStringLiteral("Stage3")}));
+    EXPECT_EQ(stageWindow->windowTitle(), QStringLiteral("Stage 2"));
+    ASSERT_TRUE(document.MoveStage(1, 2));
+    EXPECT_EQ(stageWindow->windowTitle(), QStringLiteral("Stage 3"));
+    EXPECT_EQ(mainWindow.stageList()->model()->index(2, 0).data(Qt::DecorationRole).value<QImage>(),
+              stage.ThumbNail());
+
+    stageWindow->ChangeMode(EditMode::EditMosaic);
+    const QRgb before = stageWindow->stageImage()->Raster().pixel(20, 20);
+    document.PaintMosaic(stage, {10, 10, 30, 30}, true);
+    document.Record(stage, nullptr);
+    EXPECT_EQ(stageWindow->stageImage()->Raster().pixel(20, 20), before ^ 0x00FFFFFFu);
+    stageWindow->ChangeMode(EditMode::AddActionText);
+    document.InsertAction(stage, 0, {2, 2, 40, 40}, "A");
+    document.Record(stage, nullptr);
+    const QImage shown = stageWindow->stageImage()->Raster().copy();
+    stageWindow->RedrawRect({0, 0, 64, 48});
+    EXPECT_EQ(stageWindow->stageImage()->Raster(), shown) << "the new frame is shown";
+    document.SetStageText(stage, "typed");
+    EXPECT_EQ(stageWindow->stageTextEdit()->toPlainText(), QStringLiteral("typed"));
+    EXPECT_TRUE(stageWindow->undoButton()->isEnabled());
+    document.Undo(stage);
+    EXPECT_TRUE(stageWindow->stageTextEdit()->toPlainText().isEmpty());
+
+    document.SetRule(2);
+    document.SetUrl("http://example.jp/");
+    EXPECT_TRUE(settings->ruleButtons()[2]->isChecked());
+    EXPECT_EQ(settings->urlEdit()->text(), QStringLiteral("http://example.jp/"));
+
+    const QString path = dir.filePath(QStringLiteral("followed.zmk"));
+    ASSERT_TRUE(document.Save(path));
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("followed.zmk"));
+    EXPECT_EQ(mainWindow.currentFile(), path);
+
+    document.RemoveStage(2);
+    EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 2);
+    EXPECT_EQ(mainWindow.stageWindow(2), nullptr);
+    EXPECT_TRUE(dialogs->shown.empty());
 }
 
 TEST_F(MainWindowTest, AnUnhandledErrorOfACommandEndsInTheStandardErrorBox) {

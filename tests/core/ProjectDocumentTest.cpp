@@ -1,0 +1,297 @@
+#include "JpegFixtures.h"
+#include "ProjectCompare.h"
+#include "ProjectDocument.h"
+#include "StageFixtures.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document holding a file of three stages (the first with two action texts, a stage text and
+// some mosaic), opened from disk, so that "differs from the file" starts false.
+class ProjectDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("game.zmk"));
+        Project made;
+        auto first = Fixtures::StageWithPicture(96, 64);
+        first->AddLoadedAction("A", {5, 5, 30, 30});
+        first->AddLoadedAction("B", {40, 10, 80, 50});
+        first->SetStageText("text");
+        first->PaintMosaic({50, 30, 70, 50}, true);
+        made.Stages.push_back(std::move(first));
+        made.Stages.push_back(Fixtures::StageWithPicture(96, 64, Qt::red));
+        made.Stages.push_back(Fixtures::StageWithPicture(96, 64, Qt::green));
+        made.Settings.SetUrl("http://example.jp/");
+        ProjectDocument writer;
+        writer.Replace(std::move(made), QString());
+        ASSERT_TRUE(writer.Save(path));
+        ASSERT_TRUE(document.Open(path));
+        ASSERT_FALSE(document.IsModified());
+    }
+
+    const Stage& First() const { return document.StageAt(0); }
+    // The project the file holds now.
+    Project InFile() const {
+        ProjectDocument read;
+        EXPECT_TRUE(read.Open(path));
+        Project project;
+        EXPECT_TRUE(Fixtures::SaveAndReopen(read.project(), project));
+        return project;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    ProjectDocument document;
+};
+
+// A gesture on the first stage made through the document and recorded as its step.
+using Gesture = std::function<void(ProjectDocument&, const Stage&)>;
+
+void Paint(ProjectDocument& d, const Stage& s, bool value) {
+    const Rect block{0, 0, 32, 40};
+    QByteArray before = s.Mask().CopyBlock(block);
+    d.PaintMosaic(s, {4, 4, 24, 24}, value);
+    d.PaintMosaic(s, {10, 20, 30, 40}, value);
+    d.Record(s, MosaicEdit(block, std::move(before), s.Mask().CopyBlock(block)));
+}
+
+TEST_F(ProjectDocumentTest, EveryStageStepDiffersFromTheFileUntilUndoneOrSaved) {
+    struct Case {
+        const char* name;
+        Gesture gesture;
+    };
+    const Case cases[] = {
+        {"paint", [](ProjectDocument& d, const Stage& s) { Paint(d, s, true); }},
+        {"erase",
+         [](ProjectDocument& d, const Stage& s) {
+             const Rect block{48, 30, 72, 50};
+             QByteArray before = s.Mask().CopyBlock(block);
+             d.PaintMosaic(s, {55, 35, 65, 45}, false);
+             d.Record(s, MosaicEdit(block, std::move(before), s.Mask().CopyBlock(block)));
+         }},
+        {"add action text",
+         [](ProjectDocument& d, const Stage& s) {
+             d.InsertAction(s, 0, {1, 1, 1, 1}, {});
+             d.SetActionRect(s, 0, {1, 1, 20, 20});
+             d.SetActionText(s, 0, "new");
+             d.Record(s, ActionInsertEdit(0, {1, 1, 20, 20}, "new", QStringLiteral("add")));
+         }},
+        {"move action text",
+         [](ProjectDocument& d, const Stage& s) {
+             d.SetActionRect(s, 1, {41, 12, 81, 52});
+             d.SetActionRect(s, 1, {45, 12, 85, 52});
+             d.Record(s, ActionRectEdit(1, {40, 10, 80, 50}, {45, 12, 85, 52},
+                                        QStringLiteral("move")));
+         }},
+        {"resize action text",
+         [](ProjectDocument& d, const Stage& s) {
+             d.SetActionRect(s, 0, {5, 5, 60, 30});
+             d.Record(s, ActionRectEdit(0, {5, 5, 30, 30}, {5, 5, 60, 30},
+                                        QStringLiteral("resize")));
+         }},
+        {"action text's text",
+         [](ProjectDocument& d, const Stage& s) {
+             d.SetActionText(s, 1, "Bb");
+             d.Record(s, ActionTextEdit(1, "B", "Bb"));
+         }},
+        {"delete action text",
+         [](ProjectDocument& d, const Stage& s) {
+             d.RemoveAction(s, 0);
+             d.Record(s, ActionRemoveEdit(0, {5, 5, 30, 30}, "A", QStringLiteral("delete")));
+         }},
+        {"restack action text",
+         [](ProjectDocument& d, const Stage& s) {
+             ASSERT_TRUE(d.RestackAction(s, 1, 0));
+             d.Record(s, ActionRestackEdit(1, 0, QStringLiteral("front")));
+         }},
+        {"stage text typed",
+         [](ProjectDocument& d, const Stage& s) {
+             d.SetStageText(s, "text!");
+             d.SetStageText(s, "text!!"); // one step with the typing before it
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const Project opened = InFile();
+        QSignalSpy modified(&document, &ProjectDocument::modifiedChanged);
+        c.gesture(document, First());
+        EXPECT_TRUE(document.IsModified());
+        EXPECT_EQ(document.History(First()).Steps(), 1u);
+        ASSERT_EQ(modified.size(), 1);
+        EXPECT_TRUE(modified[0][0].toBool());
+
+        ASSERT_TRUE(document.Undo(First()));
+        EXPECT_FALSE(document.IsModified());
+        ASSERT_TRUE(document.Save(path));
+        EXPECT_EQ(Fixtures::DifferenceInFile(opened, InFile()), QString())
+            << "undone: the file as opened";
+        ASSERT_TRUE(document.Redo(First()));
+        EXPECT_TRUE(document.IsModified());
+
+        ASSERT_TRUE(document.Save(path));
+        EXPECT_FALSE(document.IsModified());
+        // The saved state is now after the step: taking it back differs again.
+        ASSERT_TRUE(document.Undo(First()));
+        EXPECT_TRUE(document.IsModified());
+        ASSERT_TRUE(document.Redo(First()));
+        EXPECT_FALSE(document.IsModified());
+    }
+}
+
+TEST_F(ProjectDocumentTest, AGestureDiffersWhileItLastsAndNotWhenItChangedNothingInTheEnd) {
+    document.SetActionRect(First(), 0, {6, 5, 31, 30});
+    EXPECT_TRUE(document.IsModified()) << "a drag in progress";
+    document.SetActionRect(First(), 0, {5, 5, 30, 30});
+    document.Record(First(), nullptr); // back where it started: no step
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(document.History(First()).Steps(), 0u);
+
+    // Typing that is deleted again leaves no step either.
+    document.SetStageText(First(), "texts");
+    document.SetStageText(First(), "text");
+    EXPECT_EQ(document.History(First()).Steps(), 0u);
+    EXPECT_FALSE(document.IsModified());
+}
+
+TEST_F(ProjectDocumentTest, ChangesWithoutAStepDifferUntilSaved) {
+    struct Case {
+        const char* name;
+        std::function<void(ProjectDocument&)> change;
+    };
+    const QByteArray jpeg = Fixtures::MakeJpeg(96, 64, Qt::blue);
+    const Case cases[] = {
+        {"stage added", [&](ProjectDocument& d) { ASSERT_TRUE(d.AddStageFromJpeg(jpeg, 1)); }},
+        {"stage removed", [](ProjectDocument& d) { d.RemoveStage(1); }},
+        {"stage moved", [](ProjectDocument& d) { ASSERT_TRUE(d.MoveStage(0, 1)); }},
+        {"rule", [](ProjectDocument& d) { d.SetRule(2); }},
+        {"adult", [](ProjectDocument& d) { d.SetAdult(true); }},
+        {"about text", [](ProjectDocument& d) { d.SetAboutText("about"); }},
+        {"url", [](ProjectDocument& d) { d.SetUrl("http://example.com/"); }},
+        {"password", [](ProjectDocument& d) { d.SetPassword("pw"); }},
+        {"timing", [](ProjectDocument& d) { d.SetAppearTiming(1); }},
+        {"place", [](ProjectDocument& d) { d.SetAppearPlace(1); }},
+        {"about picture", [&](ProjectDocument& d) { ASSERT_TRUE(d.LoadAboutPicture(jpeg)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.change(document);
+        EXPECT_TRUE(document.IsModified());
+        ASSERT_TRUE(document.Save(path));
+        EXPECT_FALSE(document.IsModified());
+    }
+
+    // Setting what is there already changes nothing.
+    SetUp();
+    document.SetUrl("http://example.jp/");
+    document.SetRule(document.Settings().Rules());
+    document.ClearAboutPicture();
+    EXPECT_FALSE(document.MoveStage(0, 3));
+    EXPECT_FALSE(document.IsModified());
+}
+
+TEST_F(ProjectDocumentTest, ARefusedSaveOrPictureChangesNothing) {
+    ASSERT_TRUE(document.MoveStage(0, 1));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    EXPECT_EQ(document.Save(folder).failure, Outcome::Failure::IsDirectory);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(document.FilePath(), path);
+
+    const Outcome wrongSize = document.AddStageFromJpeg(Fixtures::MakeJpeg(64, 96), 0);
+    EXPECT_EQ(wrongSize.failure, Outcome::Failure::WrongPictureSize);
+    EXPECT_EQ(document.StageCount(), 3);
+}
+
+TEST_F(ProjectDocumentTest, AnnouncesEachChangeWithWhatItTouched) {
+    QSignalSpy areas(&document, &ProjectDocument::stageAreaChanged);
+    QSignalSpy actions(&document, &ProjectDocument::actionTextsChanged);
+    QSignalSpy texts(&document, &ProjectDocument::stageTextChanged);
+    QSignalSpy steps(&document, &ProjectDocument::stageHistoryChanged);
+
+    Paint(document, First(), true);
+    ASSERT_EQ(areas.size(), 2);
+    EXPECT_EQ(areas[0][1].value<Rect>(), (Rect{4, 4, 25, 25}));
+    EXPECT_EQ(steps.size(), 1);
+    document.Undo(First());
+    ASSERT_EQ(areas.size(), 3);
+    EXPECT_EQ(areas[2][1].value<Rect>(), (Rect{0, 0, 32, 40})); // the step's block
+
+    document.SetActionRect(First(), 1, {40, 10, 90, 50});
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0][1].value<std::vector<Rect>>(),
+              (std::vector<Rect>{Rect{5, 5, 30, 30}, Rect{40, 10, 80, 50}}));
+    EXPECT_FALSE(actions[0][2].toBool());
+    document.RemoveAction(First(), 0);
+    EXPECT_TRUE(actions[1][2].toBool()) << "positions changed";
+
+    document.SetStageText(First(), "new");
+    EXPECT_EQ(texts.size(), 1);
+    document.Undo(First());
+    EXPECT_EQ(texts.size(), 2);
+    EXPECT_EQ(First().StageText(), QByteArray("text"));
+}
+
+TEST(EditHistory, RemembersTheSavedStateAcrossMergesDropsAndBudget) {
+    struct Step {
+        size_t bytes = 10;
+        bool typing = false;
+        int typed = 1;
+        size_t Bytes() const { return bytes; }
+        bool MergeWith(const Step& next) {
+            if (!typing || !next.typing)
+                return false;
+            typed += next.typed;
+            return true;
+        }
+        bool IsNoOp() const { return typed == 0; }
+    };
+    const auto typing = [](int typed) { return std::make_unique<Step>(Step{10, true, typed}); };
+
+    EditHistory<Step> history(100);
+    EXPECT_TRUE(history.IsClean());
+    history.Push(typing(1));
+    history.Push(typing(1));
+    EXPECT_EQ(history.Steps(), 1u) << "typing merges";
+    history.SetClean();
+    history.Push(typing(1));
+    EXPECT_EQ(history.Steps(), 2u) << "never into the saved step";
+    history.Push(typing(-1));
+    EXPECT_EQ(history.Steps(), 1u) << "typing deleted again is no step";
+    EXPECT_TRUE(history.IsClean());
+
+    // Saved after a step that was undone and then dropped by a new one: never clean again.
+    EditHistory<Step> dropped;
+    dropped.Push(std::make_unique<Step>());
+    dropped.Push(std::make_unique<Step>());
+    dropped.StepBack();
+    dropped.SetClean();
+    dropped.StepBack();
+    dropped.Push(std::make_unique<Step>());
+    EXPECT_FALSE(dropped.IsClean());
+    dropped.StepBack();
+    EXPECT_FALSE(dropped.IsClean());
+
+    // Over its budget the oldest steps go, and the saved state before them with them; a saved
+    // state after a dropped step stays where it was.
+    EditHistory<Step> bounded(30);
+    for (int i = 0; i < 4; ++i)
+        bounded.Push(std::make_unique<Step>());
+    EXPECT_EQ(bounded.Steps(), 3u);
+    bounded.SetClean();
+    bounded.Push(std::make_unique<Step>());
+    bounded.StepBack();
+    EXPECT_TRUE(bounded.IsClean());
+    while (bounded.StepBack()) {
+    }
+    EXPECT_FALSE(bounded.IsClean());
+}
+
+} // namespace

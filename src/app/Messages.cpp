@@ -24,20 +24,19 @@ void TellNoMemory(QWidget* owner) {
 }
 
 bool ReadPictureFile(QWidget* owner, const QString& path, QByteArray& bytes) {
-    switch (WholeFile::Read(path, bytes)) {
-    case WholeFile::Result::CannotOpen:
-        Tell(owner, QStringLiteral("そのファイルは開けません。"), Stagewright());
-        return false;
-    case WholeFile::Result::NoMemory:
+    switch (WholeFile::Read(path, bytes).failure) {
+    case Outcome::Failure::None:
+        return true;
+    case Outcome::Failure::OutOfMemory:
         TellNoMemory(owner);
         return false;
-    case WholeFile::Result::ShortRead:
+    case Outcome::Failure::ShortRead:
         Tell(owner, QStringLiteral("画像読み込み時に矛盾が発生しました。"), SWright());
         return false;
-    case WholeFile::Result::Ok:
-        break;
+    default:
+        Tell(owner, QStringLiteral("そのファイルは開けません。"), Stagewright());
+        return false;
     }
-    return true;
 }
 
 void TellNotJpeg(QWidget* owner) {

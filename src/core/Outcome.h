@@ -22,6 +22,8 @@ struct Outcome {
         CannotCreate,
         // Writing or replacing the file failed (cause, when the system gave one).
         WriteFailed,
+        // A file gave fewer bytes than its size said.
+        ShortRead,
         // A game needs at least two stages.
         TooFewStages,
         // Every stage is written with its picture; the reason names the stage.

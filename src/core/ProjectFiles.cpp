@@ -15,11 +15,11 @@ using Failure = Outcome::Failure;
 
 Outcome Open(const QString& path, Project& project, ProgressObserver* progress) {
     QFile file;
-    QString why;
     // At once: a FIFO would hang the read, a device would feed it without end.
-    if (!WholeFile::OpenRegular(path, file, why))
-        return Outcome::Failed(Failure::CannotOpen, QStringLiteral("cannot open it: %1").arg(why),
-                               -1, why);
+    if (const Outcome opened = WholeFile::OpenRegular(path, file); !opened)
+        return Outcome::Failed(Failure::CannotOpen,
+                               QStringLiteral("cannot open it: %1").arg(opened.reason), -1,
+                               opened.cause);
     Outcome report;
     try {
         if (ReadProject(file, project, progress, &report))

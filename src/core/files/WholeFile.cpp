@@ -43,22 +43,18 @@ int OpenRegularFd(const QString& path, WholeFile::Links links, qint64& size, QSt
 
 } // namespace
 
-WholeFile::Result WholeFile::Read(const QString& path, QByteArray& bytes, qint64 maxBytes,
-                                  QString* reason, Links links) {
+Outcome WholeFile::Read(const QString& path, QByteArray& bytes, qint64 maxBytes, Links links) {
+    using Failure = Outcome::Failure;
     QString why;
-    const auto fail = [&](Result result) {
-        if (reason)
-            *reason = why;
-        return result;
-    };
+    const auto fail = [&](Failure failure) { return Outcome::Failed(failure, why); };
     qint64 size = 0;
     const int fd = OpenRegularFd(path, links, size, why);
     if (fd < 0)
-        return fail(Result::CannotOpen);
+        return fail(Failure::CannotOpen);
     if (size > maxBytes) {
         ::close(fd);
         why = QStringLiteral("it is %1 bytes, more than the %2 allowed").arg(size).arg(maxBytes);
-        return fail(Result::CannotOpen);
+        return fail(Failure::CannotOpen);
     }
     QByteArray buffer;
     try {
@@ -66,7 +62,7 @@ WholeFile::Result WholeFile::Read(const QString& path, QByteArray& bytes, qint64
     } catch (const std::bad_alloc&) {
         ::close(fd);
         why = QStringLiteral("not enough memory for %1 bytes").arg(size);
-        return fail(Result::NoMemory);
+        return fail(Failure::OutOfMemory);
     }
     qint64 done = 0;
     while (done < size) {
@@ -81,22 +77,20 @@ WholeFile::Result WholeFile::Read(const QString& path, QByteArray& bytes, qint64
     }
     ::close(fd);
     if (done != size)
-        return fail(Result::ShortRead);
+        return fail(Failure::ShortRead);
     bytes = std::move(buffer);
-    if (reason)
-        reason->clear();
-    return Result::Ok;
+    return {};
 }
 
-bool WholeFile::OpenRegular(const QString& path, QFile& file, QString& reason) {
+Outcome WholeFile::OpenRegular(const QString& path, QFile& file) {
     qint64 size = 0;
+    QString reason;
     const int fd = OpenRegularFd(path, Links::Follow, size, reason);
-    if (fd < 0)
-        return false;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    if (fd >= 0) {
         reason = file.errorString();
         ::close(fd);
-        return false;
     }
-    return true;
+    return Outcome::Failed(Outcome::Failure::CannotOpen, reason, -1, reason);
 }

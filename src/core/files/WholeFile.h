@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 #include <limits>
@@ -11,15 +13,16 @@ class QFile;
 // or a device never hangs the program or fills its memory.
 class WholeFile {
 public:
-    enum class Result { Ok, CannotOpen, NoMemory, ShortRead };
     enum class Links { Follow, Refuse };
     static constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
 
-    // CannotOpen also stands for a file that is not a regular one or is larger than maxBytes;
-    // reason, when given, says which (in the system's words where it has some).
-    static Result Read(const QString& path, QByteArray& bytes, qint64 maxBytes = kNoLimit,
-                       QString* reason = nullptr, Links links = Links::Follow);
+    // Fails with CannotOpen (also for a file that is not a regular one or is larger than
+    // maxBytes; the reason says which, in the system's words where it has some), OutOfMemory or
+    // ShortRead; bytes are untouched then.
+    static Outcome Read(const QString& path, QByteArray& bytes, qint64 maxBytes = kNoLimit,
+                        Links links = Links::Follow);
 
-    // Opens path for reading when it is a regular file; false with the reason otherwise.
-    static bool OpenRegular(const QString& path, QFile& file, QString& reason);
+    // Opens path for reading when it is a regular file; fails with CannotOpen and the reason
+    // (also as the cause) otherwise.
+    static Outcome OpenRegular(const QString& path, QFile& file);
 };

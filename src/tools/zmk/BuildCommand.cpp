@@ -10,10 +10,9 @@ namespace {
 
 bool ReadPasswordFile(const QString& path, QByteArray& password, QString& error) {
     QByteArray bytes;
-    QString reason;
-    if (WholeFile::Read(path, bytes, FolderReader::kMaxPasswordFileBytes, &reason) !=
-        WholeFile::Result::Ok) {
-        error = QStringLiteral("%1: cannot open it: %2").arg(path, reason);
+    if (const Outcome read = WholeFile::Read(path, bytes, FolderReader::kMaxPasswordFileBytes);
+        !read) {
+        error = QStringLiteral("%1: cannot open it: %2").arg(path, read.reason);
         return false;
     }
     if (const Outcome taken = FolderReader::PasswordFromFileBytes(bytes, password); !taken) {

@@ -341,8 +341,9 @@ bool DiskFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes, Q
         pending = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
     }
     const QString path = prefix + parts.join(QLatin1Char('/'));
-    return WholeFile::Read(path, bytes, maxBytes, &reason, WholeFile::Links::Refuse) ==
-           WholeFile::Result::Ok;
+    const Outcome read = WholeFile::Read(path, bytes, maxBytes, WholeFile::Links::Refuse);
+    reason = read.reason;
+    return read.Ok();
 }
 
 bool MemoryFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes,

@@ -193,8 +193,7 @@ int RunInfo(const QStringList& args) {
         return Tool::kExitFailed;
     HeaderInfo header;
     QFile file;
-    QString reason;
-    if (!WholeFile::OpenRegular(path, file, reason) || !HeaderInfo::Peek(file, header)) {
+    if (!WholeFile::OpenRegular(path, file) || !HeaderInfo::Peek(file, header)) {
         Tool::Err(QStringLiteral("%1: cannot read the header again").arg(path));
         return Tool::kExitFailed;
     }

@@ -173,6 +173,10 @@ void SettingsWindow::ShowSettings() {
 
 void SettingsWindow::ShowAboutImage() {
     const QImage& image = settings().AboutImage();
+    // Every change of a setting comes here; typing into a field leaves the picture as it is.
+    if (shownImage_ && *shownImage_ == image.cacheKey())
+        return;
+    shownImage_ = image.cacheKey();
     aboutPictureView_->setPixmap(QPixmap::fromImage(image));
     aboutPictureView_->resize(image.size());
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class Cp932LineEdit;
 class ProjectDocument;
@@ -95,4 +96,5 @@ private:
     QLabel* aboutPictureView_ = nullptr;
     bool outerSizeSet_ = false;
     bool showing_ = false; // the controls are being set from the record
+    std::optional<qint64> shownImage_; // the cache key of the picture shown
 };

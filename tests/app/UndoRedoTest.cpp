@@ -262,6 +262,32 @@ TEST_F(UndoRedo, TheStageTextKeepsItsOwnUndoWhileItHasTheFocus) {
     EXPECT_EQ(Saved(), painted);
 }
 
+TEST_F(UndoRedo, TypingTheStageTextIsOneStepOfTheStage) {
+    const QByteArray before = Saved();
+    Cp932TextEdit* text = window->stageTextEdit();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("ab"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("c"));
+    EXPECT_EQ(stage->StageText(), QByteArray("ab\r\nc"));
+    EXPECT_EQ(window->history().Steps(), 1u);
+    EXPECT_EQ(window->undoButton()->toolTip(), QStringLiteral("元に戻す: ステージのテキスト"));
+
+    QTest::mouseClick(window->undoButton(), Qt::LeftButton);
+    EXPECT_TRUE(text->toPlainText().isEmpty());
+    EXPECT_EQ(Saved(), before);
+    QTest::mouseClick(window->redoButton(), Qt::LeftButton);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("ab\nc"));
+    EXPECT_EQ(stage->StageText(), QByteArray("ab\r\nc"));
+
+    // Typing after another step is a step of its own.
+    window->ChangeMode(EditMode::EditMosaic);
+    Drag(Qt::LeftButton, 20, 100, 30, 110);
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral("d"));
+    EXPECT_EQ(window->history().Steps(), 3u);
+}
+
 TEST_F(UndoRedo, UndoingAnAddedTextLeavesNoCurrentActionPastTheList) {
     TypeInDialog(QStringLiteral("a"));
     QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(190, 140));

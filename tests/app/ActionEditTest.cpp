@@ -414,7 +414,9 @@ TEST_F(Restacking, DeleteRemovesTheFrameAndRenumbersTheRest) {
     EXPECT_EQ(Shown(104, 50), Picture(104, 50)); // B's left side is gone
     // Commands that need a pick stay harmless without one: nothing changes, nothing is redrawn.
     int changes = 0;
-    QObject::connect(document.get(), &ProjectDocument::actionTextsChanged, [&] { ++changes; });
+    QObject counting;
+    QObject::connect(document.get(), &ProjectDocument::actionTextsChanged, &counting,
+                     [&] { ++changes; });
     for (ActionCommand c : {ActionCommand::MoveBack, ActionCommand::Delete, ActionCommand::EditText})
         form->editTool().Run(c);
     EXPECT_EQ(changes, 0);

@@ -9,13 +9,6 @@ ProjectDocument::ProjectDocument(QObject* parent) : QObject(parent) {}
 
 ProjectDocument::~ProjectDocument() = default;
 
-int ProjectDocument::PositionOf(const Stage* stage) const {
-    for (size_t i = 0; i < project_.Stages.size(); ++i)
-        if (project_.Stages[i].get() == stage)
-            return int(i);
-    return -1;
-}
-
 ProjectDocument::StageRecord& ProjectDocument::RecordOf(const Stage& stage) {
     return records_.at(&stage);
 }
@@ -181,6 +174,17 @@ bool ProjectDocument::MoveStage(int from, int to) {
     return true;
 }
 
+namespace {
+// Sets one field of the settings; true when what it reads differs afterwards (a setter may
+// keep a value other than the one given).
+template <class Get, class Set, class Value>
+bool SetField(FileSettings& settings, Get get, Set set, const Value& value) {
+    const auto before = (settings.*get)();
+    (settings.*set)(value);
+    return (settings.*get)() != before;
+}
+} // namespace
+
 void ProjectDocument::SettingChanged(bool changed) {
     if (!changed)
         return;
@@ -189,45 +193,35 @@ void ProjectDocument::SettingChanged(bool changed) {
 }
 
 void ProjectDocument::SetRule(int index) {
-    const int before = project_.Settings.Rules();
-    project_.Settings.SetRule(index);
-    SettingChanged(project_.Settings.Rules() != before);
+    SettingChanged(SetField(project_.Settings, &FileSettings::Rules, &FileSettings::SetRule, index));
 }
 
 void ProjectDocument::SetAdult(bool adult) {
-    const bool before = project_.Settings.Adult();
-    project_.Settings.SetAdult(adult);
-    SettingChanged(project_.Settings.Adult() != before);
+    SettingChanged(SetField(project_.Settings, &FileSettings::Adult, &FileSettings::SetAdult, adult));
 }
 
 void ProjectDocument::SetAboutText(const QByteArray& text) {
-    const bool changed = project_.Settings.AboutText() != text;
-    project_.Settings.SetAboutText(text);
-    SettingChanged(changed);
+    SettingChanged(
+        SetField(project_.Settings, &FileSettings::AboutText, &FileSettings::SetAboutText, text));
 }
 
 void ProjectDocument::SetUrl(const QByteArray& url) {
-    const bool changed = project_.Settings.URL() != url;
-    project_.Settings.SetUrl(url);
-    SettingChanged(changed);
+    SettingChanged(SetField(project_.Settings, &FileSettings::URL, &FileSettings::SetUrl, url));
 }
 
 void ProjectDocument::SetPassword(const QByteArray& password) {
-    const QByteArray before = project_.Settings.Password();
-    project_.Settings.SetPassword(password);
-    SettingChanged(project_.Settings.Password() != before);
+    SettingChanged(SetField(project_.Settings, &FileSettings::Password,
+                            &FileSettings::SetPassword, password));
 }
 
 void ProjectDocument::SetAppearTiming(int index) {
-    const int before = project_.Settings.AppearTiming();
-    project_.Settings.SetAppearTiming(index);
-    SettingChanged(project_.Settings.AppearTiming() != before);
+    SettingChanged(SetField(project_.Settings, &FileSettings::AppearTiming,
+                            &FileSettings::SetAppearTiming, index));
 }
 
 void ProjectDocument::SetAppearPlace(int index) {
-    const int before = project_.Settings.AppearPlace();
-    project_.Settings.SetAppearPlace(index);
-    SettingChanged(project_.Settings.AppearPlace() != before);
+    SettingChanged(SetField(project_.Settings, &FileSettings::AppearPlace,
+                            &FileSettings::SetAppearPlace, index));
 }
 
 bool ProjectDocument::LoadAboutPicture(const QByteArray& jpeg) {

@@ -33,8 +33,6 @@ public:
     int StageCount() const { return int(project_.Stages.size()); }
     // The stage at position, which must name one.
     const Stage& StageAt(int position) const { return *project_.Stages[size_t(position)]; }
-    // The position of a stage of this document; -1 for any other.
-    int PositionOf(const Stage* stage) const;
 
     // The file the project was last opened from or saved to; empty while untitled.
     const QString& FilePath() const { return filePath_; }

@@ -101,8 +101,11 @@ void StageWindow::BuildLayout() {
     stageTextEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     stageTextEdit_->SetCp932Text(stage_.StageText());
     connect(stageTextEdit_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!showingStageText_)
-            document_.SetStageText(stage_, stageTextEdit_->Cp932Text());
+        if (syncingStageText_)
+            return;
+        syncingStageText_ = true;
+        document_.SetStageText(stage_, stageTextEdit_->Cp932Text());
+        syncingStageText_ = false;
     });
 
     pictureScroll_ = new QScrollArea(this);
@@ -302,12 +305,12 @@ void StageWindow::RedrawFrames(const std::vector<Rect>& framesBefore, bool renum
 }
 
 void StageWindow::ShowStageText() {
-    // Typing here changed it already: the field keeps its cursor.
-    if (stageTextEdit_->Cp932Text() == stage_.StageText())
+    // Typing here changed it: the field shows it already and keeps its cursor.
+    if (syncingStageText_)
         return;
-    showingStageText_ = true;
+    syncingStageText_ = true;
     stageTextEdit_->SetCp932Text(stage_.StageText());
-    showingStageText_ = false;
+    syncingStageText_ = false;
 }
 
 QRadioButton* StageWindow::modeButton(EditMode mode) const {

@@ -138,7 +138,8 @@ private:
     MosaicPenTool mosaicPen_;
     EditMode editMode_ = EditMode::AddActionText;
     std::optional<MouseButton> held_;
-    bool showingStageText_ = false; // the stage text field is being set from the stage
+    // The stage text goes from the field to the stage or back; the echo is not passed on.
+    bool syncingStageText_ = false;
 
     QFrame* toolPanel_ = nullptr;
     QGroupBox* modeSelector_ = nullptr;

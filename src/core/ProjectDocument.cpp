@@ -5,7 +5,11 @@
 
 #include <utility>
 
-ProjectDocument::ProjectDocument(QObject* parent) : QObject(parent) {}
+ProjectDocument::ProjectDocument(QObject* parent)
+    : QObject(parent), clock_([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(
+              std::chrono::steady_clock::now().time_since_epoch());
+      }) {}
 
 ProjectDocument::~ProjectDocument() = default;
 
@@ -56,11 +60,6 @@ void ProjectDocument::UpdateStage(StageRecord& record) {
     UpdateModified();
 }
 
-void ProjectDocument::ChangedWithoutStep() {
-    changedWithoutStep_ = true;
-    UpdateModified();
-}
-
 void ProjectDocument::GestureChanged(const Stage& stage) {
     StageRecord& record = RecordOf(stage);
     if (record.gestureChanges)
@@ -85,6 +84,7 @@ void ProjectDocument::Clear() {
     ResetHistories();
     emit projectReset();
     emit settingsChanged();
+    emit projectHistoryChanged();
     UpdateModified();
 }
 
@@ -94,6 +94,7 @@ void ProjectDocument::Replace(Project project, const QString& path) {
     ResetHistories();
     emit projectReset();
     emit settingsChanged();
+    emit projectHistoryChanged();
     SetFilePath(path);
     UpdateModified();
 }
@@ -129,14 +130,174 @@ void ProjectDocument::MarkSaved(const QString& path, const std::array<uint8_t, 2
     UpdateModified();
 }
 
+namespace {
+// The memory a stage holds, with its history: what a step that holds the stage counts.
+size_t StageBytes(const Stage& stage, const StageHistory& history) {
+    size_t bytes = sizeof stage + size_t(stage.JpegData().size()) +
+                   size_t(stage.ImageBuffer().sizeInBytes()) +
+                   size_t(stage.ThumbNail().sizeInBytes()) + size_t(stage.Mask().Size()) +
+                   size_t(stage.StageText().size()) + history.Bytes();
+    for (const auto& action : stage.ActionTexts())
+        bytes += sizeof *action + size_t(action->GetText().size());
+    return bytes;
+}
+
+} // namespace
+
+// A stage added or deleted. The stage is in the project while the step is done (added) or
+// undone (deleted); the rest of the time the step holds it, with its history, so that it comes
+// back as it was.
+class ProjectDocument::StagePresence : public ProjectEdit {
+public:
+    // An added stage, at position.
+    StagePresence(int position, size_t bytes) : added_(true), position_(position), bytes_(bytes) {}
+    // A deleted stage, taken out of position.
+    StagePresence(int position, std::unique_ptr<Stage> stage, StageRecord record)
+        : added_(false), position_(position),
+          bytes_(sizeof *this + StageBytes(*stage, record.history)), stage_(std::move(stage)),
+          record_(std::move(record)) {}
+
+    QString Name() const override { return StepName(added_ ? ProjectStep::AddStage : ProjectStep::DeleteStage); }
+    void Undo(ProjectDocument& document) override { added_ ? TakeOut(document) : PutBack(document); }
+    void Redo(ProjectDocument& document) override { added_ ? PutBack(document) : TakeOut(document); }
+    size_t Bytes() const override { return bytes_; }
+
+private:
+    void TakeOut(ProjectDocument& document) {
+        stage_ = document.TakeStageOut(position_, record_);
+    }
+    void PutBack(ProjectDocument& document) {
+        document.PutStage(position_, std::move(stage_), std::move(record_));
+        record_ = StageRecord();
+    }
+
+    bool added_;
+    int position_;
+    size_t bytes_;
+    std::unique_ptr<Stage> stage_;
+    StageRecord record_;
+};
+
+class ProjectDocument::StageMove : public ProjectEdit {
+public:
+    StageMove(int from, int to) : from_(from), to_(to) {}
+    QString Name() const override { return StepName(ProjectStep::MoveStage); }
+    void Undo(ProjectDocument& document) override { document.MoveStageTo(to_, from_); }
+    void Redo(ProjectDocument& document) override { document.MoveStageTo(from_, to_); }
+    size_t Bytes() const override { return sizeof *this; }
+
+private:
+    int from_, to_;
+};
+
+namespace {
+bool IsTyped(ProjectStep setting) {
+    return setting == ProjectStep::AboutText || setting == ProjectStep::Url ||
+           setting == ProjectStep::Password;
+}
+
+bool SameSetting(ProjectStep setting, const FileSettings& a, const FileSettings& b) {
+    switch (setting) {
+    case ProjectStep::Rule: return a.Rules() == b.Rules();
+    case ProjectStep::Adult: return a.Adult() == b.Adult();
+    case ProjectStep::AboutText: return a.AboutText() == b.AboutText();
+    case ProjectStep::Url: return a.URL() == b.URL();
+    case ProjectStep::Password: return a.Password() == b.Password();
+    case ProjectStep::AppearTiming: return a.AppearTiming() == b.AppearTiming();
+    case ProjectStep::AppearPlace: return a.AppearPlace() == b.AppearPlace();
+    case ProjectStep::LoadAboutPicture:
+    case ProjectStep::ClearAboutPicture: return a.AboutJpeg() == b.AboutJpeg();
+    case ProjectStep::AddStage:
+    case ProjectStep::DeleteStage:
+    case ProjectStep::MoveStage: break;
+    }
+    return false;
+}
+
+size_t SettingsBytes(const FileSettings& settings) {
+    return size_t(settings.AboutText().size() + settings.URL().size() +
+                  settings.Password().size() + settings.AboutJpeg().size()) +
+           size_t(settings.AboutImage().sizeInBytes());
+}
+} // namespace
+
+// One setting changed: the settings before and after. Their texts and pictures are shared with
+// the project's until either changes, so a step is cheap.
+class ProjectDocument::SettingsChange : public ProjectEdit {
+public:
+    SettingsChange(ProjectStep setting, FileSettings before, FileSettings after,
+                   std::chrono::milliseconds at)
+        : setting_(setting), before_(std::move(before)), after_(std::move(after)), at_(at),
+          bytes_(sizeof *this + SettingsBytes(before_) + SettingsBytes(after_)) {}
+
+    QString Name() const override { return StepName(setting_); }
+    void Undo(ProjectDocument& document) override { document.ApplySettings(before_); }
+    void Redo(ProjectDocument& document) override { document.ApplySettings(after_); }
+    size_t Bytes() const override { return bytes_; }
+    // Typing on in the same text before a pause. The step keeps the bytes it counted first:
+    // a history's count must not change under it, and a text is small beside the budget.
+    bool MergeWith(const ProjectEdit& next) override {
+        const auto* typed = dynamic_cast<const SettingsChange*>(&next);
+        if (!typed || typed->setting_ != setting_ || !IsTyped(setting_) ||
+            typed->at_ - at_ >= kTypingPause)
+            return false;
+        after_ = typed->after_;
+        at_ = typed->at_;
+        return true;
+    }
+    bool IsNoOp() const override { return SameSetting(setting_, before_, after_); }
+
+private:
+    ProjectStep setting_;
+    FileSettings before_, after_;
+    std::chrono::milliseconds at_; // when the last change merged into this one came
+    size_t bytes_;
+};
+
+void ProjectDocument::PushProjectStep(std::unique_ptr<ProjectEdit> step) {
+    projectHistory_.Push(std::move(step));
+    UpdateModified();
+    emit projectHistoryChanged();
+}
+
+void ProjectDocument::PutStage(int position, std::unique_ptr<Stage> stage, StageRecord record) {
+    emit stageAboutToBeInserted(position);
+    if (record.differs)
+        ++differingStages_;
+    records_[stage.get()] = std::move(record);
+    project_.InsertStage(position, std::move(stage));
+    emit stageInserted(position);
+}
+
+std::unique_ptr<Stage> ProjectDocument::TakeStageOut(int position, StageRecord& record) {
+    emit stageAboutToBeRemoved(position);
+    std::unique_ptr<Stage> stage = project_.TakeStage(position);
+    const auto it = records_.find(stage.get());
+    if (it->second.differs)
+        --differingStages_;
+    record = std::move(it->second);
+    records_.erase(it);
+    emit stageRemoved(position);
+    return stage;
+}
+
+void ProjectDocument::MoveStageTo(int from, int to) {
+    emit stageAboutToBeMoved(from, to);
+    project_.MoveStage(from, to);
+    emit stageMoved(from, to);
+}
+
+void ProjectDocument::ApplySettings(const FileSettings& settings) {
+    project_.Settings = settings;
+    emit settingsChanged();
+}
+
 int ProjectDocument::InsertStage(int position, std::unique_ptr<Stage> stage) {
     const int count = StageCount();
     const int at = position < 0 || position >= count ? count : position;
-    emit stageAboutToBeInserted(at);
-    records_[stage.get()];
-    project_.InsertStage(at, std::move(stage));
-    emit stageInserted(at);
-    ChangedWithoutStep();
+    const size_t bytes = sizeof(StagePresence) + StageBytes(*stage, StageHistory());
+    PutStage(at, std::move(stage), StageRecord());
+    PushProjectStep(std::make_unique<StagePresence>(at, bytes));
     return at;
 }
 
@@ -151,14 +312,9 @@ Outcome ProjectDocument::AddStageFromJpeg(QByteArray jpeg, int position) {
 void ProjectDocument::RemoveStage(int position) {
     if (position < 0 || position >= StageCount())
         return;
-    emit stageAboutToBeRemoved(position);
-    const std::unique_ptr<Stage> stage = project_.TakeStage(position);
-    const auto it = records_.find(stage.get());
-    if (it->second.differs)
-        --differingStages_;
-    records_.erase(it);
-    emit stageRemoved(position);
-    ChangedWithoutStep();
+    StageRecord record;
+    std::unique_ptr<Stage> stage = TakeStageOut(position, record);
+    PushProjectStep(std::make_unique<StagePresence>(position, std::move(stage), std::move(record)));
 }
 
 bool ProjectDocument::MoveStage(int from, int to) {
@@ -167,78 +323,86 @@ bool ProjectDocument::MoveStage(int from, int to) {
         return false;
     if (from == to)
         return true;
-    emit stageAboutToBeMoved(from, to);
-    project_.MoveStage(from, to);
-    emit stageMoved(from, to);
-    ChangedWithoutStep();
+    MoveStageTo(from, to);
+    PushProjectStep(std::make_unique<StageMove>(from, to));
     return true;
 }
 
-namespace {
-// Sets one field of the settings; true when what it reads differs afterwards (a setter may
-// keep a value other than the one given).
-template <class Get, class Set, class Value>
-bool SetField(FileSettings& settings, Get get, Set set, const Value& value) {
-    const auto before = (settings.*get)();
-    (settings.*set)(value);
-    return (settings.*get)() != before;
-}
-} // namespace
-
-void ProjectDocument::SettingChanged(bool changed) {
-    if (!changed)
+template <class Change>
+void ProjectDocument::ChangeSetting(ProjectStep setting, Change change) {
+    FileSettings before = project_.Settings;
+    change(project_.Settings);
+    if (SameSetting(setting, before, project_.Settings))
         return;
     emit settingsChanged();
-    ChangedWithoutStep();
+    PushProjectStep(std::make_unique<SettingsChange>(setting, std::move(before),
+                                                     project_.Settings, clock_()));
 }
 
 void ProjectDocument::SetRule(int index) {
-    SettingChanged(SetField(project_.Settings, &FileSettings::Rules, &FileSettings::SetRule, index));
+    ChangeSetting(ProjectStep::Rule, [&](FileSettings& s) { s.SetRule(index); });
 }
 
 void ProjectDocument::SetAdult(bool adult) {
-    SettingChanged(SetField(project_.Settings, &FileSettings::Adult, &FileSettings::SetAdult, adult));
+    ChangeSetting(ProjectStep::Adult, [&](FileSettings& s) { s.SetAdult(adult); });
 }
 
 void ProjectDocument::SetAboutText(const QByteArray& text) {
-    SettingChanged(
-        SetField(project_.Settings, &FileSettings::AboutText, &FileSettings::SetAboutText, text));
+    ChangeSetting(ProjectStep::AboutText, [&](FileSettings& s) { s.SetAboutText(text); });
 }
 
 void ProjectDocument::SetUrl(const QByteArray& url) {
-    SettingChanged(SetField(project_.Settings, &FileSettings::URL, &FileSettings::SetUrl, url));
+    ChangeSetting(ProjectStep::Url, [&](FileSettings& s) { s.SetUrl(url); });
 }
 
 void ProjectDocument::SetPassword(const QByteArray& password) {
-    SettingChanged(SetField(project_.Settings, &FileSettings::Password,
-                            &FileSettings::SetPassword, password));
+    ChangeSetting(ProjectStep::Password, [&](FileSettings& s) { s.SetPassword(password); });
 }
 
 void ProjectDocument::SetAppearTiming(int index) {
-    SettingChanged(SetField(project_.Settings, &FileSettings::AppearTiming,
-                            &FileSettings::SetAppearTiming, index));
+    ChangeSetting(ProjectStep::AppearTiming, [&](FileSettings& s) { s.SetAppearTiming(index); });
 }
 
 void ProjectDocument::SetAppearPlace(int index) {
-    SettingChanged(SetField(project_.Settings, &FileSettings::AppearPlace,
-                            &FileSettings::SetAppearPlace, index));
+    ChangeSetting(ProjectStep::AppearPlace, [&](FileSettings& s) { s.SetAppearPlace(index); });
 }
 
 bool ProjectDocument::LoadAboutPicture(const QByteArray& jpeg) {
-    FileSettings& settings = project_.Settings;
-    if (!settings.LoadAboutPicture(jpeg.constData(), jpeg.size(), settings.AppearFlags()))
-        return false;
-    SettingChanged(true);
-    return true;
+    bool loaded = false;
+    ChangeSetting(ProjectStep::LoadAboutPicture, [&](FileSettings& s) {
+        loaded = s.LoadAboutPicture(jpeg.constData(), jpeg.size(), s.AppearFlags());
+    });
+    return loaded;
 }
 
 void ProjectDocument::ClearAboutPicture() {
-    const bool changed = !project_.Settings.AboutJpeg().isEmpty();
-    project_.Settings.ClearAboutPicture();
-    // The shown picture turns white even when there was none to drop.
-    emit settingsChanged();
-    if (changed)
-        ChangedWithoutStep();
+    if (project_.Settings.AboutJpeg().isEmpty()) {
+        // The shown picture turns white even when there was none to drop.
+        project_.Settings.ClearAboutPicture();
+        emit settingsChanged();
+        return;
+    }
+    ChangeSetting(ProjectStep::ClearAboutPicture, [](FileSettings& s) { s.ClearAboutPicture(); });
+}
+
+bool ProjectDocument::UndoProject() {
+    ProjectEdit* step = projectHistory_.StepBack();
+    if (!step)
+        return false;
+    step->Undo(*this);
+    UpdateModified();
+    emit projectHistoryChanged();
+    return true;
+}
+
+bool ProjectDocument::RedoProject() {
+    ProjectEdit* step = projectHistory_.StepForward();
+    if (!step)
+        return false;
+    step->Redo(*this);
+    UpdateModified();
+    emit projectHistoryChanged();
+    return true;
 }
 
 void ProjectDocument::PaintMosaic(const Stage& stage, const Rect& box, bool value) {

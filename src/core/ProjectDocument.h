@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -52,8 +54,8 @@ public:
     // failure leaves the file that was there, and the document, as they were.
     Outcome Save(const QString& path);
 
-    // Stages. InsertStage puts the stage before position (appends it for a position that names
-    // no stage) and returns where it went.
+    // Stages, each change one step of the project's history. InsertStage puts the stage before
+    // position (appends it for a position that names no stage) and returns where it went.
     int InsertStage(int position, std::unique_ptr<Stage> stage);
     // A stage of a JPEG picture's bytes, inserted so, when the picture may join the project.
     Outcome AddStageFromJpeg(QByteArray jpeg, int position);
@@ -62,7 +64,8 @@ public:
     // name stages.
     bool MoveStage(int from, int to);
 
-    // The file settings.
+    // The file settings. Each change is a step of the project's history; typing on in one text
+    // merges into the step before it until the user pauses.
     const FileSettings& Settings() const { return project_.Settings; }
     void SetRule(int index);
     void SetAdult(bool adult);
@@ -97,6 +100,16 @@ public:
     bool Undo(const Stage& stage);
     bool Redo(const Stage& stage);
     const ProjectHistory& projectHistory() const { return projectHistory_; }
+    // Takes back the project's last step (a stage added, deleted or moved, a setting), or does
+    // again the last one taken back; false when there was none.
+    bool UndoProject();
+    bool RedoProject();
+
+    // Typing in a settings text merges into one step while the keys come closer than this.
+    static constexpr std::chrono::milliseconds kTypingPause{1500};
+    using Clock = std::function<std::chrono::milliseconds()>;
+    // The time the pauses are measured with; a steady clock unless a test sets its own.
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
 
 signals:
     // Picture coordinates, right and bottom exclusive.
@@ -122,10 +135,16 @@ signals:
     void projectReset();
 
     void settingsChanged();
+    // A step of the project's history came or went, or was undone or redone.
+    void projectHistoryChanged();
     void fileChanged(const QString& path);
     void modifiedChanged(bool modified);
 
 private:
+    class StagePresence;
+    class StageMove;
+    class SettingsChange;
+
     struct StageRecord {
         StageHistory history;
         bool gestureChanges = false; // changed by a gesture not recorded yet
@@ -138,22 +157,27 @@ private:
     std::vector<Rect> Frames(const Stage& stage) const;
     // A gesture changed the stage.
     void GestureChanged(const Stage& stage);
-    // The project changed in a way no step records yet.
-    void ChangedWithoutStep();
-    // A setting was set; changed when its value differs now.
-    void SettingChanged(bool changed);
     void Applied(const Stage& stage, const StageEdit& edit, const std::vector<Rect>& framesBefore);
     void UpdateStage(StageRecord& record);
     void UpdateModified();
     void ResetHistories();
+    // The changes the project's steps make, announced like any other but recording nothing.
+    void PutStage(int position, std::unique_ptr<Stage> stage, StageRecord record);
+    std::unique_ptr<Stage> TakeStageOut(int position, StageRecord& record);
+    void MoveStageTo(int from, int to);
+    void ApplySettings(const FileSettings& settings);
+    void PushProjectStep(std::unique_ptr<ProjectEdit> step);
+    // Changes one setting through change, as one step when it changed anything.
+    template <class Change>
+    void ChangeSetting(ProjectStep setting, Change change);
     void MarkSaved(const QString& path, const std::array<uint8_t, 2>& fileKey);
 
     Project project_;
     QString filePath_;
     std::unordered_map<const Stage*, StageRecord> records_;
     ProjectHistory projectHistory_;
-    // Changes without a step since the last open or save: stages added, removed or moved,
-    // settings.
+    Clock clock_;
+    // The project differs from its file with no step to show for it.
     bool changedWithoutStep_ = false;
     // Stages whose history is away from the saved state or that a gesture is changing.
     int differingStages_ = 0;

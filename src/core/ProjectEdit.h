@@ -7,18 +7,44 @@
 
 class ProjectDocument;
 
+// The kinds of step of a project's history. The names are also the captions of the controls
+// that make the steps, so a step reads in the Edit menu as the user knows it.
+enum class ProjectStep {
+    AddStage,
+    DeleteStage,
+    MoveStage,
+    Rule,
+    Adult,
+    AboutText,
+    Url,
+    Password,
+    AppearTiming,
+    AppearPlace,
+    LoadAboutPicture,
+    ClearAboutPicture,
+};
+QString StepName(ProjectStep step);
+
 // A change of the project as a whole (its stages, its settings) as a step that can be taken
-// back and done again.
+// back and done again. A step may hold what it took out of the project (a deleted stage), so
+// applying it is not const.
 class ProjectEdit {
 public:
     virtual ~ProjectEdit() = default;
     // How the menus name the step.
     virtual QString Name() const = 0;
-    virtual void Undo(ProjectDocument& document) const = 0;
-    virtual void Redo(ProjectDocument& document) const = 0;
+    virtual void Undo(ProjectDocument& document) = 0;
+    virtual void Redo(ProjectDocument& document) = 0;
+    // Memory the step holds; fixed for the step's life, whichever way it was last applied.
     virtual size_t Bytes() const = 0;
     virtual bool MergeWith(const ProjectEdit&) { return false; }
     virtual bool IsNoOp() const { return false; }
 };
 
-using ProjectHistory = EditHistory<ProjectEdit>;
+class ProjectHistory : public EditHistory<ProjectEdit> {
+public:
+    // A deleted stage is held in its step with its picture, so the project keeps more than a
+    // stage does.
+    static constexpr size_t kBudgetBytes = size_t(256) << 20;
+    explicit ProjectHistory(size_t budgetBytes = kBudgetBytes) : EditHistory(budgetBytes) {}
+};

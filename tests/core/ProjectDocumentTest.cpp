@@ -1,8 +1,10 @@
 #include "JpegFixtures.h"
 #include "ProjectCompare.h"
 #include "ProjectDocument.h"
+#include "projectfile/ProjectFile.h"
 #include "StageFixtures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -160,41 +162,165 @@ TEST_F(ProjectDocumentTest, AGestureDiffersWhileItLastsAndNotWhenItChangedNothin
     EXPECT_FALSE(document.IsModified());
 }
 
-TEST_F(ProjectDocumentTest, ChangesWithoutAStepDifferUntilSaved) {
+// The bytes a save would write, at a fixed moment so that two writes compare byte for byte.
+QByteArray Written(const Project& project) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const QDateTime moment(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::UTC);
+    EXPECT_TRUE(WriteProject(buffer, project, moment));
+    return buffer.data();
+}
+
+TEST_F(ProjectDocumentTest, EveryProjectStepIsUndoneAndRedoneToTheBytesBeforeAndAfter) {
     struct Case {
         const char* name;
         std::function<void(ProjectDocument&)> change;
+        const char* step;
+        bool withAboutPicture = false; // the file has one before the change
     };
     const QByteArray jpeg = Fixtures::MakeJpeg(96, 64, Qt::blue);
     const Case cases[] = {
-        {"stage added", [&](ProjectDocument& d) { ASSERT_TRUE(d.AddStageFromJpeg(jpeg, 1)); }},
-        {"stage removed", [](ProjectDocument& d) { d.RemoveStage(1); }},
-        {"stage moved", [](ProjectDocument& d) { ASSERT_TRUE(d.MoveStage(0, 1)); }},
-        {"rule", [](ProjectDocument& d) { d.SetRule(2); }},
-        {"adult", [](ProjectDocument& d) { d.SetAdult(true); }},
-        {"about text", [](ProjectDocument& d) { d.SetAboutText("about"); }},
-        {"url", [](ProjectDocument& d) { d.SetUrl("http://example.com/"); }},
-        {"password", [](ProjectDocument& d) { d.SetPassword("pw"); }},
-        {"timing", [](ProjectDocument& d) { d.SetAppearTiming(1); }},
-        {"place", [](ProjectDocument& d) { d.SetAppearPlace(1); }},
-        {"about picture", [&](ProjectDocument& d) { ASSERT_TRUE(d.LoadAboutPicture(jpeg)); }},
+        {"stage added", [&](ProjectDocument& d) { ASSERT_TRUE(d.AddStageFromJpeg(jpeg, 1)); },
+         "ステージの追加"},
+        {"stage appended", [&](ProjectDocument& d) { ASSERT_TRUE(d.AddStageFromJpeg(jpeg, -1)); },
+         "ステージの追加"},
+        {"first stage deleted", [](ProjectDocument& d) { d.RemoveStage(0); }, "ステージの削除"},
+        {"last stage deleted", [](ProjectDocument& d) { d.RemoveStage(2); }, "ステージの削除"},
+        {"stage moved", [](ProjectDocument& d) { ASSERT_TRUE(d.MoveStage(0, 2)); },
+         "ステージの移動"},
+        {"rule", [](ProjectDocument& d) { d.SetRule(2); }, "ゲームルール"},
+        {"adult", [](ProjectDocument& d) { d.SetAdult(true); }, "X指定"},
+        {"about text", [](ProjectDocument& d) { d.SetAboutText("about"); },
+         "このファイルについてで表示するテキスト"},
+        {"url", [](ProjectDocument& d) { d.SetUrl("http://example.com/"); }, "URL"},
+        {"password", [](ProjectDocument& d) { d.SetPassword("pw"); }, "パスワード"},
+        // Only a file with an about picture stores when and where it shows.
+        {"timing", [](ProjectDocument& d) { d.SetAppearTiming(1); },
+         "「このファイルについて」の表示タイミング", true},
+        {"place", [](ProjectDocument& d) { d.SetAppearPlace(1); },
+         "「このファイルについて」の表示位置", true},
+        {"about picture", [&](ProjectDocument& d) { ASSERT_TRUE(d.LoadAboutPicture(jpeg)); },
+         "イメージの読み込み"},
+        {"about picture cleared", [](ProjectDocument& d) { d.ClearAboutPicture(); },
+         "イメージのクリア", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        c.change(document);
-        EXPECT_TRUE(document.IsModified());
+        QSignalSpy steps(&document, &ProjectDocument::projectHistoryChanged);
+        // Stage histories are untouched by project steps; one with a step shows that.
+        document.SetStageText(document.StageAt(1), "second");
+        if (c.withAboutPicture) {
+            ASSERT_TRUE(document.LoadAboutPicture(jpeg));
+        }
         ASSERT_TRUE(document.Save(path));
+        const QByteArray before = Written(document.project());
+        c.change(document);
+        const QByteArray after = Written(document.project());
+        ASSERT_NE(after, before);
+        EXPECT_TRUE(document.IsModified());
+        ASSERT_TRUE(document.projectHistory().NextUndo());
+        EXPECT_EQ(document.projectHistory().NextUndo()->Name(), QString::fromUtf8(c.step));
+        EXPECT_GE(steps.size(), 1);
+
+        ASSERT_TRUE(document.UndoProject());
+        EXPECT_EQ(Written(document.project()), before);
         EXPECT_FALSE(document.IsModified());
+        EXPECT_EQ(document.projectHistory().NextRedo()->Name(), QString::fromUtf8(c.step));
+        ASSERT_TRUE(document.RedoProject());
+        EXPECT_EQ(Written(document.project()), after);
+        EXPECT_TRUE(document.IsModified());
+
+        ASSERT_TRUE(document.Save(path));
+        ASSERT_TRUE(document.UndoProject());
+        EXPECT_TRUE(document.IsModified()) << "the file now holds the change";
+        ASSERT_TRUE(document.RedoProject());
+        EXPECT_FALSE(document.IsModified());
+        EXPECT_FALSE(document.RedoProject());
     }
 
-    // Setting what is there already changes nothing.
+    // Setting what is there already changes nothing and makes no step.
     SetUp();
     document.SetUrl("http://example.jp/");
     document.SetRule(document.Settings().Rules());
     document.ClearAboutPicture();
     EXPECT_FALSE(document.MoveStage(0, 3));
     EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(document.projectHistory().Steps(), 0u);
+    EXPECT_FALSE(document.UndoProject());
+}
+
+TEST_F(ProjectDocumentTest, ADeletedStageComesBackWithItsWorkAndItsHistory) {
+    const Stage* first = &First();
+    Paint(document, First(), true);
+    document.SetStageText(First(), "more");
+    const QByteArray edited = Written(document.project());
+    QSignalSpy inserted(&document, &ProjectDocument::stageInserted);
+
+    document.RemoveStage(0);
+    // The step holds the stage: its picture, raster and mask count against the budget.
+    EXPECT_GT(document.projectHistory().Bytes(),
+              size_t(first->JpegData().size() + first->ImageBuffer().sizeInBytes() +
+                     first->Mask().Size()));
+    ASSERT_TRUE(document.UndoProject());
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][0].toInt(), 0);
+    ASSERT_EQ(&First(), first) << "the very stage, so its window finds its history";
+    EXPECT_EQ(Written(document.project()), edited);
+    ASSERT_EQ(document.History(First()).Steps(), 2u);
+    EXPECT_TRUE(document.IsModified()) << "its own steps still differ from the file";
+
+    // Its own history goes on where it was.
+    ASSERT_TRUE(document.Undo(First()));
+    ASSERT_TRUE(document.Undo(First()));
+    EXPECT_FALSE(document.IsModified());
+    ASSERT_TRUE(document.Redo(First()));
+    EXPECT_TRUE(document.IsModified());
+
+    // Deleted while differing, the stage no longer counts; back, it counts again.
+    document.RemoveStage(0);
+    ASSERT_TRUE(document.Save(path));
+    EXPECT_FALSE(document.IsModified());
+    ASSERT_TRUE(document.UndoProject());
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(document.RedoProject());
+    EXPECT_FALSE(document.IsModified());
+}
+
+TEST_F(ProjectDocumentTest, TypingInASettingIsOneStepUntilAPauseOrAnotherField) {
+    std::chrono::milliseconds now{0};
+    document.SetClock([&] { return now; });
+    const auto type = [&](auto set, const char* text, int afterMs) {
+        now += std::chrono::milliseconds(afterMs);
+        (document.*set)(QByteArray(text));
+    };
+    type(&ProjectDocument::SetAboutText, "h", 0);
+    type(&ProjectDocument::SetAboutText, "he", 300);
+    type(&ProjectDocument::SetAboutText, "hel", 1400); // each key within the pause
+    EXPECT_EQ(document.projectHistory().Steps(), 1u);
+    type(&ProjectDocument::SetAboutText, "hell", 1500); // after a pause
+    EXPECT_EQ(document.projectHistory().Steps(), 2u);
+    type(&ProjectDocument::SetUrl, "u", 10);
+    type(&ProjectDocument::SetAboutText, "hello", 10); // another field came between
+    EXPECT_EQ(document.projectHistory().Steps(), 4u);
+    type(&ProjectDocument::SetPassword, "p", 10);
+    type(&ProjectDocument::SetPassword, "", 10); // typed and deleted again: no step
+    EXPECT_EQ(document.projectHistory().Steps(), 4u);
+
+    ASSERT_TRUE(document.UndoProject());
+    EXPECT_EQ(document.Settings().AboutText(), QByteArray("hell"));
+    ASSERT_TRUE(document.UndoProject());
+    EXPECT_EQ(document.Settings().URL(), QByteArray("http://example.jp/"));
+    ASSERT_TRUE(document.UndoProject());
+    EXPECT_EQ(document.Settings().AboutText(), QByteArray("hel"));
+    ASSERT_TRUE(document.UndoProject());
+    EXPECT_EQ(document.Settings().AboutText(), QByteArray());
+    EXPECT_FALSE(document.IsModified());
+
+    // Choices are a step each, however quick.
+    document.SetRule(1);
+    document.SetRule(2);
+    EXPECT_EQ(document.projectHistory().Steps(), 2u) << "the redo steps went";
 }
 
 TEST_F(ProjectDocumentTest, ARefusedSaveOrPictureChangesNothing) {

@@ -39,6 +39,9 @@ void StartEditor(MainWindow& mainWindow, const QString& file) {
     if (file.isEmpty())
         return;
     QTimer::singleShot(0, &mainWindow, [&mainWindow, file] {
-        RunCommand(&mainWindow, [&] { mainWindow.OpenProject(file); });
+        RunCommand(&mainWindow, [&] {
+            if (mainWindow.MayDiscardChanges())
+                mainWindow.OpenProject(file);
+        });
     });
 }

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 #include <algorithm>
@@ -67,6 +68,26 @@ bool QtDialogs::Message(QWidget* owner, const QString& text, const QString& capt
     return box.exec() == QMessageBox::Ok;
 }
 
+int QtDialogs::Choose(QWidget* owner, const QString& text, const QString& caption,
+                      const QStringList& choices) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::NoButton, owner);
+    QList<QAbstractButton*> buttons;
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        const auto role = i == 0                    ? QMessageBox::AcceptRole
+                          : i == choices.size() - 1 ? QMessageBox::RejectRole
+                                                    : QMessageBox::DestructiveRole;
+        buttons << box.addButton(choices[i], role);
+    }
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.constFirst()));
+        box.setEscapeButton(buttons.constLast());
+    }
+    WidenForCaption(box);
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return int(chosen >= 0 ? chosen : choices.size() - 1);
+}
+
 void QtDialogs::ErrorBox(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, owner);
@@ -88,7 +109,6 @@ QString QtDialogs::SaveFile(QWidget* owner, const QString& filter, const QString
                             const QString& defaultSuffix) {
     QFileDialog dialog(owner, QString(), QString(), ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

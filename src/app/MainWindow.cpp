@@ -35,13 +35,23 @@ MainWindow::MainWindow(QWidget* parent)
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint) {
     fileMenu_ = menuBar()->addMenu(QStringLiteral("File(&F)"));
-    newMenuItem_ = MakeMenuItem(QStringLiteral("New(&N)"), &MainWindow::newProject);
-    openMenuItem_ = MakeMenuItem(QStringLiteral("Open(&O)"), &MainWindow::open);
+    newMenuItem_ = MakeMenuItem(fileMenu_, QStringLiteral("New(&N)"), QKeySequence::New,
+                                &MainWindow::newProject);
+    openMenuItem_ = MakeMenuItem(fileMenu_, QStringLiteral("Open(&O)"), QKeySequence::Open,
+                                 &MainWindow::open);
     fileMenu_->addSeparator();
-    saveMenuItem_ = MakeMenuItem(QStringLiteral("Save(&S)"), &MainWindow::save);
-    saveAsMenuItem_ = MakeMenuItem(QStringLiteral("SaveAs(&A)"), &MainWindow::saveAs);
+    saveMenuItem_ = MakeMenuItem(fileMenu_, QStringLiteral("Save(&S)"), QKeySequence::Save,
+                                 &MainWindow::save);
+    saveAsMenuItem_ = MakeMenuItem(fileMenu_, QStringLiteral("SaveAs(&A)"), QKeySequence::SaveAs,
+                                   &MainWindow::saveAs);
     fileMenu_->addSeparator();
-    quitMenuItem_ = MakeMenuItem(QStringLiteral("Quit(&Q)"), &MainWindow::quit);
+    quitMenuItem_ = MakeMenuItem(fileMenu_, QStringLiteral("Quit(&Q)"), QKeySequence::Quit,
+                                 &MainWindow::quit);
+    editMenu_ = menuBar()->addMenu(QStringLiteral("Edit(&E)"));
+    undoMenuItem_ =
+        MakeMenuItem(editMenu_, QString(), QKeySequence::Undo, &MainWindow::undo);
+    redoMenuItem_ =
+        MakeMenuItem(editMenu_, QString(), QKeySequence::Redo, &MainWindow::redo);
 
     auto* client = new QWidget(this);
     client->setFixedSize(kClientWidth, kClientHeight);
@@ -59,6 +69,9 @@ MainWindow::MainWindow(QWidget* parent)
     connect(&document_, &ProjectDocument::stageMoved, this, &MainWindow::RenumberStages);
     connect(&document_, &ProjectDocument::projectReset, this, &MainWindow::RenumberStages);
     connect(&document_, &ProjectDocument::fileChanged, this, &MainWindow::ShowFileTitle);
+    connect(&document_, &ProjectDocument::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(&document_, &ProjectDocument::projectHistoryChanged, this,
+            &MainWindow::ShowProjectSteps);
     stageList_ = new StageListView(client);
     stageList_->setGeometry(0, 0, 185, 409);
     stageList_->setItemDelegate(new StageListDelegate(stageList_));
@@ -87,6 +100,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     NewSettingsWindow();
     ShowFileTitle();
+    ShowProjectSteps();
     progressWindow_ = new ProgressWindow(this);
 }
 
@@ -102,11 +116,35 @@ QString MainWindow::currentFile() const {
 }
 
 void MainWindow::ShowFileTitle() {
-    setWindowTitle(document_.FilePath().isEmpty() ? kUntitled : FileTitle(document_.FilePath()));
+    // "[*]" is where Qt shows the mark of unsaved changes.
+    setWindowTitle(
+        (document_.FilePath().isEmpty() ? kUntitled : FileTitle(document_.FilePath())) +
+        QStringLiteral("[*]"));
+    setWindowModified(document_.IsModified());
 }
 
-QAction* MainWindow::MakeMenuItem(const QString& caption, void (MainWindow::*command)()) {
-    QAction* action = fileMenu_->addAction(caption);
+void MainWindow::ShowProjectSteps() {
+    const ProjectHistory& history = document_.projectHistory();
+    const auto show = [](QAction* item, const QString& caption, const ProjectEdit* step) {
+        item->setEnabled(step);
+        // A step's name is no mnemonic.
+        item->setText(step ? caption + QStringLiteral(": ") +
+                                 QString(step->Name()).replace(QLatin1Char('&'),
+                                                               QStringLiteral("&&"))
+                           : caption);
+    };
+    show(undoMenuItem_, QStringLiteral("Undo(&U)"), history.NextUndo());
+    show(redoMenuItem_, QStringLiteral("Redo(&R)"), history.NextRedo());
+}
+
+void MainWindow::ShareCommandsWith(QWidget& window) {
+    window.addAction(saveMenuItem_);
+}
+
+QAction* MainWindow::MakeMenuItem(QMenu* menu, const QString& caption,
+                                  QKeySequence::StandardKey key, void (MainWindow::*command)()) {
+    QAction* action = menu->addAction(caption);
+    action->setShortcuts(key);
     connect(action, &QAction::triggered, this,
             [this, command] { RunCommand(this, [this, command] { (this->*command)(); }); });
     return action;
@@ -132,6 +170,9 @@ StageWindow* MainWindow::stageWindow(int position) const {
 void MainWindow::NewSettingsWindow() {
     settingsWindow_.reset();
     settingsWindow_ = std::make_unique<SettingsWindow>(document_, this);
+    ShareCommandsWith(*settingsWindow_);
+    // Its changes are the project's steps.
+    settingsWindow_->addActions({undoMenuItem_, redoMenuItem_});
 }
 
 void MainWindow::ClearProject() {
@@ -177,15 +218,48 @@ void MainWindow::MoveStage(int from, int to) {
     document_.MoveStage(from, to);
 }
 
+bool MainWindow::MayDiscardChanges() {
+    if (!document_.IsModified())
+        return true;
+    const QStringList choices{QStringLiteral("保存"), QStringLiteral("保存しない"),
+                              QStringLiteral("キャンセル")};
+    switch (Dialogs::Instance().Choose(this, QStringLiteral("変更を保存しますか？"),
+                                       Messages::SWright(), choices)) {
+    case 0:
+        save();
+        return !document_.IsModified();
+    case 1:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void MainWindow::newProject() {
+    if (!MayDiscardChanges())
+        return;
     ClearProject();
+    // A new project has no file yet: saving it must never replace the one open before.
+    document_.SetFilePath(QString());
 }
 
 void MainWindow::quit() {
     close();
 }
 
+void MainWindow::undo() {
+    document_.UndoProject();
+}
+
+void MainWindow::redo() {
+    document_.RedoProject();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!MayDiscardChanges()) {
+        event->ignore();
+        return;
+    }
     for (int i = 0; i < document_.StageCount(); ++i)
         if (StageWindow* window = stageWindow(i))
             window->close();
@@ -221,6 +295,7 @@ void MainWindow::editSelectedStage() {
     if (!window) {
         window = std::make_unique<StageWindow>(document_, stage, this);
         window->SetStageNumber(position + 1);
+        ShareCommandsWith(*window);
     }
     BringBack(*window);
 }
@@ -246,6 +321,8 @@ void MainWindow::moveSelectedStageDown() {
 }
 
 void MainWindow::open() {
+    if (!MayDiscardChanges())
+        return;
     const QString path = Dialogs::Instance().OpenFile(this, kProjectFilter);
     if (path.isEmpty())
         return;

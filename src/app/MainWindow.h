@@ -2,6 +2,7 @@
 
 #include "ProjectDocument.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QString>
 #include <map>
@@ -16,9 +17,9 @@ class SettingsWindow;
 class StageWindow;
 class ProgressWindow;
 
-// The main window: owns the project's document, the stage list and the File menu. The stage
-// windows live beside the document's stages, created the first time a stage is shown and
-// destroyed with the stage.
+// The main window: owns the project's document, the stage list and the File and Edit menus.
+// The stage windows live beside the document's stages, created the first time a stage is shown
+// and destroyed with the stage.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -43,6 +44,9 @@ public:
     QAction* saveMenuItem() const { return saveMenuItem_; }
     QAction* saveAsMenuItem() const { return saveAsMenuItem_; }
     QAction* quitMenuItem() const { return quitMenuItem_; }
+    QMenu* editMenu() const { return editMenu_; }
+    QAction* undoMenuItem() const { return undoMenuItem_; }
+    QAction* redoMenuItem() const { return redoMenuItem_; }
     StageListView* stageList() const { return stageList_; }
     StageListModel* stageListModel() const { return stageListModel_.get(); }
     QPushButton* addStageButton() const { return addStageButton_; }
@@ -60,13 +64,20 @@ public:
     void OpenProject(const QString& path);
     void SaveProject(const QString& path);
 
-    // The commands of the File menu, the buttons and the list. The controls run each through
-    // the standard error box.
+    // Before the project is discarded: when it has unsaved changes, asks whether to save them.
+    // False when they are to be kept: the user cancelled, or chose to save and the save did not
+    // happen (refused, cancelled or failed).
+    bool MayDiscardChanges();
+
+    // The commands of the menus, the buttons and the list. The controls run each through the
+    // standard error box.
     void newProject();
     void open();
     void save();
     void saveAs();
     void quit();
+    void undo();
+    void redo();
     void addStage();
     void deleteSelectedStage();
     void editSelectedStage();
@@ -79,12 +90,16 @@ protected:
 
 private:
     QPushButton* MakeButton(const QString& caption, int top, void (MainWindow::*command)());
-    QAction* MakeMenuItem(const QString& caption, void (MainWindow::*command)());
+    QAction* MakeMenuItem(QMenu* menu, const QString& caption, QKeySequence::StandardKey key,
+                          void (MainWindow::*command)());
     // Gives the stage windows their numbers and leaves no stage selected; after every change
     // of the stage list.
     void RenumberStages();
     void NewSettingsWindow();
     void ShowFileTitle();
+    void ShowProjectSteps();
+    // Makes the commands that work from every window work from window too.
+    void ShareCommandsWith(QWidget& window);
     // False, after telling the user, when the project may not be saved yet.
     bool MaySave();
 
@@ -101,6 +116,9 @@ private:
     QAction* saveMenuItem_ = nullptr;
     QAction* saveAsMenuItem_ = nullptr;
     QAction* quitMenuItem_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    QAction* undoMenuItem_ = nullptr;
+    QAction* redoMenuItem_ = nullptr;
     StageListView* stageList_ = nullptr;
     QPushButton* addStageButton_ = nullptr;
     QPushButton* deleteStageButton_ = nullptr;

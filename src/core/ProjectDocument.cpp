@@ -105,6 +105,8 @@ Outcome ProjectDocument::Open(const QString& path, ProgressObserver* progress) {
     const Outcome opened = ProjectFiles::Open(path, read, progress);
     if (opened)
         Replace(std::move(read), path);
+    else
+        SetFilePath(QString()); // what is left is no file's content
     return opened;
 }
 

@@ -48,7 +48,8 @@ public:
     void Clear();
     // Takes over a project read from path; nothing differs from the file then.
     void Replace(Project project, const QString& path);
-    // Clears the project and reads the file at path into it; a file refused leaves it cleared.
+    // Clears the project and reads the file at path into it; a file refused leaves it cleared
+    // and untitled.
     Outcome Open(const QString& path, ProgressObserver* progress = nullptr);
     // Writes the project to path, which becomes its file; nothing differs from it then. A
     // failure leaves the file that was there, and the document, as they were.

@@ -9,9 +9,17 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
+
+// A window's caption as the window system shows it: Qt puts the mark of unsaved changes ("*")
+// where the title says "[*]", or nothing.
+inline QString ShownCaption(QWidget& window) {
+    window.winId();
+    return window.windowHandle()->title();
+}
 
 // Installs scripted dialogs for one test and gives it a scratch directory.
 class AppFixture : public ::testing::Test {

@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
     mainWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
 
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("untitled"));
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
     EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
     EXPECT_EQ(mainWindow.centralWidget()->size(), QSize(287, 412));
     EXPECT_EQ(mainWindow.minimumSize(), mainWindow.maximumSize()) << "the user cannot resize it";
@@ -90,19 +90,31 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
     EXPECT_EQ(mainWindow.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_EQ(mainWindow.font().pixelSize(), 12);
 
-    // The File menu, items and separators top to bottom, no shortcuts.
+    // The File and Edit menus, items and separators top to bottom, with the platform's keys.
     const QList<QAction*> menus = mainWindow.menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("File(&F)"));
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("Edit(&E)"));
     QStringList items;
-    for (QAction* a : menus[0]->menu()->actions()) {
+    QList<QKeySequence> keys;
+    for (QAction* a : menus[0]->menu()->actions() + menus[1]->menu()->actions()) {
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        EXPECT_TRUE(a->shortcut().isEmpty());
+        if (!a->isSeparator())
+            keys << a->shortcut();
     }
     EXPECT_EQ(items, (QStringList{QStringLiteral("New(&N)"), QStringLiteral("Open(&O)"),
                                   QStringLiteral("-"), QStringLiteral("Save(&S)"),
                                   QStringLiteral("SaveAs(&A)"), QStringLiteral("-"),
-                                  QStringLiteral("Quit(&Q)")}));
+                                  QStringLiteral("Quit(&Q)"), QStringLiteral("Undo(&U)"),
+                                  QStringLiteral("Redo(&R)")}));
+    const QKeySequence::StandardKey standard[] = {
+        QKeySequence::New,  QKeySequence::Open, QKeySequence::Save, QKeySequence::SaveAs,
+        QKeySequence::Quit, QKeySequence::Undo, QKeySequence::Redo};
+    ASSERT_EQ(keys.size(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(keys[i], QKeySequence::keyBindings(standard[i]).value(0)) << i;
+    EXPECT_FALSE(mainWindow.undoMenuItem()->isEnabled()) << "nothing to undo yet";
+    EXPECT_FALSE(mainWindow.redoMenuItem()->isEnabled());
 
     EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 0);
     ASSERT_NE(mainWindow.settingsWindow(), nullptr);
@@ -520,7 +532,7 @@ TEST_F(MainWindowTest, ARightButtonDoubleClickOpensNothing) {
     EXPECT_EQ(mainWindow.stageWindow(1), nullptr);
 }
 
-TEST_F(MainWindowTest, NewDiscardsStagesAndGivesAFreshSettingsWindow) {
+TEST_F(MainWindowTest, NewAsksThenDiscardsStagesAndGivesAFreshSettingsWindow) {
     MainWindow mainWindow;
     mainWindow.show();
     AddStages(mainWindow, {Qt::red, Qt::green});
@@ -533,8 +545,10 @@ TEST_F(MainWindowTest, NewDiscardsStagesAndGivesAFreshSettingsWindow) {
     mainWindow.document().SetRule(2);
     mainWindow.document().SetUrl("http://example.com/");
 
+    dialogs->choices = {QStringLiteral("保存しない")};
     mainWindow.newMenuItem()->trigger();
-    EXPECT_TRUE(dialogs->shown.empty()) << "nothing asks before discarding";
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("choice"));
     EXPECT_TRUE(mainWindow.project().Stages.empty());
     EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 0);
     EXPECT_TRUE(stageWindow.isNull());
@@ -543,18 +557,20 @@ TEST_F(MainWindowTest, NewDiscardsStagesAndGivesAFreshSettingsWindow) {
     EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
     EXPECT_EQ(mainWindow.project().Settings.Rules(), 0);
     EXPECT_TRUE(mainWindow.project().Settings.URL().isEmpty());
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("untitled"));
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
 
-    // On an empty project the settings window is still replaced.
+    // On an empty project the settings window is still replaced, without a question.
     QPointer<SettingsWindow> fresh = mainWindow.settingsWindow();
     mainWindow.newMenuItem()->trigger();
     EXPECT_TRUE(fresh.isNull());
+    EXPECT_EQ(dialogs->shown.size(), 1u);
 }
 
-TEST_F(MainWindowTest, ClosingHidesTheStageAndSettingsWindowsWithoutAQuestion) {
+TEST_F(MainWindowTest, ClosingWithNothingUnsavedHidesTheStageAndSettingsWindowsWithoutAQuestion) {
     MainWindow mainWindow;
     mainWindow.show();
     AddStages(mainWindow, {Qt::red, Qt::green});
+    ASSERT_TRUE(mainWindow.document().Save(dir.filePath(QStringLiteral("saved.zmk"))));
     mainWindow.stageList()->SelectPosition(1);
     mainWindow.editStageButton()->click();
     mainWindow.fileSettingsButton()->click();
@@ -618,8 +634,11 @@ TEST_F(MainWindowTest, EveryWindowFollowsChangesMadeThroughTheDocumentAlone) {
 
     const QString path = dir.filePath(QStringLiteral("followed.zmk"));
     ASSERT_TRUE(document.Save(path));
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("followed.zmk"));
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("followed.zmk"));
     EXPECT_EQ(mainWindow.currentFile(), path);
+    document.SetAdult(true);
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("followed.zmk*"));
+    EXPECT_EQ(mainWindow.undoMenuItem()->text(), QStringLiteral("Undo(&U): X指定"));
 
     document.RemoveStage(2);
     EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 2);

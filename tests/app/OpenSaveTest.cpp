@@ -91,15 +91,15 @@ TEST_F(OpenSaveTest, SaveAsProposesTheCurrentFileAndFollowsTheChosenName) {
     EXPECT_EQ(Last().filter, kFilter);
     EXPECT_EQ(Last().proposedName, QStringLiteral("untitled"));
     EXPECT_EQ(Last().defaultSuffix, QStringLiteral("zmk"));
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("untitled"));
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled*"));
     EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
 
     const QString path = dir.filePath(QStringLiteral("first.zmk"));
     SaveAs(mainWindow, path);
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("first.zmk"));
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("first.zmk"));
     EXPECT_EQ(mainWindow.currentFile(), path);
     ASSERT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(dialogs->shown.size(), 2u) << "no overwrite question, no message";
+    EXPECT_EQ(dialogs->shown.size(), 2u) << "no message";
 
     // Save now writes there without a dialog; the file replaced has the third stage.
     AddStages(mainWindow, 1);
@@ -111,12 +111,13 @@ TEST_F(OpenSaveTest, SaveAsProposesTheCurrentFileAndFollowsTheChosenName) {
     ASSERT_TRUE(ReadProject(file, back));
     EXPECT_EQ(back.Stages.size(), 3u);
 
-    // Save As proposes the current path next time, and replaces an existing file unasked.
+    // Save As proposes the current path next time. (Before it replaces an existing file the file
+    // dialog asks; the scripted one stands for a user who said yes.)
     const QString other = WriteFile(QStringLiteral("other.zmk"), "old contents");
     SaveAs(mainWindow, other);
     EXPECT_EQ(dialogs->shown[2].proposedName, path);
     EXPECT_EQ(mainWindow.currentFile(), other);
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("other.zmk"));
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("other.zmk"));
     EXPECT_NE(ReadAll(other), QByteArray("old contents"));
     EXPECT_EQ(dialogs->shown.size(), 3u);
 }
@@ -141,7 +142,7 @@ TEST_F(OpenSaveTest, OpenListsTheStagesAndNamesTheWindowAfterTheFile) {
     EXPECT_EQ(mainWindow.project().Stages.size(), 2u);
     EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 2);
     EXPECT_EQ(mainWindow.stageListModel()->index(1, 0).data().toString(), QStringLiteral("Stage2"));
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("two.zmk"));
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("two.zmk"));
     EXPECT_EQ(mainWindow.currentFile(), path);
     EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
     EXPECT_TRUE(shownDuringRead);
@@ -154,10 +155,18 @@ TEST_F(OpenSaveTest, OpenListsTheStagesAndNamesTheWindowAfterTheFile) {
     mainWindow.editStageButton()->click();
     EXPECT_EQ(mainWindow.stageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
 
-    // New keeps naming the file, so Save writes the new project there.
+    // New gives an untitled project: Save asks for a name and never writes over the file.
     mainWindow.newMenuItem()->trigger();
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("two.zmk"));
-    EXPECT_EQ(mainWindow.currentFile(), path);
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
+    EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
+    AddStages(mainWindow, 2);
+    const QByteArray opened = ReadAll(path);
+    dialogs->shown.clear();
+    mainWindow.saveMenuItem()->trigger();
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(Last().kind, QStringLiteral("save"));
+    EXPECT_EQ(Last().proposedName, QStringLiteral("untitled"));
+    EXPECT_EQ(ReadAll(path), opened);
 }
 
 TEST_F(OpenSaveTest, TheCaptionShowsTheFileNameAsItIs) {
@@ -175,7 +184,7 @@ TEST_F(OpenSaveTest, TheCaptionShowsTheFileNameAsItIs) {
     EXPECT_EQ(mainWindow.windowHandle()->title(), QStringLiteral("[*][*]x[*].zmk"));
 }
 
-TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
+TEST_F(OpenSaveTest, FailedOpensLeaveAnEmptyUntitledProject) {
     struct Case {
         const char* name;
         std::function<QString()> file;
@@ -251,8 +260,10 @@ TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
         dialogs->shown.clear();
 
         const QString path = c.file();
+        dialogs->choices = {QStringLiteral("保存しない")};
         Open(mainWindow, path);
-        ASSERT_EQ(dialogs->shown.size(), 2u);
+        ASSERT_EQ(dialogs->shown.size(), 3u) << "the question, the dialog, the message";
+        EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("choice"));
         EXPECT_EQ(Last().kind, QString::fromUtf8(c.kind));
         EXPECT_EQ(Last().owner, &mainWindow);
         EXPECT_EQ(Last().buttons, Dialogs::Buttons::Ok);
@@ -272,8 +283,9 @@ TEST_F(OpenSaveTest, FailedOpensClearTheProjectAndKeepTheName) {
         EXPECT_EQ(mainWindow.project().Settings.Rules(), 0);
         EXPECT_TRUE(mainWindow.project().Settings.AboutText().isEmpty());
         EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
-        EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("previous.zmk"));
-        EXPECT_EQ(mainWindow.currentFile(), previous);
+        // What is left is no file's content: Save must not write it over the previous file.
+        EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
+        EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
     }
 }
 
@@ -287,7 +299,7 @@ TEST_F(OpenSaveTest, ASaveFileThatCannotBeCreatedIsReportedAfterTheNameChanged) 
     EXPECT_EQ(Last().caption, QStringLiteral("SWright"));
     EXPECT_EQ(Last().owner, &mainWindow);
     EXPECT_EQ(mainWindow.currentFile(), path);
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("x.zmk"));
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("x.zmk*"));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 

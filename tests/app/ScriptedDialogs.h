@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 // Records every modal exchange and answers from queues the test fills.
@@ -22,39 +23,52 @@ public:
         QString filter;
         QString proposedName;
         QString defaultSuffix;
+        QStringList choices;
     };
 
     std::vector<Shown> shown;
     std::deque<bool> answers;          // for Message; OK when empty
+    std::deque<QString> choices;       // for Choose, by caption; the last (cancel) when empty
     std::deque<QString> files;         // for OpenFile and SaveFile; cancel when empty
     std::deque<std::function<int(QDialog&)>> modal; // for ExecModal; accept when empty
     std::deque<std::function<QAction*(QMenu&)>> popups; // for Popup; nothing chosen when empty
 
     bool Message(QWidget* owner, const QString& text, const QString& caption,
                  Buttons buttons) override {
-        shown.push_back({QStringLiteral("message"), owner, text, caption, buttons, {}, {}, {}});
+        shown.push_back({QStringLiteral("message"), owner, text, caption, buttons, {}, {}, {}, {}});
         if (answers.empty())
             return true;
         const bool a = answers.front();
         answers.pop_front();
         return a;
     }
+    int Choose(QWidget* owner, const QString& text, const QString& caption,
+               const QStringList& offered) override {
+        shown.push_back(
+            {QStringLiteral("choice"), owner, text, caption, Buttons::Ok, {}, {}, {}, offered});
+        if (choices.empty())
+            return int(offered.size()) - 1;
+        const qsizetype chosen = offered.indexOf(choices.front());
+        choices.pop_front();
+        EXPECT_GE(chosen, 0) << "no such button";
+        return int(chosen < 0 ? offered.size() - 1 : chosen);
+    }
     void ErrorBox(QWidget* owner, const QString& text) override {
-        shown.push_back({QStringLiteral("error"), owner, text, {}, Buttons::Ok, {}, {}, {}});
+        shown.push_back({QStringLiteral("error"), owner, text, {}, Buttons::Ok, {}, {}, {}, {}});
     }
     QString OpenFile(QWidget* owner, const QString& filter) override {
-        shown.push_back({QStringLiteral("open"), owner, {}, {}, Buttons::Ok, filter, {}, {}});
+        shown.push_back({QStringLiteral("open"), owner, {}, {}, Buttons::Ok, filter, {}, {}, {}});
         return NextFile();
     }
     QString SaveFile(QWidget* owner, const QString& filter, const QString& proposedName,
                      const QString& defaultSuffix) override {
         shown.push_back({QStringLiteral("save"), owner, {}, {}, Buttons::Ok, filter, proposedName,
-                         defaultSuffix});
+                         defaultSuffix, {}});
         return NextFile();
     }
     int ExecModal(QDialog& dialog) override {
         shown.push_back({QStringLiteral("modal"), dialog.parentWidget(), {}, dialog.windowTitle(),
-                         Buttons::Ok, {}, {}, {}});
+                         Buttons::Ok, {}, {}, {}, {}});
         if (modal.empty())
             return QDialog::Accepted;
         auto f = std::move(modal.front());
@@ -63,7 +77,7 @@ public:
     }
     QAction* Popup(QMenu& menu, const QPoint&) override {
         shown.push_back({QStringLiteral("popup"), menu.parentWidget(), {}, menu.title(),
-                         Buttons::Ok, {}, {}, {}});
+                         Buttons::Ok, {}, {}, {}, {}});
         if (popups.empty())
             return nullptr;
         auto f = std::move(popups.front());

@@ -293,6 +293,7 @@ TEST_F(SettingsWindowTest, ClosingOnlyHidesAndClearingGivesAFreshWindow) {
     EXPECT_EQ(w->urlEdit()->text(), QStringLiteral("kept"));
     EXPECT_EQ(mainWindow.project().Settings.URL(), QByteArray("kept"));
 
+    dialogs->choices = {QStringLiteral("保存しない")};
     mainWindow.newMenuItem()->trigger();
     EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
     EXPECT_TRUE(mainWindow.settingsWindow()->urlEdit()->text().isEmpty());

@@ -105,7 +105,7 @@ TEST_F(StartWithFile, AReadableFileOpensWithTheProgressWindowAndGivesTheCaption)
                      [&] { progressShown |= mainWindow.progressWindow()->isVisible(); });
     Start(mainWindow, path);
     EXPECT_EQ(mainWindow.project().Stages.size(), 2u);
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("game.zmk"));
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("game.zmk"));
     EXPECT_EQ(mainWindow.currentFile(), path);
     EXPECT_TRUE(progressShown);
     EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
@@ -135,7 +135,7 @@ TEST_F(StartWithFile, AFileThatCannotBeReadLeavesAnEmptyUntitledProject) {
         EXPECT_EQ(dialogs->shown[0].text, c.text);
         EXPECT_EQ(dialogs->shown[0].owner, &mainWindow);
         EXPECT_TRUE(mainWindow.project().Stages.empty());
-        EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("untitled"));
+        EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
         EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
         EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
     }

@@ -1,3 +1,4 @@
+#include "AppFixture.h"
 #include "app/MainWindow.h"
 #include "app/StandardError.h"
 
@@ -14,5 +15,5 @@ TEST(StandardError, AppendsADotUnlessTheLastCharacterIsDotOrLower) {
 
 TEST(Startup, MainWindowStartsUntitled) {
     MainWindow mainWindow;
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("untitled"));
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
 }

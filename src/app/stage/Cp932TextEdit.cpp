@@ -43,7 +43,46 @@ bool Cp932TextEdit::Refuse(const QString& text) {
     return true;
 }
 
+namespace {
+enum class TextHistoryKey { None, Undo, Redo };
+
+// Every key the editor's windows take for undo and redo, not only the platform's own: a window
+// around the box would otherwise take the rest for its picture's steps.
+TextHistoryKey HistoryKey(const QKeyEvent& key) {
+    const QKeyCombination combination = key.keyCombination();
+    if (key.matches(QKeySequence::Undo) || combination == (Qt::CTRL | Qt::Key_Z))
+        return TextHistoryKey::Undo;
+    if (key.matches(QKeySequence::Redo) || combination == (Qt::CTRL | Qt::Key_Y) ||
+        combination == (Qt::CTRL | Qt::SHIFT | Qt::Key_Z))
+        return TextHistoryKey::Redo;
+    return TextHistoryKey::None;
+}
+} // namespace
+
+bool Cp932TextEdit::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        HistoryKey(*static_cast<QKeyEvent*>(event)) != TextHistoryKey::None) {
+        event->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
 void Cp932TextEdit::keyPressEvent(QKeyEvent* event) {
+    switch (HistoryKey(*event)) {
+    case TextHistoryKey::Undo:
+        if (!isReadOnly())
+            undo();
+        event->accept();
+        return;
+    case TextHistoryKey::Redo:
+        if (!isReadOnly())
+            redo();
+        event->accept();
+        return;
+    case TextHistoryKey::None:
+        break;
+    }
     // Keys that carry a control character (Return, Backspace, Tab...) are the box's own
     // business; everything else that would insert text is checked, invisible characters too.
     const QString text = event->text();

@@ -260,6 +260,21 @@ TEST_F(UndoRedo, TheStageTextKeepsItsOwnUndoWhileItHasTheFocus) {
     EXPECT_EQ(window->history().Steps(), 1u);
     EXPECT_TRUE(window->undoButton()->isEnabled()); // the stroke is still there to undo
     EXPECT_EQ(Saved(), painted);
+
+    // Every redo key the window knows brings the text back, and never the picture's steps.
+    window->Undo();
+    const QByteArray unpainted = Saved();
+    ASSERT_TRUE(window->redoButton()->isEnabled());
+    for (const auto modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                 Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+        const Qt::Key key = modifiers & Qt::ShiftModifier ? Qt::Key_Z : Qt::Key_Y;
+        SCOPED_TRACE(QKeySequence(modifiers | key).toString().toStdString());
+        QTest::keyClick(text, key, modifiers);
+        EXPECT_EQ(stage->StageText(), QByteArray("ab"));
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(stage->StageText(), QByteArray());
+        EXPECT_EQ(Saved(), unpainted) << "the stroke stays undone";
+    }
 }
 
 TEST_F(UndoRedo, TypingTheStageTextIsOneStepOfTheStage) {

@@ -371,7 +371,10 @@ void MainWindow::saveAs() {
     if (!MaySave())
         return;
     const QString path =
-        Dialogs::Instance().SaveFile(this, kProjectFilter, currentFile(), QStringLiteral("zmk"));
+        Dialogs::Instance().SaveFile(this, kProjectFilter,
+                                     document_.ProposedPath().isEmpty() ? currentFile()
+                                                                        : document_.ProposedPath(),
+                                     QStringLiteral("zmk"));
     if (path.isEmpty())
         return;
     document_.SetFilePath(path);

@@ -36,6 +36,7 @@ std::vector<Rect> ProjectDocument::Frames(const Stage& stage) const {
 }
 
 void ProjectDocument::SetFilePath(const QString& path) {
+    proposedPath_.clear();
     if (path == filePath_)
         return;
     filePath_ = path;
@@ -107,6 +108,17 @@ Outcome ProjectDocument::Open(const QString& path, ProgressObserver* progress) {
         Replace(std::move(read), path);
     else
         SetFilePath(QString()); // what is left is no file's content
+    return opened;
+}
+
+Outcome ProjectDocument::OpenRecovered(const QString& copyPath, const QString& originalPath) {
+    const Outcome opened = Open(copyPath);
+    if (!opened)
+        return opened;
+    SetFilePath(QString());
+    proposedPath_ = originalPath;
+    changedWithoutStep_ = true;
+    UpdateModified();
     return opened;
 }
 

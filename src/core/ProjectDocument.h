@@ -39,6 +39,9 @@ public:
     // The file the project was last opened from or saved to; empty while untitled.
     const QString& FilePath() const { return filePath_; }
     void SetFilePath(const QString& path);
+    // The name to propose when an untitled project is saved: the file a restored copy was made
+    // from, or empty.
+    const QString& ProposedPath() const { return proposedPath_; }
     // Whether the project differs from what was last opened or saved: a step in a history
     // since, or a change that has no step yet (a gesture in progress, a stage added or moved,
     // a setting).
@@ -51,6 +54,9 @@ public:
     // Clears the project and reads the file at path into it; a file refused leaves it cleared
     // and untitled.
     Outcome Open(const QString& path, ProgressObserver* progress = nullptr);
+    // Reads a copy kept of a project that was never saved (see RecoveryCopy) as an untitled
+    // project that differs from every file, to be saved under originalPath or another name.
+    Outcome OpenRecovered(const QString& copyPath, const QString& originalPath);
     // Writes the project to path, which becomes its file; nothing differs from it then. A
     // failure leaves the file that was there, and the document, as they were.
     Outcome Save(const QString& path);
@@ -175,6 +181,7 @@ private:
 
     Project project_;
     QString filePath_;
+    QString proposedPath_;
     std::unordered_map<const Stage*, StageRecord> records_;
     ProjectHistory projectHistory_;
     Clock clock_;

@@ -11,18 +11,22 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 using Failure = Outcome::Failure;
+
+constexpr int kWorkerNice = 10;
 
 Outcome Remove(const QString& path) {
     QFile file(path);
     if (!file.exists() || file.remove())
         return {};
     return Outcome::Failed(Failure::WriteFailed,
-                           QStringLiteral("cannot remove %1: %2").arg(path, file.errorString()),
-                           -1, file.errorString());
+                           QStringLiteral("cannot remove %1: %2").arg(path, file.errorString()), -1,
+                           file.errorString());
 }
 
 } // namespace
@@ -109,6 +113,9 @@ void RecoveryCopy::DropAndRemove(bool stop) {
 }
 
 void RecoveryCopy::Run() {
+    // Below the editor's own thread, so that a copy being written never makes it wait for a
+    // core (on Linux the nice value of one thread alone).
+    ::setpriority(PRIO_PROCESS, ::gettid(), kWorkerNice);
     for (;;) {
         std::unique_lock<std::mutex> hold(mutex_);
         wake_.wait(hold, [this] { return queued_ || stopping_; });

@@ -4,8 +4,8 @@
 #include "ProjectCompare.h"
 #include "ProjectFiles.h"
 #include "ScopedCoreApplication.h"
-#include "recovery/RecoveryCopy.h"
 #include "projectfile/ProjectFile.h"
+#include "recovery/RecoveryCopy.h"
 #include "recovery/RecoveryFolder.h"
 
 #include <QBuffer>
@@ -52,7 +52,9 @@ QStringList Entries(const QString& folder) {
                                   QDir::NoDotAndDotDot);
 }
 
-QString NewId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString NewId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 void PutFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -95,7 +97,8 @@ protected:
     void StartEditor(QProcess& editor, bool writes) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kChildFolder), Folder());
-        env.insert(QString::fromLatin1(kChildWrites), writes ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QString::fromLatin1(kChildWrites),
+                   writes ? QStringLiteral("1") : QStringLiteral("0"));
         editor.setProcessEnvironment(env);
         editor.start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--gtest_filter=AbandonedCopyChild.*"),
@@ -159,7 +162,8 @@ TEST_F(AbandonedCopyTest, CopiesWithoutALiveLockAreFoundNewestFirst) {
     PutFile(RecoveryFolder::CopyFile(Folder(), older), FileOf(CrashedProject()));
     PutFile(RecoveryFolder::CopyFile(Folder(), newer), FileOf(CrashedProject()));
     PutFile(RecoveryFolder::LockFile(Folder(), newer), QByteArray());
-    PutFile(RecoveryFolder::PathFile(Folder(), newer), QFile::encodeName(QStringLiteral("/ゲーム.zmk")));
+    PutFile(RecoveryFolder::PathFile(Folder(), newer),
+            QFile::encodeName(QStringLiteral("/ゲーム.zmk")));
     const QDateTime now = QDateTime::currentDateTime();
     for (const auto& [id, age] : {std::pair{older, 3600}, std::pair{newer, 60}}) {
         QFile file(RecoveryFolder::CopyFile(Folder(), id));

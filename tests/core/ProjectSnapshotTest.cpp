@@ -48,7 +48,9 @@ Project RichProject(int width = 64, int height = 48) {
     return project;
 }
 
-Stage& StageAt(Project& project, int i) { return *project.Stages[size_t(i)]; }
+Stage& StageAt(Project& project, int i) {
+    return *project.Stages[size_t(i)];
+}
 
 TEST(ProjectSnapshot, WritesTheSameBytesAsTheProject) {
     // With and without the mosaic blocks a save keeps in each mask: the snapshot shares them.
@@ -74,13 +76,24 @@ TEST(ProjectSnapshot, ChangesToEitherSideStayOnThatSide) {
     };
     const uint8_t block[8] = {0xFF, 0, 0, 0, 0xAA, 0, 0, 0};
     const std::vector<Case> cases = {
-        {"paint mosaic", [](Project& p) { StageAt(p, 0).PaintMosaic(Rect{40, 0, 60, 20}, true); }},
-        {"erase mosaic", [](Project& p) { StageAt(p, 0).PaintMosaic(Rect{0, 0, 64, 48}, false); }},
+        {"paint mosaic",
+         [](Project& p) {
+             StageAt(p, 0).PaintMosaic(Rect{40, 0, 60, 20}, true);
+         }},
+        {"erase mosaic",
+         [](Project& p) {
+             StageAt(p, 0).PaintMosaic(Rect{0, 0, 64, 48}, false);
+         }},
         {"set a bit", [](Project& p) { StageAt(p, 2).SetMosaicBit(0, 0, true); }},
         {"apply a block",
-         [&](Project& p) { StageAt(p, 1).ApplyMosaicBlock(block, 8, Rect{8, 8, 16, 10}); }},
+         [&](Project& p) {
+             StageAt(p, 1).ApplyMosaicBlock(block, 8, Rect{8, 8, 16, 10});
+         }},
         {"replace the mask", [](Project& p) { StageAt(p, 1).ReplaceMask(MosaicMask(64, 48)); }},
-        {"move an action text", [](Project& p) { StageAt(p, 0).SetActionRect(1, {0, 0, 5, 5}); }},
+        {"move an action text",
+         [](Project& p) {
+             StageAt(p, 0).SetActionRect(1, {0, 0, 5, 5});
+         }},
         {"retype an action text", [](Project& p) { StageAt(p, 0).SetActionText(0, "new"); }},
         {"add an action text",
          [](Project& p) {
@@ -101,7 +114,8 @@ TEST(ProjectSnapshot, ChangesToEitherSideStayOnThatSide) {
     };
     for (const Case& c : cases) {
         for (const bool changeOriginal : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (changeOriginal ? " in the original" : " in the snapshot"));
+            SCOPED_TRACE(std::string(c.name) +
+                         (changeOriginal ? " in the original" : " in the snapshot"));
             Project original = RichProject();
             Project snapshot = original.Snapshot();
             const QByteArray before = FileOf(original);

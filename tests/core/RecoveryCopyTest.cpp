@@ -31,7 +31,8 @@ Project ProjectOf(int stages, const QByteArray& text = "stage", int width = 64, 
     Project project;
     for (int i = 0; i < stages; ++i) {
         auto stage = std::make_unique<Stage>();
-        EXPECT_TRUE(stage->LoadPicture(Fixtures::EncodeJpeg(Fixtures::PatternImage(width, height, i))));
+        EXPECT_TRUE(
+            stage->LoadPicture(Fixtures::EncodeJpeg(Fixtures::PatternImage(width, height, i))));
         stage->PaintMosaic(Rect{2, 3, 20, 21}, true);
         stage->AddLoadedAction("action", Rect{1, 1, 30, 20});
         stage->SetStageText(text + QByteArray::number(i));
@@ -42,7 +43,9 @@ Project ProjectOf(int stages, const QByteArray& text = "stage", int width = 64, 
 }
 
 // Large enough that a write is still going on while the next ones are queued.
-Project LargeProject(const QByteArray& text) { return ProjectOf(12, text, 640, 480); }
+Project LargeProject(const QByteArray& text) {
+    return ProjectOf(12, text, 640, 480);
+}
 
 class RecoveryCopyTest : public testing::Test {
 protected:
@@ -199,7 +202,8 @@ TEST_F(RecoveryCopyTest, WhatCannotBeWrittenIsToldAndLeavesNoCopy) {
     Settle(copy);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].failure, Failure::StageWithoutPicture);
-    EXPECT_TRUE(reports[0].reason.contains(QStringLiteral("stage 2"))) << reports[0].reason.toStdString();
+    EXPECT_TRUE(reports[0].reason.contains(QStringLiteral("stage 2")))
+        << reports[0].reason.toStdString();
     EXPECT_FALSE(QFileInfo::exists(copy.CopyPath()));
 
     // A folder that cannot be made: every write says so.

@@ -10,7 +10,9 @@ namespace {
 using namespace std::chrono_literals;
 using Time = RecoverySchedule::Time;
 
-Time At(std::chrono::milliseconds since) { return Time(since); }
+Time At(std::chrono::milliseconds since) {
+    return Time(since);
+}
 
 struct Event {
     std::chrono::milliseconds at;
@@ -31,7 +33,11 @@ TEST(RecoverySchedule, IsDueAQuietMomentAfterTheLastChangeButNeverLaterThanTheLo
         {"a copy taken starts afresh",
          {{0s, true, 5s}, {4s, true, 9s}, {9s, false, {}}, {20s, true, 25s}}},
         {"the cap counts from the first change after the copy",
-         {{0s, true, 5s}, {59s, true, 60s}, {60s, false, {}}, {61s, true, 66s}, {119s, true, 121s}}},
+         {{0s, true, 5s},
+          {59s, true, 60s},
+          {60s, false, {}},
+          {61s, true, 66s},
+          {119s, true, 121s}}},
         {"a change at the very moment it is due", {{0s, true, 5s}, {5s, true, 10s}}},
     };
     for (const Case& c : cases) {

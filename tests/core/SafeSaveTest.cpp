@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 
 #include <stdexcept>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -183,8 +183,8 @@ TEST(SafeSave, OwnerOnlyGivesMode0600BeforeAnyByteIsWritten) {
     };
     using Access = SafeSave::Access;
     const Case cases[] = {
-        {0, Access::AsUsual, 0644},     {0640, Access::AsUsual, 0640},
-        {0666, Access::AsUsual, 0666},  {0, Access::OwnerOnly, 0600},
+        {0, Access::AsUsual, 0644},      {0640, Access::AsUsual, 0640},
+        {0666, Access::AsUsual, 0666},   {0, Access::OwnerOnly, 0600},
         {0644, Access::OwnerOnly, 0600}, {0666, Access::OwnerOnly, 0600},
     };
     for (const Case& c : cases) {

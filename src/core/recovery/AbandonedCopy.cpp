@@ -102,7 +102,9 @@ AbandonedCopy::AbandonedCopy(const QString& folder, const QString& id,
 AbandonedCopy::AbandonedCopy(AbandonedCopy&&) noexcept = default;
 AbandonedCopy& AbandonedCopy::operator=(AbandonedCopy&&) noexcept = default;
 
-AbandonedCopy::~AbandonedCopy() { Release(); }
+AbandonedCopy::~AbandonedCopy() {
+    Release();
+}
 
 void AbandonedCopy::Release() {
     if (lock_)

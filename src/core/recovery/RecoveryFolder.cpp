@@ -30,9 +30,8 @@ QString RecoveryFolder::Default() {
 
 QString RecoveryFolder::For(const QString& xdgStateHome, const QString& home) {
     // Relative values are to be ignored, as the base directory specification says.
-    const QString state = QDir::isAbsolutePath(xdgStateHome)
-                              ? xdgStateHome
-                              : home + QStringLiteral("/.local/state");
+    const QString state =
+        QDir::isAbsolutePath(xdgStateHome) ? xdgStateHome : home + QStringLiteral("/.local/state");
     return QDir::cleanPath(state + QStringLiteral("/stagewright/recovery"));
 }
 
@@ -71,9 +70,13 @@ QString RecoveryFolder::LockFile(const QString& folder, const QString& id) {
     return QDir(folder).filePath(id + kLockSuffix);
 }
 
-QString RecoveryFolder::IdOfCopy(const QString& fileName) { return IdOf(fileName, kCopySuffix); }
+QString RecoveryFolder::IdOfCopy(const QString& fileName) {
+    return IdOf(fileName, kCopySuffix);
+}
 
-QString RecoveryFolder::IdOfLock(const QString& fileName) { return IdOf(fileName, kLockSuffix); }
+QString RecoveryFolder::IdOfLock(const QString& fileName) {
+    return IdOf(fileName, kLockSuffix);
+}
 
 QString RecoveryFolder::SetAsideName(const QString& path) {
     return path + QStringLiteral(".damaged");

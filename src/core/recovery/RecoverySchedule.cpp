@@ -12,7 +12,9 @@ RecoverySchedule::Time RecoverySchedule::Changed(Time now) {
     return *due_;
 }
 
-std::optional<RecoverySchedule::Time> RecoverySchedule::Due() const { return due_; }
+std::optional<RecoverySchedule::Time> RecoverySchedule::Due() const {
+    return due_;
+}
 
 void RecoverySchedule::Clear() {
     firstChange_.reset();

@@ -10,15 +10,27 @@
 
 #include <algorithm>
 #include <exception>
+#include <linux/ioprio.h>
 #include <new>
-#include <sys/resource.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
 using Failure = Outcome::Failure;
 
-constexpr int kWorkerNice = 10;
+// Never ahead of the editor's own thread for a core: an idle-class thread does not preempt it
+// when woken, where a niced one still did, for a scheduler tick now and then. The idle class
+// would also lower its disk share to what others leave over; an ordinary low one is kept, so a
+// busy disk only slows the copy down.
+void RunInTheBackground() {
+    sched_param idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    ::syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, ::gettid(),
+              IOPRIO_PRIO_VALUE(IOPRIO_CLASS_BE, 7));
+}
 
 Outcome Remove(const QString& path) {
     QFile file(path);
@@ -113,9 +125,7 @@ void RecoveryCopy::DropAndRemove(bool stop) {
 }
 
 void RecoveryCopy::Run() {
-    // Below the editor's own thread, so that a copy being written never makes it wait for a
-    // core (on Linux the nice value of one thread alone).
-    ::setpriority(PRIO_PROCESS, ::gettid(), kWorkerNice);
+    RunInTheBackground();
     for (;;) {
         std::unique_lock<std::mutex> hold(mutex_);
         wake_.wait(hold, [this] { return queued_ || stopping_; });

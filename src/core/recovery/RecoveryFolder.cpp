@@ -29,7 +29,7 @@ QString RecoveryFolder::Default() {
 }
 
 QString RecoveryFolder::For(const QString& xdgStateHome, const QString& home) {
-    // Relative values are to be ignored, as the base directory specification says.
+    // XDG asks for a relative value to be ignored.
     const QString state =
         QDir::isAbsolutePath(xdgStateHome) ? xdgStateHome : home + QStringLiteral("/.local/state");
     return QDir::cleanPath(state + QStringLiteral("/stagewright/recovery"));

@@ -2,6 +2,7 @@
 
 #include "Outcome.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 

@@ -23,6 +23,16 @@ std::unique_ptr<Stage> Project::TakeStage(int position) {
     return stage;
 }
 
+Project Project::Snapshot() const {
+    Project copy;
+    copy.Stages.reserve(Stages.size());
+    for (const auto& stage : Stages)
+        copy.Stages.push_back(stage->Clone());
+    copy.Settings = Settings;
+    copy.FileKey = FileKey;
+    return copy;
+}
+
 bool Project::MoveStage(int from, int to) {
     const int count = int(Stages.size());
     if (from < 0 || from >= count || to < 0 || to >= count)

@@ -35,6 +35,10 @@ struct Project {
     // False, and nothing moves, unless both name stages.
     bool MoveStage(int from, int to);
 
+    // The stages cloned (see Stage::Clone), the settings and the key copied: cheap to take, and
+    // another thread may write it while this project goes on being edited.
+    Project Snapshot() const;
+
     SaveRefusal WhyNotSavable() const;
     // The position of the first stage without a picture, or -1.
     int FirstStageWithoutPicture() const;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,76 @@ TEST(SafeSave, SyncsTheFolderOnceTheNewFileIsInPlace) {
     EXPECT_GE(syncRecord.folderSyncs, 1);
     EXPECT_EQ(syncRecord.fileAtSync, QByteArray("new"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// Mode bits of a path, or of the files this process holds open in folder (the temporary file of
+// a save in progress).
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::vector<mode_t> ModesOfOpenFilesIn(const QString& folder) {
+    std::vector<mode_t> modes;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        // An unnamed temporary file shows as "FOLDER/#INODE (deleted)".
+        if (!QFileInfo(fds.filePath(fd)).symLinkTarget().startsWith(folder + u'/'))
+            continue;
+        struct stat st {};
+        if (::fstat(fd.toInt(), &st) == 0 && S_ISREG(st.st_mode))
+            modes.push_back(st.st_mode & 07777);
+    }
+    return modes;
+}
+
+// Sets the umask while it lives.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(saved_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+TEST(SafeSave, OwnerOnlyGivesMode0600BeforeAnyByteIsWritten) {
+    const ScopedUmask umask022(022);
+    struct Case {
+        mode_t existing; // 0: no file there before
+        SafeSave::Access access;
+        mode_t expected;
+    };
+    using Access = SafeSave::Access;
+    const Case cases[] = {
+        {0, Access::AsUsual, 0644},      {0640, Access::AsUsual, 0640},
+        {0666, Access::AsUsual, 0666},   {0, Access::OwnerOnly, 0600},
+        {0644, Access::OwnerOnly, 0600}, {0666, Access::OwnerOnly, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "existing " << c.existing << " owner only "
+                                        << (c.access == Access::OwnerOnly));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("copy.zmk"));
+        if (c.existing) {
+            ASSERT_TRUE(SafeSave::Write(path, WriteAll("old")));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.existing), 0);
+        }
+        std::vector<mode_t> whileWriting;
+        const Outcome saved = SafeSave::Write(
+            path,
+            [&](QIODevice& d) {
+                whileWriting = ModesOfOpenFilesIn(dir.path());
+                return d.write("secret") == 6;
+            },
+            c.access);
+        ASSERT_TRUE(saved) << saved.reason.toStdString();
+        EXPECT_EQ(whileWriting, std::vector<mode_t>{c.expected});
+        EXPECT_EQ(ModeOf(path), c.expected);
+        EXPECT_EQ(ReadAll(path), QByteArray("secret"));
+    }
 }
 
 } // namespace

@@ -85,7 +85,8 @@ bool SyncFolderOf(const QString& path, QString& reason) {
 
 } // namespace
 
-Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&)>& write) {
+Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&)>& write,
+                        Access access) {
     using Failure = Outcome::Failure;
     const auto writeFailed = [&](const QString& why) {
         return Outcome::Failed(Failure::WriteFailed,
@@ -100,6 +101,14 @@ Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&
     // Unbuffered: SaveDevice holds the bytes back itself and sees every failure.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const QString why = file.errorString();
+        return Outcome::Failed(Failure::CannotCreate,
+                               QStringLiteral("cannot create %1: %2").arg(path, why), -1, why);
+    }
+    // On the open temporary file, so no byte of it is ever readable by others.
+    if (access == Access::OwnerOnly &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString why = file.errorString();
+        file.cancelWriting();
         return Outcome::Failed(Failure::CannotCreate,
                                QStringLiteral("cannot create %1: %2").arg(path, why), -1, why);
     }

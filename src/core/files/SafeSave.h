@@ -12,8 +12,14 @@ class QIODevice;
 // is synced afterwards, so that a power loss right after a save cannot bring back the old file.
 class SafeSave {
 public:
+    // Who may read the new file: whom the umask and the file it replaces allow, or its owner
+    // alone (for files that hold a password).
+    enum class Access { AsUsual, OwnerOnly };
+
     // write returns false on failure; an exception from it cancels the save and passes on.
     // Fails with IsDirectory, CannotCreate or WriteFailed; the cause is the system's words
     // ("No space left on device"), empty when write itself gave up without a device error.
-    static Outcome Write(const QString& path, const std::function<bool(QIODevice&)>& write);
+    // With OwnerOnly the file has mode 0600 before write sees it.
+    static Outcome Write(const QString& path, const std::function<bool(QIODevice&)>& write,
+                         Access access = Access::AsUsual);
 };

@@ -20,6 +20,21 @@ const QImage& WhiteThumbnail() {
 
 Stage::Stage() : thumbNail_(WhiteThumbnail()) {}
 
+std::unique_ptr<Stage> Stage::Clone() const {
+    auto copy = std::make_unique<Stage>();
+    copy->pictureRect_ = pictureRect_;
+    copy->jpegData_ = jpegData_;
+    copy->imageBuffer_ = imageBuffer_;
+    copy->thumbNail_ = thumbNail_;
+    copy->mask_ = mask_;
+    copy->stageText_ = stageText_;
+    copy->actionTexts_.reserve(actionTexts_.size());
+    for (const auto& action : actionTexts_)
+        copy->actionTexts_.push_back(
+            std::make_unique<ActionText>(action->GetRect(), action->GetText()));
+    return copy;
+}
+
 bool Stage::LoadPicture(const char* bytes, int64_t count) {
     if (!bytes || count <= 0)
         return false;

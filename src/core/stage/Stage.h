@@ -20,6 +20,11 @@ public:
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
+    // A stage equal to this one that shares the picture, raster, thumbnail, mask and texts until
+    // either side changes them (each detaches on its own write), so that it costs little to take
+    // and another thread may read it while this one is edited. Action texts are copied.
+    std::unique_ptr<Stage> Clone() const;
+
     // False when the bytes carry no readable JPEG header or memory runs short; the stage is then
     // unchanged. Throws StagewrightError for corrupt pixel data or a picture too large to hold;
     // the stage is then unchanged as well. On success the mask is cleared to the picture's size.

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Outcome.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QLockFile;
+
+// A recovery copy whose editor is gone, found at start (see RecoveryCopy). Finding it takes its
+// lock, so no other editor offers it meanwhile; the lock is held until the copy is released
+// (kept for the next start), deleted or set aside. Open it with ProjectFiles::Open.
+class AbandonedCopy {
+public:
+    // Every copy in folder whose lock could be taken (its editor is gone, or it has none),
+    // newest first; a running editor's copy is never among them. Locks and path files that
+    // editors left without a copy are removed on the way.
+    static std::vector<AbandonedCopy> FindIn(const QString& folder);
+
+    AbandonedCopy(AbandonedCopy&&) noexcept;
+    AbandonedCopy& operator=(AbandonedCopy&&) noexcept;
+    // Releases the copy.
+    ~AbandonedCopy();
+
+    const QString& CopyPath() const { return copyPath_; }
+    // The project's file when the copy was written; empty when the project was untitled.
+    const QString& OriginalPath() const { return originalPath_; }
+    // When the copy was last written.
+    const QDateTime& WrittenAt() const { return writtenAt_; }
+
+    // Lets the lock go and keeps the copy, to be offered again at the next start.
+    void Release();
+    // Removes the copy and its path file (the user let it go), then the lock.
+    Outcome Delete();
+    // Renames the copy and its path file aside (a copy that cannot be read), so they are never
+    // offered again, then lets the lock go.
+    Outcome SetAside();
+
+private:
+    AbandonedCopy(const QString& folder, const QString& id, std::unique_ptr<QLockFile> lock);
+
+    QString copyPath_;
+    QString pathFile_;
+    QString originalPath_;
+    QDateTime writtenAt_;
+    std::unique_ptr<QLockFile> lock_;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Outcome.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QLockFile;
+
+// Where recovery copies live and what each is made of: for an editor's id, the copy <id>.zmk,
+// <id>.path with the path of the project's file, and <id>.lock, held by the editor while it
+// runs. Only the owner may enter the folder, since copies hold the projects' passwords.
+class RecoveryFolder {
+public:
+    // $XDG_STATE_HOME/stagewright/recovery, or ~/.local/state/stagewright/recovery when
+    // XDG_STATE_HOME is unset or not absolute.
+    static QString Default();
+    static QString For(const QString& xdgStateHome, const QString& home);
+
+    // Creates the folder and its parents; the folder gets mode 0700 even when it was there.
+    static Outcome Make(const QString& folder);
+
+    static QString CopyFile(const QString& folder, const QString& id);
+    static QString PathFile(const QString& folder, const QString& id);
+    static QString LockFile(const QString& folder, const QString& id);
+    // The id of a copy's file name; empty when the name is no copy's.
+    static QString IdOfCopy(const QString& fileName);
+    // The id of a lock's file name; empty when the name is no lock's.
+    static QString IdOfLock(const QString& fileName);
+    // What a damaged copy or its path file is renamed to.
+    static QString SetAsideName(const QString& path);
+
+    // The lock of an id, not yet taken. A lock is taken over only when its process is gone,
+    // never for its age: a running editor keeps its lock however long it runs.
+    static std::unique_ptr<QLockFile> Lock(const QString& folder, const QString& id);
+
+    // The project file's path noted in a path file; empty when there is none or it cannot be
+    // read.
+    static QString ReadOriginalPath(const QString& pathFile);
+    static QByteArray OriginalPathBytes(const QString& originalPath);
+};

@@ -1,0 +1,247 @@
+#include "recovery/RecoveryCopy.h"
+
+#include "JpegFixtures.h"
+#include "ProjectCompare.h"
+#include "ProjectFiles.h"
+#include "ScopedCoreApplication.h"
+#include "recovery/RecoveryFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using Failure = Outcome::Failure;
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// stages stages of width x height, told apart by their stage text.
+Project ProjectOf(int stages, const QByteArray& text = "stage", int width = 64, int height = 48) {
+    Project project;
+    for (int i = 0; i < stages; ++i) {
+        auto stage = std::make_unique<Stage>();
+        EXPECT_TRUE(
+            stage->LoadPicture(Fixtures::EncodeJpeg(Fixtures::PatternImage(width, height, i))));
+        stage->PaintMosaic(Rect{2, 3, 20, 21}, true);
+        stage->AddLoadedAction("action", Rect{1, 1, 30, 20});
+        stage->SetStageText(text + QByteArray::number(i));
+        project.Stages.push_back(std::move(stage));
+    }
+    project.Settings.SetPassword("secret");
+    return project;
+}
+
+// Large enough that a write is still going on while the next ones are queued.
+Project LargeProject(const QByteArray& text) {
+    return ProjectOf(12, text, 640, 480);
+}
+
+class RecoveryCopyTest : public testing::Test {
+protected:
+    QString Folder() const { return dir_.filePath(QStringLiteral("recovery")); }
+    QString PathFileOf(const RecoveryCopy& copy) const {
+        return RecoveryFolder::PathFile(
+            Folder(), RecoveryFolder::IdOfCopy(QFileInfo(copy.CopyPath()).fileName()));
+    }
+    QStringList Entries() const {
+        return QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot);
+    }
+    // Every finished write's outcome, told so far.
+    std::vector<Outcome>& Reports(RecoveryCopy& copy) {
+        QObject::connect(&copy, &RecoveryCopy::writeFinished,
+                         [this](const Outcome& o) { reports_.push_back(o); });
+        return reports_;
+    }
+    // Once every queued write is done, its report is waiting in the event queue.
+    static void Settle(RecoveryCopy& copy) {
+        copy.Flush();
+        QCoreApplication::processEvents();
+    }
+    static QString DifferenceFromCopy(const Project& expected, const RecoveryCopy& copy) {
+        Project opened;
+        const Outcome read = ProjectFiles::Open(copy.CopyPath(), opened);
+        if (!read)
+            return read.reason;
+        return Fixtures::DifferenceInFile(expected, opened);
+    }
+
+    Fixtures::ScopedCoreApplication app_;
+    QTemporaryDir dir_;
+    std::vector<Outcome> reports_;
+};
+
+TEST_F(RecoveryCopyTest, WritesEvenOneStageAndTheOriginalsPathForTheOwnerAlone) {
+    struct Case {
+        int stages;
+        QString originalPath;
+    };
+    const Case cases[] = {{1, QString()}, {3, QStringLiteral("/projects/ゲーム 1.zmk")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stages);
+        RecoveryCopy copy(Folder(), {});
+        auto& reports = Reports(copy);
+        reports.clear();
+        ASSERT_TRUE(copy.Ready()) << copy.Ready().reason.toStdString();
+        const Project project = ProjectOf(c.stages);
+        copy.Write(project.Snapshot(), c.originalPath);
+        Settle(copy);
+
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0]) << reports[0].reason.toStdString();
+        EXPECT_EQ(DifferenceFromCopy(project, copy), QString());
+        EXPECT_EQ(RecoveryFolder::ReadOriginalPath(PathFileOf(copy)), c.originalPath);
+        EXPECT_EQ(ModeOf(copy.CopyPath()), 0600u);
+        EXPECT_EQ(ModeOf(PathFileOf(copy)), 0600u);
+        EXPECT_EQ(ModeOf(Folder()), 0700u);
+    }
+}
+
+TEST_F(RecoveryCopyTest, APathChangedBetweenWritesIsNotedWithTheNextOne) {
+    RecoveryCopy copy(Folder(), {});
+    auto& reports = Reports(copy);
+    copy.Write(ProjectOf(1), QString());
+    Settle(copy);
+    copy.Write(ProjectOf(2), QStringLiteral("/saved/as.zmk"));
+    Settle(copy);
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(RecoveryFolder::ReadOriginalPath(PathFileOf(copy)), QStringLiteral("/saved/as.zmk"));
+    EXPECT_EQ(DifferenceFromCopy(ProjectOf(2), copy), QString());
+}
+
+// The writer cannot write a project without stages, and the reader's refusal of one is no
+// help: with the last stage gone there is nothing worth a copy, so the old one goes.
+TEST_F(RecoveryCopyTest, WithoutStagesTheCopyIsRemovedAndTheLockKept) {
+    RecoveryCopy copy(Folder(), {});
+    auto& reports = Reports(copy);
+    copy.Write(ProjectOf(1), QStringLiteral("/p.zmk"));
+    Settle(copy);
+    ASSERT_TRUE(QFileInfo::exists(copy.CopyPath()));
+    copy.Write(Project(), QStringLiteral("/p.zmk"));
+    Settle(copy);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[1]) << reports[1].reason.toStdString();
+    EXPECT_EQ(Entries().size(), 1);
+    EXPECT_TRUE(Entries().value(0).endsWith(QStringLiteral(".lock")));
+}
+
+TEST_F(RecoveryCopyTest, TheCopyEndsAsTheNewestSnapshotQueued) {
+    RecoveryCopy copy(Folder(), {});
+    auto& reports = Reports(copy);
+    copy.Write(LargeProject("first"), {});
+    copy.Write(LargeProject("second"), {});
+    copy.Write(ProjectOf(2, "third"), QStringLiteral("/third.zmk"));
+    Settle(copy);
+    // Writes replaced before they started are not told.
+    ASSERT_GE(reports.size(), 1u);
+    EXPECT_LE(reports.size(), 3u);
+    for (const Outcome& report : reports)
+        EXPECT_TRUE(report) << report.reason.toStdString();
+    EXPECT_EQ(DifferenceFromCopy(ProjectOf(2, "third"), copy), QString());
+    EXPECT_EQ(RecoveryFolder::ReadOriginalPath(PathFileOf(copy)), QStringLiteral("/third.zmk"));
+}
+
+// Discard comes while one write is going on and another is queued; whichever way the worker
+// stands, nothing of them is left or told, and a later write makes a new copy.
+TEST_F(RecoveryCopyTest, DiscardLeavesNoCopyAndNoQueuedWriteBringsItBack) {
+    RecoveryCopy copy(Folder(), {});
+    auto& reports = Reports(copy);
+    const Project first = LargeProject("first"), second = LargeProject("second");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        reports.clear();
+        copy.Write(first.Snapshot(), QStringLiteral("/a.zmk"));
+        copy.Write(second.Snapshot(), QStringLiteral("/a.zmk"));
+        copy.Discard();
+        EXPECT_FALSE(QFileInfo::exists(copy.CopyPath()));
+        Settle(copy);
+        EXPECT_FALSE(QFileInfo::exists(copy.CopyPath()));
+        EXPECT_FALSE(QFileInfo::exists(PathFileOf(copy)));
+        EXPECT_TRUE(reports.empty());
+    }
+    copy.Write(ProjectOf(1), QStringLiteral("/a.zmk"));
+    Settle(copy);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0]);
+    EXPECT_EQ(DifferenceFromCopy(ProjectOf(1), copy), QString());
+    EXPECT_EQ(RecoveryFolder::ReadOriginalPath(PathFileOf(copy)), QStringLiteral("/a.zmk"));
+}
+
+TEST_F(RecoveryCopyTest, ANormalEndRemovesTheCopyItsPathAndTheLock) {
+    for (const bool waited : {true, false}) {
+        SCOPED_TRACE(waited);
+        {
+            RecoveryCopy copy(Folder(), {});
+            copy.Write(ProjectOf(1), QStringLiteral("/a.zmk"));
+            if (waited)
+                copy.Flush();
+            copy.Write(LargeProject("going"), QStringLiteral("/a.zmk"));
+            copy.Write(LargeProject("queued"), QStringLiteral("/a.zmk"));
+        }
+        EXPECT_EQ(Entries(), QStringList());
+    }
+}
+
+TEST_F(RecoveryCopyTest, WhatCannotBeWrittenIsToldAndLeavesNoCopy) {
+    RecoveryCopy copy(Folder(), {});
+    auto& reports = Reports(copy);
+    Project project = ProjectOf(2);
+    project.InsertStage(1, std::make_unique<Stage>());
+    copy.Write(std::move(project), {});
+    Settle(copy);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].failure, Failure::StageWithoutPicture);
+    EXPECT_TRUE(reports[0].reason.contains(QStringLiteral("stage 2")))
+        << reports[0].reason.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy.CopyPath()));
+
+    // A folder that cannot be made: every write says so.
+    QFile blocker(dir_.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    RecoveryCopy blocked(blocker.fileName(), {});
+    EXPECT_EQ(blocked.Ready().failure, Failure::CannotCreate);
+    auto& blockedReports = Reports(blocked);
+    blockedReports.clear();
+    blocked.Write(ProjectOf(1), {});
+    Settle(blocked);
+    ASSERT_EQ(blockedReports.size(), 1u);
+    EXPECT_EQ(blockedReports[0].failure, Failure::CannotCreate);
+}
+
+// The schedule's timer asks the source for the contents when a copy is due, not at the change.
+TEST_F(RecoveryCopyTest, AScheduledCopyTakesTheSourcesContentsWhenDue) {
+    int asked = 0;
+    const auto source = [&] {
+        ++asked;
+        return RecoveryCopy::Contents{ProjectOf(1, QByteArray::number(asked)),
+                                      QStringLiteral("/source.zmk")};
+    };
+    RecoveryCopy copy(Folder(), source,
+                      RecoverySchedule(std::chrono::milliseconds(1), std::chrono::milliseconds(5)));
+    QSignalSpy written(&copy, &RecoveryCopy::writeFinished);
+    copy.Changed();
+    copy.Changed();
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(written.wait(30000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(DifferenceFromCopy(ProjectOf(1, "1"), copy), QString());
+    EXPECT_EQ(RecoveryFolder::ReadOriginalPath(PathFileOf(copy)), QStringLiteral("/source.zmk"));
+
+    copy.WriteNow();
+    EXPECT_EQ(asked, 2);
+    Settle(copy);
+    EXPECT_EQ(DifferenceFromCopy(ProjectOf(1, "2"), copy), QString());
+}
+
+} // namespace

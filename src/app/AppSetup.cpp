@@ -36,9 +36,11 @@ void SetUpApplication(QApplication& app) {
 
 void StartEditor(MainWindow& mainWindow, const QString& file) {
     mainWindow.show();
-    if (file.isEmpty())
-        return;
+    // Once the window shows: work left behind first, then the file asked for.
     QTimer::singleShot(0, &mainWindow, [&mainWindow, file] {
+        RunCommand(&mainWindow, [&] { mainWindow.OfferRecovery(); });
+        if (file.isEmpty())
+            return;
         RunCommand(&mainWindow, [&] {
             if (mainWindow.MayDiscardChanges())
                 mainWindow.OpenProject(file);

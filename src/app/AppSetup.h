@@ -16,6 +16,7 @@ void SetUpApplicationNames();
 // Application title, the shared window font and its substitution, the window icon; used by
 // main and the tests.
 void SetUpApplication(QApplication& app);
-// Shows the main window and, when file is not empty, opens it once the event loop runs, just as
-// File > Open would after the dialog.
+// Shows the main window and, once the event loop runs, offers the work that editors which ended
+// without saving left behind; then, when file is not empty, opens it just as File > Open would
+// after the dialog.
 void StartEditor(MainWindow& mainWindow, const QString& file);

@@ -11,6 +11,9 @@
 #include "app/StandardError.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/StageWindow.h"
+#include "recovery/AbandonedCopy.h"
+#include "recovery/RecoveryCopy.h"
+#include "recovery/RecoveryFolder.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -102,9 +105,34 @@ MainWindow::MainWindow(QWidget* parent)
     ShowFileTitle();
     ShowProjectSteps();
     progressWindow_ = new ProgressWindow(this);
+
+    recoveryCopy_ = std::make_unique<RecoveryCopy>(RecoveryFolder::Default(), [this] {
+        const QString& path = document_.FilePath();
+        return RecoveryCopy::Contents{document_.project().Snapshot(),
+                                      path.isEmpty() ? document_.ProposedPath() : path};
+    });
+    // Whatever changed the project, the copy follows; once nothing differs from the file there
+    // is nothing to recover.
+    const auto changed = [this] { ProjectChanged(); };
+    connect(&document_, &ProjectDocument::stageAreaChanged, this, changed);
+    connect(&document_, &ProjectDocument::actionTextsChanged, this, changed);
+    connect(&document_, &ProjectDocument::stageTextChanged, this, changed);
+    connect(&document_, &ProjectDocument::stageHistoryChanged, this, changed);
+    connect(&document_, &ProjectDocument::projectHistoryChanged, this, changed);
+    connect(&document_, &ProjectDocument::settingsChanged, this, changed);
+    connect(&document_, &ProjectDocument::modifiedChanged, this, changed);
+}
+
+void MainWindow::ProjectChanged() {
+    if (document_.IsModified())
+        recoveryCopy_->Changed();
+    else
+        recoveryCopy_->Discard();
 }
 
 MainWindow::~MainWindow() {
+    // A normal end: the copy goes with the editor. It asks the document for its contents.
+    recoveryCopy_.reset();
     // The windows refer to the document, so they go first.
     stageWindows_.clear();
     settingsWindow_.reset();
@@ -229,9 +257,48 @@ bool MainWindow::MayDiscardChanges() {
         save();
         return !document_.IsModified();
     case 1:
+        recoveryCopy_->Discard();
         return true;
     default:
         return false;
+    }
+}
+
+void MainWindow::OfferRecovery() {
+    std::vector<AbandonedCopy> copies = AbandonedCopy::FindIn(RecoveryFolder::Default());
+    const QStringList choices{QStringLiteral("復元"), QStringLiteral("破棄"),
+                              QStringLiteral("キャンセル")};
+    for (AbandonedCopy& copy : copies) {
+        const QString name = copy.OriginalPath().isEmpty()
+                                 ? kUntitled
+                                 : QFileInfo(copy.OriginalPath()).fileName();
+        const QString text =
+            QStringLiteral("前回保存されなかった作業があります。復元しますか？\n\n%1\n%2")
+                .arg(name, copy.WrittenAt().toLocalTime().toString(
+                               QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+        switch (Dialogs::Instance().Choose(this, text, Messages::SWright(), choices)) {
+        case 0: {
+            if (!MayDiscardChanges())
+                return;
+            const Outcome opened = document_.OpenRecovered(copy.CopyPath(), copy.OriginalPath());
+            if (!opened) {
+                ShowOpenFailure(opened, copy.CopyPath());
+                copy.SetAside();
+                continue;
+            }
+            // The abandoned copy goes only once this editor's own holds the work.
+            recoveryCopy_->WriteNow();
+            recoveryCopy_->Flush();
+            copy.Delete();
+            return;
+        }
+        case 1:
+            copy.Delete();
+            break;
+        default:
+            copy.Release();
+            break;
+        }
     }
 }
 
@@ -330,9 +397,13 @@ void MainWindow::open() {
 }
 
 void MainWindow::OpenProject(const QString& path) {
-    using Failure = Outcome::Failure;
     const Outcome opened = document_.Open(path, progressWindow_);
     progressWindow_->End();
+    ShowOpenFailure(opened, path);
+}
+
+void MainWindow::ShowOpenFailure(const Outcome& opened, const QString& path) {
+    using Failure = Outcome::Failure;
     switch (opened.failure) {
     case Failure::None:
         return;

@@ -16,6 +16,7 @@ class StageListView;
 class SettingsWindow;
 class StageWindow;
 class ProgressWindow;
+class RecoveryCopy;
 
 // The main window: owns the project's document, the stage list and the File and Edit menus.
 // The stage windows live beside the document's stages, created the first time a stage is shown
@@ -35,6 +36,8 @@ public:
     QString currentFile() const;
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
     ProgressWindow* progressWindow() const { return progressWindow_; }
+    // The copy kept of the project while it has unsaved changes.
+    RecoveryCopy& recoveryCopy() const { return *recoveryCopy_; }
     // The window of the stage at position, or null when it was never shown.
     StageWindow* stageWindow(int position) const;
 
@@ -68,6 +71,9 @@ public:
     // False when they are to be kept: the user cancelled, or chose to save and the save did not
     // happen (refused, cancelled or failed).
     bool MayDiscardChanges();
+    // At start: offers the work that editors which ended without saving it left behind, newest
+    // first, until the user restores one or has answered for each.
+    void OfferRecovery();
 
     // The commands of the menus, the buttons and the list. The controls run each through the
     // standard error box.
@@ -102,6 +108,8 @@ private:
     void ShareCommandsWith(QWidget& window);
     // False, after telling the user, when the project may not be saved yet.
     bool MaySave();
+    void ShowOpenFailure(const Outcome& failure, const QString& path);
+    void ProjectChanged();
 
     // Declared first so that it outlives the windows bound to it.
     ProjectDocument document_;
@@ -109,6 +117,7 @@ private:
     std::map<const Stage*, std::unique_ptr<StageWindow>> stageWindows_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     ProgressWindow* progressWindow_ = nullptr;
+    std::unique_ptr<RecoveryCopy> recoveryCopy_;
 
     QMenu* fileMenu_ = nullptr;
     QAction* newMenuItem_ = nullptr;

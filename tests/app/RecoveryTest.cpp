@@ -1,0 +1,228 @@
+#include "AppFixture.h"
+#include "ProjectCompare.h"
+#include "ProjectFiles.h"
+#include "ZmkBuilder.h"
+#include "app/MainWindow.h"
+#include "recovery/RecoveryCopy.h"
+#include "recovery/RecoveryFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr char kChildState[] = "STAGEWRIGHT_TEST_CHILD_STATE";
+constexpr char kChildGame[] = "STAGEWRIGHT_TEST_CHILD_GAME";
+constexpr char kChildExpected[] = "STAGEWRIGHT_TEST_CHILD_EXPECTED";
+
+// The recovery folder of the editors a test makes: a state folder of the test's own.
+class RecoveryTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        previousState_ = qgetenv("XDG_STATE_HOME");
+        ASSERT_TRUE(state.isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        folder = RecoveryFolder::Default();
+    }
+    void TearDown() override {
+        qputenv("XDG_STATE_HOME", previousState_);
+        AppFixture::TearDown();
+    }
+
+    QString StageFile(const QString& name, int stages) {
+        Fixtures::ZmkBuilder file;
+        file.Headers(stages);
+        for (int i = 1; i <= stages; ++i)
+            file.StagePicture(i, Fixtures::MakeJpeg(64, 48, QColor(60 * i, 100, 200)));
+        return WriteFile(name, file.End().Bytes());
+    }
+    // A copy left by an editor that is gone: no lock beside it.
+    QString LeaveCopy(const QString& id, const QByteArray& bytes, const QString& originalPath) {
+        EXPECT_TRUE(RecoveryFolder::Make(folder));
+        const QString copy = RecoveryFolder::CopyFile(folder, id);
+        QFile file(copy);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        QFile path(RecoveryFolder::PathFile(folder, id));
+        EXPECT_TRUE(path.open(QIODevice::WriteOnly));
+        path.write(RecoveryFolder::OriginalPathBytes(originalPath));
+        return copy;
+    }
+    QStringList Files() const {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    static Project Read(const QString& path) {
+        Project project;
+        EXPECT_TRUE(ProjectFiles::Open(path, project));
+        return project;
+    }
+
+    QTemporaryDir state;
+    QString folder;
+
+private:
+    QByteArray previousState_;
+};
+
+// An editor with unsaved work, as a process of its own: it opens the game, edits it, notes what
+// Save would write, lets its copy be written, says so and waits to be killed. It ends by itself
+// only when the test that started it is gone.
+TEST(RecoveryChild, DISABLED_EditsUntilKilled) {
+    const QString game = qEnvironmentVariable(kChildGame);
+    if (game.isEmpty())
+        GTEST_SKIP() << "started only by the test below";
+    qputenv("XDG_STATE_HOME", qgetenv(kChildState));
+    MainWindow mainWindow;
+    mainWindow.show();
+    ProjectDocument& document = mainWindow.document();
+    ASSERT_TRUE(document.Open(game));
+    ASSERT_TRUE(document.AddStageFromJpeg(Fixtures::MakeJpeg(64, 48, Qt::yellow), 1));
+    const Stage& first = document.StageAt(0);
+    document.PaintMosaic(first, {4, 4, 30, 30}, true);
+    document.Record(first, nullptr);
+    document.InsertAction(first, 0, {10, 10, 40, 30}, "\x83\x4f\x81\x5b"); // グー
+    document.Record(first, nullptr);
+    document.SetStageText(first, "stage\r\ntext");
+    document.SetPassword("secret");
+    document.SetAboutText("about");
+    document.RemoveStage(2);
+    ASSERT_TRUE(ProjectFiles::Save(qEnvironmentVariable(kChildExpected), document.project()));
+    ASSERT_TRUE(document.IsModified());
+    mainWindow.recoveryCopy().WriteNow();
+    mainWindow.recoveryCopy().Flush();
+    std::printf("\nready\n");
+    std::fflush(stdout);
+    std::getchar();
+    std::_Exit(0);
+}
+
+TEST_F(RecoveryTest, WorkOfAKilledEditorIsRestoredAsSaveWouldHaveWrittenIt) {
+    const QString game = StageFile(QStringLiteral("game.zmk"), 3);
+    const QString expected = dir.filePath(QStringLiteral("expected.zmk"));
+    QProcess editor;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildState), state.path());
+    env.insert(QString::fromLatin1(kChildGame), game);
+    env.insert(QString::fromLatin1(kChildExpected), expected);
+    editor.setProcessEnvironment(env);
+    editor.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=RecoveryChild.*"),
+                  QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray said;
+    while (!said.contains("\nready\n") && editor.waitForReadyRead(60000))
+        said += editor.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("\nready\n")) << said.toStdString();
+    editor.kill(); // SIGKILL: no chance to clean up
+    ASSERT_TRUE(editor.waitForFinished(60000));
+    ASSERT_EQ(editor.exitStatus(), QProcess::CrashExit);
+
+    MainWindow mainWindow;
+    mainWindow.show();
+    dialogs->choices = {QStringLiteral("復元")};
+    mainWindow.OfferRecovery();
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    const auto& question = dialogs->shown[0];
+    EXPECT_EQ(question.kind, QStringLiteral("choice"));
+    EXPECT_TRUE(question.text.startsWith(
+        QStringLiteral("前回保存されなかった作業があります。復元しますか？")));
+    EXPECT_TRUE(question.text.contains(QStringLiteral("game.zmk")));
+    EXPECT_EQ(question.choices, (QStringList{QStringLiteral("復元"), QStringLiteral("破棄"),
+                                             QStringLiteral("キャンセル")}));
+
+    EXPECT_EQ(Fixtures::DifferenceInFile(Read(expected), mainWindow.project()), QString());
+    EXPECT_TRUE(mainWindow.document().IsModified());
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled*"));
+    // Only this editor's own copy is left; the killed one's went once this one held the work.
+    const QStringList files = Files();
+    EXPECT_EQ(files.filter(QStringLiteral(".zmk")).size(), 1) << files.join(u' ').toStdString();
+    EXPECT_EQ(files.filter(QStringLiteral(".lock")).size(), 1) << files.join(u' ').toStdString();
+
+    // Saving proposes the file the work came from; then nothing is left to recover.
+    dialogs->files = {game};
+    mainWindow.saveMenuItem()->trigger();
+    EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("save"));
+    EXPECT_EQ(dialogs->shown.back().proposedName, game);
+    EXPECT_EQ(Fixtures::DifferenceInFile(Read(expected), Read(game)), QString());
+    EXPECT_EQ(Files().filter(QStringLiteral(".zmk")).size(), 0);
+}
+
+TEST_F(RecoveryTest, ACopyIsKeptDiscardedOrSetAsideAsTheUserAnswers) {
+    const QString game = StageFile(QStringLiteral("game.zmk"), 2);
+    QFile gameFile(game);
+    ASSERT_TRUE(gameFile.open(QIODevice::ReadOnly));
+    const QByteArray project = gameFile.readAll();
+    const QString kept = LeaveCopy(QStringLiteral("kept"), project, game);
+
+    {
+        MainWindow mainWindow;
+        mainWindow.OfferRecovery(); // unanswered: cancelled
+        ASSERT_EQ(dialogs->shown.size(), 1u);
+        EXPECT_TRUE(mainWindow.project().Stages.empty());
+    }
+    EXPECT_TRUE(QFileInfo::exists(kept)) << "kept for the next start";
+
+    {
+        MainWindow mainWindow;
+        dialogs->choices = {QStringLiteral("破棄")};
+        mainWindow.OfferRecovery();
+        ASSERT_EQ(dialogs->shown.size(), 2u) << "offered again";
+        EXPECT_TRUE(mainWindow.project().Stages.empty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_TRUE(Files().isEmpty()) << Files().join(u' ').toStdString();
+
+    // A damaged copy is reported, set aside and never offered again.
+    const QString damaged = LeaveCopy(QStringLiteral("damaged"), project.left(100), QString());
+    {
+        MainWindow mainWindow;
+        dialogs->shown.clear();
+        dialogs->choices = {QStringLiteral("復元")};
+        mainWindow.OfferRecovery();
+        ASSERT_EQ(dialogs->shown.size(), 2u);
+        EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("untitled")));
+        EXPECT_EQ(dialogs->shown[1].text, QStringLiteral("このファイルは読めません。"));
+        EXPECT_TRUE(mainWindow.project().Stages.empty());
+        EXPECT_FALSE(mainWindow.document().IsModified());
+    }
+    EXPECT_FALSE(QFileInfo::exists(damaged));
+    EXPECT_TRUE(QFileInfo::exists(RecoveryFolder::SetAsideName(damaged)));
+    {
+        MainWindow mainWindow;
+        dialogs->shown.clear();
+        mainWindow.OfferRecovery();
+        EXPECT_TRUE(dialogs->shown.empty());
+    }
+}
+
+// The copy follows the project by itself: written a moment after an edit, gone once the project
+// is saved, and gone at a normal end.
+TEST_F(RecoveryTest, AnEditIsCopiedSoonAndTheCopyGoesWhenNothingIsLeftToRecover) {
+    const QString game = StageFile(QStringLiteral("game.zmk"), 2);
+    auto mainWindow = std::make_unique<MainWindow>();
+    ASSERT_TRUE(mainWindow->document().Open(game));
+    const QString copy = mainWindow->recoveryCopy().CopyPath();
+    mainWindow->document().SetUrl("http://example.jp/");
+    // The quiet moment after a change is a few seconds; a minute is far beyond it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(copy); }, 60000));
+    mainWindow->recoveryCopy().Flush();
+    EXPECT_EQ(Read(copy).Settings.URL(), QByteArray("http://example.jp/"));
+    EXPECT_EQ(QFileInfo(copy).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+              QFile::Permissions());
+
+    mainWindow->saveMenuItem()->trigger();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+
+    mainWindow->document().SetUrl("http://example.com/");
+    mainWindow->recoveryCopy().WriteNow();
+    mainWindow->recoveryCopy().Flush();
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    mainWindow.reset();
+    EXPECT_TRUE(Files().isEmpty()) << Files().join(u' ').toStdString();
+}
+
+} // namespace

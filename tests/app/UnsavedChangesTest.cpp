@@ -19,13 +19,6 @@ namespace {
 
 class UnsavedChanges : public AppFixture {
 protected:
-    QString StageFile(const QString& name, int stages) {
-        Fixtures::ZmkBuilder file;
-        file.Headers(stages);
-        for (int i = 1; i <= stages; ++i)
-            file.StagePicture(i, Fixtures::MakeJpeg(64, 48, QColor(60 * i, 100, 200)));
-        return WriteFile(name, file.End().Bytes());
-    }
     // The stages in the file at path; -1 when it cannot be read.
     static int StagesIn(const QString& path) {
         QFile file(path);

@@ -1,6 +1,6 @@
 // The editor's Open (the real main window and progress window under the offscreen platform) of a
 // project of 1000 small stages, against `zmk info` of the same file: CPU time of each, both in a
-// fresh process, fastest of interleaved repetitions. What the editor adds to a plain read is the
+// fresh process, median of interleaved repetitions. What the editor adds to a plain read is the
 // progress window and the stage list.
 #include "JpegFixtures.h"
 #include "RatioReport.h"

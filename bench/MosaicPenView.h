@@ -7,6 +7,8 @@
 #include "stage/Stage.h"
 #include "view/StageComposer.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -23,14 +25,29 @@ struct MosaicPenView {
     std::unique_ptr<MosaicPenTool> pen;
     // The areas the document said the pen changed, since the last clearing.
     std::vector<Rect> changed;
+    // The mask as made, shared with the stage's until the pen paints.
+    MosaicMask original;
 
     MosaicPenView() : stage(document.StageAt(document.InsertStage(-1, PaintedStage()))) {
+        original = stage.Mask();
         composer = std::make_unique<StageComposer>(stage);
         composer->SetMode(EditMode::EditMosaic);
         composer->Compose(composer->WholePicture());
         pen = std::make_unique<MosaicPenTool>(document, stage, host);
         QObject::connect(&document, &ProjectDocument::stageAreaChanged,
                          [this](const Stage*, const Rect& area) { changed.push_back(area); });
+    }
+
+    // Takes back what the pen painted in its last gesture and composes the view again, so that
+    // every repetition, and every other benchmark on this view, starts from the same mask.
+    void RestoreMask() {
+        document.Undo(stage);
+        if (!(stage.Mask() == original)) {
+            std::fprintf(stderr, "the pen's fixture did not come back to its first mask\n");
+            std::abort();
+        }
+        composer->Compose(composer->WholePicture());
+        changed.clear();
     }
 
     static std::unique_ptr<Stage> PaintedStage() {

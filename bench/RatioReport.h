@@ -3,8 +3,10 @@
 // Runs the registered benchmarks and then prints one RATIO line for each pair (measured,
 // baseline), both measured in this same run, with its target and a verdict.
 //
-// Each benchmark runs several repetitions in random interleaving, and each side of a ratio is
-// its least disturbed repetition: on a shared machine, load only ever adds time. A ratio of costs
+// Each benchmark runs several repetitions in random interleaving. The n-th repetitions of the two
+// sides make the n-th round of a comparison, and the verdict is the median of the rounds'
+// ratios, so that no single lucky or disturbed repetition decides it; the least ratio is shown
+// beside it. A verdict needs at least three rounds. A ratio of costs
 // compares CPU time; a ratio of parallel speed-up compares wall time, the only measure of it.
 // A benchmark that measures its cost itself (a child process, say) reports it through
 // state.SetIterationTime with UseManualTime, and its pairs compare that figure.
@@ -20,9 +22,9 @@
 namespace BenchRatios {
 
 enum class Measure {
-    CpuTime,    // fastest repetition's CPU time (of the process, for multi-threaded code)
-    WallTime,   // fastest repetition's wall time: for parallel speed-up only
-    ManualTime, // fastest repetition's own figure (SetIterationTime)
+    CpuTime,    // CPU time (of the process, for multi-threaded code)
+    WallTime,   // wall time: for parallel speed-up only
+    ManualTime, // the benchmark's own figure (SetIterationTime)
 };
 
 struct Pair {
@@ -49,12 +51,9 @@ public:
         std::vector<Run> shown;
         for (const auto& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                Best& b = best_[run.run_name.function_name];
-                const double cpu = run.GetAdjustedCPUTime();
-                const double real = run.GetAdjustedRealTime();
-                b.cpu = b.count ? std::min(b.cpu, cpu) : cpu;
-                b.real = b.count ? std::min(b.real, real) : real;
-                ++b.count;
+                Times& t = times_[run.run_name.function_name];
+                t.cpu.push_back(run.GetAdjustedCPUTime());
+                t.real.push_back(run.GetAdjustedRealTime());
             }
             // The console shows the aggregates of repeated benchmarks, every run otherwise.
             if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1)
@@ -69,36 +68,50 @@ public:
         // A line of its own for the colour reset the console leaves behind.
         std::printf("\n");
         for (const auto& p : pairs_) {
-            const auto m = best_.find(p.measured);
-            const auto b = best_.find(p.baseline);
-            if (m == best_.end() || b == best_.end()) {
-                std::printf("RATIO %s / %s: not measured (target <= %.2f) MISSING\n",
-                            p.measured.c_str(), p.baseline.c_str(), p.limit);
+            const auto m = times_.find(p.measured);
+            const auto b = times_.find(p.baseline);
+            const size_t rounds = m == times_.end() || b == times_.end()
+                                      ? 0
+                                      : std::min(m->second.cpu.size(), b->second.cpu.size());
+            if (rounds < kMinRounds) {
+                std::printf("RATIO %s / %s: %zu rounds measured, %zu needed (target <= %.2f) "
+                            "MISSING\n",
+                            p.measured.c_str(), p.baseline.c_str(), rounds, kMinRounds, p.limit);
                 continue;
             }
-            const double top = p.measure == Measure::CpuTime ? m->second.cpu : m->second.real;
-            const double bottom = p.measure == Measure::CpuTime ? b->second.cpu : b->second.real;
-            const double ratio = bottom > 0 ? top / bottom : 0;
-            const int count = std::min(m->second.count, b->second.count);
+            const bool cpu = p.measure == Measure::CpuTime;
+            const std::vector<double>& top = cpu ? m->second.cpu : m->second.real;
+            const std::vector<double>& bottom = cpu ? b->second.cpu : b->second.real;
+            std::vector<double> ratios;
+            for (size_t i = 0; i < rounds; ++i)
+                ratios.push_back(bottom[i] > 0 ? top[i] / bottom[i] : 0);
+            std::sort(ratios.begin(), ratios.end());
+            const double median = rounds % 2 ? ratios[rounds / 2]
+                                             : (ratios[rounds / 2 - 1] + ratios[rounds / 2]) / 2;
+            const double least = ratios.front();
             if (p.limit <= 0) {
-                std::printf("RATIO %s / %s = %.3f (%s, fastest of %d; for information)\n",
-                            p.measured.c_str(), p.baseline.c_str(), ratio, Name(p.measure), count);
+                std::printf("RATIO %s / %s = %.3f (%s, median of %zu rounds, least %.3f; for "
+                            "information)\n",
+                            p.measured.c_str(), p.baseline.c_str(), median, Name(p.measure),
+                            rounds, least);
                 continue;
             }
-            std::printf("RATIO %s / %s = %.3f (%s, fastest of %d; target <= %.2f) %s\n",
-                        p.measured.c_str(), p.baseline.c_str(), ratio, Name(p.measure), count,
-                        p.limit, ratio > 0 && ratio <= p.limit ? "ok" : "OVER");
+            std::printf("RATIO %s / %s = %.3f (%s, median of %zu rounds, least %.3f; target <= "
+                        "%.2f) %s\n",
+                        p.measured.c_str(), p.baseline.c_str(), median, Name(p.measure), rounds,
+                        least, p.limit, median > 0 && median <= p.limit ? "ok" : "OVER");
         }
     }
 
 private:
-    struct Best {
-        double cpu = 0;
-        double real = 0;
-        int count = 0;
+    static constexpr size_t kMinRounds = 3;
+    // Every repetition's times, in the order they ran.
+    struct Times {
+        std::vector<double> cpu;
+        std::vector<double> real;
     };
     std::vector<Pair> pairs_;
-    std::map<std::string, Best> best_;
+    std::map<std::string, Times> times_;
 };
 
 // Unless told otherwise on the command line, each benchmark runs five repetitions in random

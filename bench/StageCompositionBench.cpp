@@ -58,6 +58,7 @@ void BM_PaintEventRadius50(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     view.pen->Release(QPoint(200, 200));
+    view.RestoreMask();
 }
 BENCHMARK(BM_PaintEventRadius50)->Unit(benchmark::kMicrosecond);
 

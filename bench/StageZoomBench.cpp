@@ -81,6 +81,7 @@ void PaintEvent(benchmark::State& state, Zoom zoom) {
         benchmark::ClobberMemory();
     }
     view.pen->Release(QPoint());
+    view.RestoreMask();
 }
 
 // The whole view composed again and all of the viewport painted.

@@ -23,6 +23,12 @@ rm -rf "$work"
 mkdir -p "$work"
 "$build/fuzz/MakeFuzzSeeds" "$work/seeds"
 "$build/fuzz/MakeFuzzSeeds" --folder "$work/folder-seeds"
+# One seed per edit of the sequence fuzzer: stage 1, a pause, the edit and its arguments, twice.
+mkdir -p "$work/edit-seeds"
+for op in $(seq 0 19); do
+  printf "$(printf '\\x00\\x05\\x%02x\\x03\\x07\\x0b\\x11\\x02\\x01' "$op")%.0s" 1 2 \
+    >"$work/edit-seeds/edit-$op"
+done
 
 # name, then the arguments of its short pass
 passes=(
@@ -30,6 +36,7 @@ passes=(
   "Cp932Fuzzer -runs=20000 -max_len=256"
   "MosaicMaskFuzzer -runs=20000 -max_len=512"
   "FolderReaderFuzzer -runs=2000 -max_len=16384 $work/folder-seeds"
+  "EditSequenceFuzzer -runs=2000 -max_len=512 $work/edit-seeds"
 )
 for pass in "${passes[@]}"; do
   read -r name args <<<"$pass"

@@ -10,8 +10,11 @@
 #include <QDirIterator>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -60,10 +63,38 @@ void SetUpApplication(QApplication& app) {
     QApplication::setFont(UiFont());
 }
 
+namespace {
+// Runs a function once a window is on the screen: mapped, and placed by the window manager, so
+// that a box shown then is centred over the window instead of where it was before it was placed.
+class OnceExposed : public QObject {
+public:
+    OnceExposed(QWindow& window, QObject& context, std::function<void()> run)
+        : QObject(&window), window_(window), context_(&context), run_(std::move(run)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Expose && window_.isExposed()) {
+            window_.removeEventFilter(this);
+            // After the expose, which the window still has to paint.
+            QTimer::singleShot(0, context_, run_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWindow& window_;
+    QPointer<QObject> context_;
+    std::function<void()> run_;
+};
+} // namespace
+
 void StartEditor(MainWindow& mainWindow, const QString& file) {
     mainWindow.show();
-    // Once the window shows: work left behind first, then the file asked for.
-    QTimer::singleShot(0, &mainWindow, [&mainWindow, file] {
+    // Work left behind first, then the file asked for.
+    new OnceExposed(*mainWindow.windowHandle(), mainWindow, [&mainWindow, file] {
         RunCommand(&mainWindow, [&] { mainWindow.OfferRecovery(); });
         if (file.isEmpty())
             return;

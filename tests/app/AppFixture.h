@@ -2,6 +2,7 @@
 
 #include "JpegFixtures.h"
 #include "ScriptedDialogs.h"
+#include "ZmkBuilder.h"
 #include "app/Dialogs.h"
 
 #include <QByteArray>
@@ -41,6 +42,14 @@ protected:
     }
     QString Jpeg(const QString& name, int width, int height, QColor colour = QColor(10, 200, 30)) {
         return WriteFile(name, Fixtures::MakeJpeg(width, height, colour));
+    }
+    // A valid project file of stages pictures of 64 by 48, each of its own colour.
+    QString StageFile(const QString& name, int stages) {
+        Fixtures::ZmkBuilder file;
+        file.Headers(stages);
+        for (int i = 1; i <= stages; ++i)
+            file.StagePicture(i, Fixtures::MakeJpeg(64, 48, QColor(60 * i, 100, 200)));
+        return WriteFile(name, file.End().Bytes());
     }
     // A JPEG cut inside its picture data: the header reads, the pixels do not.
     QString CorruptJpeg(const QString& name) {

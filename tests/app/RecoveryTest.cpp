@@ -34,13 +34,6 @@ protected:
         AppFixture::TearDown();
     }
 
-    QString StageFile(const QString& name, int stages) {
-        Fixtures::ZmkBuilder file;
-        file.Headers(stages);
-        for (int i = 1; i <= stages; ++i)
-            file.StagePicture(i, Fixtures::MakeJpeg(64, 48, QColor(60 * i, 100, 200)));
-        return WriteFile(name, file.End().Bytes());
-    }
     // A copy left by an editor that is gone: no lock beside it.
     QString LeaveCopy(const QString& id, const QByteArray& bytes, const QString& originalPath) {
         EXPECT_TRUE(RecoveryFolder::Make(folder));

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,13 +20,6 @@ namespace {
 
 class UnsavedChanges : public AppFixture {
 protected:
-    QString StageFile(const QString& name, int stages) {
-        Fixtures::ZmkBuilder file;
-        file.Headers(stages);
-        for (int i = 1; i <= stages; ++i)
-            file.StagePicture(i, Fixtures::MakeJpeg(64, 48, QColor(60 * i, 100, 200)));
-        return WriteFile(name, file.End().Bytes());
-    }
     // The stages in the file at path; -1 when it cannot be read.
     static int StagesIn(const QString& path) {
         QFile file(path);
@@ -278,8 +272,15 @@ TEST_F(UnsavedChanges, SaveAsAsksBeforeReplacingAFile) {
                     dialog->reject(); // the user gave up after saying no
                     return;
                 }
+                // The dialog may still be filling its name box as it lists the folder: type the
+                // name until it stays, then accept.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                if (name->text() != existing) {
+                    name->setText(existing);
+                    return;
+                }
                 named = true;
-                dialog->selectFile(existing);
                 // Queued: the question it asks runs an event loop, in which this timer, still
                 // in its slot, would never fire again.
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);

@@ -10,6 +10,9 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,27 +33,61 @@ std::function<void()> FileSizeLimit(rlim_t bytes) {
     };
 }
 
-TEST_F(ZmkTool, AWriteThatFailsPartWayNamesTheSystemsReasonAndKeepsTheOldFile) {
+// Sets the environment of the children started while it lives.
+class ChildEnvironment {
+public:
+    explicit ChildEnvironment(std::vector<std::pair<const char*, QByteArray>> variables)
+        : variables_(std::move(variables)) {
+        for (const auto& [name, value] : variables_)
+            qputenv(name, value);
+    }
+    ~ChildEnvironment() {
+        for (const auto& [name, value] : variables_)
+            qunsetenv(name);
+    }
+
+private:
+    std::vector<std::pair<const char*, QByteArray>> variables_;
+};
+
+TEST_F(ZmkTool, AWriteOrSyncThatFailsNamesTheSystemsReasonAndKeepsTheOldFile) {
     const QString in = FullFile();
     ASSERT_GT(QFileInfo(in).size(), 4096);
     ASSERT_EQ(Zmk({QStringLiteral("extract"), in, Path("folder")}).exitCode, 0);
     const struct {
         const char* name;
         QStringList args;
-    } cases[] = {
+    } commands[] = {
         {"resave", {QStringLiteral("resave"), in, Path("out.zmk")}},
         {"build", {QStringLiteral("build"), Path("folder"), Path("out.zmk")}},
     };
-    for (const auto& c : cases) {
-        WriteAll(Path("out.zmk"), "previous contents");
-        const Result r = Zmk(c.args, FileSizeLimit(4096));
-        EXPECT_EQ(r.exitCode, 1) << c.name;
-        EXPECT_TRUE(r.err.contains("File too large")) << c.name << ": " << r.err.toStdString();
-        EXPECT_EQ(ReadAll(Path("out.zmk")), QByteArray("previous contents")) << c.name;
-        EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("out.zmk*")}, QDir::Files),
-                  QStringList{QStringLiteral("out.zmk")})
-            << c.name << ": no temporary file stays behind";
-    }
+    const struct {
+        const char* name;
+        std::function<void()> inChild;
+        std::vector<std::pair<const char*, QByteArray>> environment;
+        const char* reason;
+    } failures[] = {
+        {"a write part way", FileSizeLimit(4096), {}, "File too large"},
+        // After an EIO the kernel may have dropped the written pages: the new file might never
+        // reach the disk, so it must not replace the old one.
+        {"the data sync",
+         {},
+         {{"LD_PRELOAD", QByteArray(FAIL_SYNC_LIBRARY)}, {"STAGEWRIGHT_FAIL_FDATASYNC", "1"}},
+         "Input/output error"},
+    };
+    for (const auto& failure : failures)
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(failure.name) + ", " + c.name);
+            WriteAll(Path("out.zmk"), "previous contents");
+            const ChildEnvironment environment(failure.environment);
+            const Result r = Zmk(c.args, failure.inChild);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.err.contains(failure.reason)) << r.err.toStdString();
+            EXPECT_EQ(ReadAll(Path("out.zmk")), QByteArray("previous contents"));
+            EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("out.zmk*")}, QDir::Files),
+                      QStringList{QStringLiteral("out.zmk")})
+                << "no temporary file stays behind";
+        }
 }
 
 // Whatever extract may leave behind anywhere below root: its hidden work folders.

@@ -60,6 +60,19 @@ private:
     QByteArray buffer_;
 };
 
+// Brings the file's bytes to the disk. A file system that cannot sync at all has nothing better
+// to offer and passes.
+bool SyncData(int fd, QString& reason) {
+    int rc;
+    do {
+        rc = ::fdatasync(fd);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0 || errno == EINVAL || errno == EROFS)
+        return true;
+    reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
 // The rename that commit made lives in the folder's entries; until they reach the disk a power
 // loss may bring the old file back.
 bool SyncFolderOf(const QString& path, QString& reason) {
@@ -121,15 +134,21 @@ Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&
         file.cancelWriting();
         throw;
     }
+    QString why;
     if (!written) {
         // Taken before cancelWriting, which puts its own words in place of the system's.
-        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+        why = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+        file.cancelWriting();
+        return writeFailed(why);
+    }
+    // QSaveFile syncs before its rename but ignores a failure; after an EIO the kernel may
+    // already have dropped the written pages, and the new file must not replace the old one.
+    if (!SyncData(file.handle(), why)) {
         file.cancelWriting();
         return writeFailed(why);
     }
     if (!file.commit())
         return writeFailed(file.errorString());
-    QString why;
     if (!SyncFolderOf(path, why))
         return writeFailed(why);
     return {};

@@ -34,6 +34,8 @@ expected=(
   /usr/share/icons/hicolor/256x256/apps/$id.png
   /usr/share/man/man1/stagewright.1.gz
   /usr/share/man/man1/zmk.1.gz
+  /usr/share/doc/stagewright/copyright
+  /usr/share/doc/stagewright/changelog.gz
 )
 for f in "${expected[@]}"; do
   check "holds $f" grep -qx -- "$f" <<<"$contents"
@@ -42,10 +44,14 @@ check "installs nothing outside /usr" test -z "$(grep -v -e '^/usr/' -e '^/$' <<
 check "package name" test "$(dpkg-deb -f "$deb" Package)" = stagewright
 check "version $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo fonts-ipafont-gothic; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo fonts-ipafont-gothic \
+  qt6-translations-l10n; do
   check "depends on $p" grep -qE "(^|, )$p( |,|$)" <<<"$depends"
 done
-check "recommends shared-mime-info" grep -q shared-mime-info <<<"$(dpkg-deb -f "$deb" Recommends)"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for p in shared-mime-info qt6-wayland; do
+  check "recommends $p" grep -qE "(^|, )$p( |,|$)" <<<"$recommends"
+done
 
 # The unpacked programs run and report the version.
 unpacked=$(mktemp -d)
@@ -54,7 +60,28 @@ dpkg-deb -x "$deb" "$unpacked"
 check "zmk --version" test "$("$unpacked/usr/bin/zmk" --version)" = "zmk $version"
 check "stagewright --version" \
   test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$unpacked/usr/bin/stagewright" --version)" = "stagewright $version"
-check "desktop entry validates" desktop-file-validate "$unpacked/usr/share/applications/$id.desktop"
+# The freedesktop.org and AppStream validators and lintian: a warning fails as an error does.
+quiet_ok() { # description, command...: the command's output is shown only when it fails
+  local what=$1 out; shift
+  if ! out=$("$@" 2>&1) || [ -n "$out" ]; then
+    echo "package.sh: FAILED: $what"; printf '%s\n' "$out"; fail=1
+  fi
+}
+quiet_ok "desktop entry validates" desktop-file-validate "$unpacked/usr/share/applications/$id.desktop"
+metainfo=$unpacked/usr/share/metainfo/$id.metainfo.xml
+check "metainfo validates (appstreamcli, pedantic)" appstreamcli validate --pedantic --no-net "$metainfo"
+check "metainfo validates (appstream-util)" appstream-util validate "$metainfo"
+check "copyright is machine-readable" grep -qx \
+  'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$unpacked/usr/share/doc/stagewright/copyright"
+check "changelog names version $version" \
+  test "$(zcat "$unpacked/usr/share/doc/stagewright/changelog.gz" | sed -n '1s/^stagewright (\([^)]*\)).*/\1/p')" = "$version"
+for program in stagewright zmk; do
+  check "$program has no .comment section" \
+    test -z "$(objdump -h "$unpacked/usr/bin/$program" | awk '$2 == ".comment"')"
+done
+echo "lintian:"
+check "lintian finds no error or warning" lintian --fail-on error,warning --display-info "$deb"
 check "man pages read" gzip -t "$unpacked/usr/share/man/man1/stagewright.1.gz" "$unpacked/usr/share/man/man1/zmk.1.gz"
 
 [ $fail -eq 0 ] || exit 1

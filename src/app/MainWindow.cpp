@@ -79,6 +79,7 @@ MainWindow::MainWindow(QWidget* parent)
     stageList_->setGeometry(0, 0, 185, 409);
     stageList_->setItemDelegate(new StageListDelegate(stageList_));
     stageList_->setModel(stageListModel_.get());
+    stageList_->setAccessibleName(QStringLiteral("ステージ一覧"));
     connect(stageList_, &StageListView::DoubleClicked, this,
             [this] { RunCommand(this, [this] { editSelectedStage(); }); });
 
@@ -89,6 +90,8 @@ MainWindow::MainWindow(QWidget* parent)
         MakeButton(QStringLiteral("ステージの設定"), 64, &MainWindow::editSelectedStage);
     moveUpButton_ = MakeButton(QStringLiteral("↑"), 104, &MainWindow::moveSelectedStageUp);
     moveDownButton_ = MakeButton(QStringLiteral("↓"), 136, &MainWindow::moveSelectedStageDown);
+    moveUpButton_->setAccessibleName(QStringLiteral("ステージを上へ移動"));
+    moveDownButton_->setAccessibleName(QStringLiteral("ステージを下へ移動"));
     fileSettingsButton_ =
         MakeButton(QStringLiteral("ファイルの設定"), 176, &MainWindow::showFileSettings);
     setTabOrder(stageList_, addStageButton_);

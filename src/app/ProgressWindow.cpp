@@ -27,6 +27,7 @@ ProgressWindow::ProgressWindow(QWidget* owner)
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
     progressBar_->setTextVisible(false);
+    progressBar_->setAccessibleName(QStringLiteral("読み込みの進み具合"));
     // Feedback only: the user cannot act on it while a file is read.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);

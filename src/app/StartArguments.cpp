@@ -8,7 +8,51 @@ namespace {
 const QStringList kHelpOrVersion = {QStringLiteral("-h"), QStringLiteral("--help"),
                                     QStringLiteral("--help-all"), QStringLiteral("-v"),
                                     QStringLiteral("--version")};
+// What QGuiApplication and QApplication take from the command line, with one dash or two.
+const QStringList kToolkitOptionsWithValue = {
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"), QStringLiteral("geometry"),
+    QStringLiteral("qwindowtitle"),    QStringLiteral("title"),
+    QStringLiteral("qwindowicon"),     QStringLiteral("icon"),
+    QStringLiteral("display"),         QStringLiteral("name"),
+    QStringLiteral("session"),         QStringLiteral("style"),
+    QStringLiteral("stylesheet")};
+const QStringList kToolkitFlags = {QStringLiteral("reverse"), QStringLiteral("testability"),
+                                   QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                   QStringLiteral("widgetcount")};
+const QStringList kToolkitJoinedOptions = {QStringLiteral("style="), QStringLiteral("stylesheet="),
+                                           QStringLiteral("qmljsdebugger=")};
 } // namespace
+
+QStringList WithoutToolkitOptions(const QStringList& arguments) {
+    QStringList kept = arguments.mid(0, 1);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            kept << arguments.mid(i);
+            break;
+        }
+        QString name = argument;
+        if (name.startsWith(QLatin1String("--")))
+            name.remove(0, 1);
+        if (!name.startsWith(QLatin1Char('-'))) {
+            kept << argument;
+            continue;
+        }
+        name.remove(0, 1);
+        if (kToolkitOptionsWithValue.contains(name) && i + 1 < arguments.size()) {
+            ++i;
+            continue;
+        }
+        bool toolkit = kToolkitFlags.contains(name);
+        for (const QString& prefix : kToolkitJoinedOptions)
+            toolkit = toolkit || name.startsWith(prefix);
+        if (!toolkit)
+            kept << argument;
+    }
+    return kept;
+}
 
 bool AsksOnlyForHelpOrVersion(const QStringList& arguments) {
     // After "--" every argument is a file, whatever it looks like.

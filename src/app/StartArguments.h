@@ -22,3 +22,8 @@ StartArguments ParseStartArguments(const QStringList& arguments);
 
 // Help and version need no display: main answers them before it creates the GUI application.
 bool AsksOnlyForHelpOrVersion(const QStringList& arguments);
+
+// The arguments as the GUI application leaves them, without the toolkit's own options
+// (-platform NAME, -style NAME, -reverse...). Wrong usage is told from them before that
+// application exists, since without a display it would abort first.
+QStringList WithoutToolkitOptions(const QStringList& arguments);

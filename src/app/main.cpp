@@ -27,6 +27,11 @@ int main(int argc, char* argv[]) {
         QCoreApplication app(argc, argv);
         return Print(ParseStartArguments(QCoreApplication::arguments()));
     }
+    // Without a display the GUI application would abort before wrong usage could be told.
+    if (const StartArguments early =
+            ParseStartArguments(WithoutToolkitOptions(RawArguments(argc, argv)));
+        early.exitStatus == 2)
+        return Print(early);
     QApplication app(argc, argv);
     // After the application took its own options (-platform, -style...).
     const StartArguments start = ParseStartArguments(QCoreApplication::arguments());

@@ -20,9 +20,13 @@ Outcome Open(const QString& path, Project& project, ProgressObserver* progress) 
         return Outcome::Failed(Failure::CannotOpen,
                                QStringLiteral("cannot open it: %1").arg(opened.reason), -1,
                                opened.cause);
+    return Open(file, project, progress);
+}
+
+Outcome Open(QIODevice& device, Project& project, ProgressObserver* progress) {
     Outcome report;
     try {
-        if (ReadProject(file, project, progress, &report))
+        if (ReadProject(device, project, progress, &report))
             return {};
     } catch (const StagewrightError& e) {
         // The reader has noted the chunk where decoding failed.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class ProgressObserver;
+class QIODevice;
 
 // Opening and saving a project file, and whether a project may be saved: what the editor's File
 // menu and zmk do alike. Each says what went wrong; the caller only presents it.
@@ -18,6 +19,9 @@ namespace ProjectFiles {
 // out of memory all come back as failures with the reason and, where the file was read, the
 // offset of the header or chunk that failed; the project is then to be thrown away.
 Outcome Open(const QString& path, Project& project, ProgressObserver* progress = nullptr);
+// The same for a device already open for reading, positioned at the start of the file; the read
+// is held to the budget of a file of the device's size.
+Outcome Open(QIODevice& device, Project& project, ProgressObserver* progress = nullptr);
 
 // Whether the project may be saved: at least two stages, each with its picture.
 Outcome MaySave(const Project& project);

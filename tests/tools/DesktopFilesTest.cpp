@@ -97,7 +97,8 @@ TEST(DesktopFiles, DesktopEntryValidatesAndOpensZmkFiles) {
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     for (const char* line :
          {"Name=グーチョキ工房", "Name[en]=Stagewright", "Exec=stagewright %f",
-          "Icon=io.github.stagewright.Stagewright", "MimeType=application/x-zmk;"})
+          "Icon=io.github.stagewright.Stagewright", "MimeType=application/x-zmk;",
+          "StartupNotify=true", "StartupWMClass=Stagewright"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line;
 }
 

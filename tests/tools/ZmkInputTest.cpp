@@ -396,4 +396,86 @@ TEST_F(ZmkInput, ReadingCommandsRefuseAFileThatIsNotRegularAtOnce) {
     EXPECT_FALSE(QFile::exists(Path("out")));
 }
 
+// A key build does not know is a misspelling whose value would be lost: refused, named.
+TEST_F(ZmkInput, BuildRefusesAnUnknownKeyAndTellsOfAnIgnoredValue) {
+    const QString out = Path("out.zmk");
+    struct Case {
+        const char* name;
+        std::function<void(const QString& dir)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"at the top",
+         [](const QString& d) {
+             EditJson(d, [](QJsonObject& root) { root.insert(QStringLiteral("stage"), 1); });
+         },
+         "project.json: unknown key \"stage\""},
+        {"in the settings",
+         [](const QString& d) { SetSetting(d, QStringLiteral("appearplace"), 1); },
+         "settings: unknown key \"appearplace\""},
+        {"in a stage",
+         [](const QString& d) { SetStage(d, 1, QStringLiteral("mask"), QStringLiteral("m.png")); },
+         "stage 2: unknown key \"mask\""},
+        {"in an action text",
+         [](const QString& d) {
+             EditJson(d, [](QJsonObject& root) {
+                 QJsonArray stages = root.value(QStringLiteral("stages")).toArray();
+                 QJsonObject stage = stages.at(0).toObject();
+                 QJsonArray actions = stage.value(QStringLiteral("actions")).toArray();
+                 QJsonObject action = actions.at(1).toObject();
+                 action.insert(QStringLiteral("rectangle"), QJsonArray{0, 0, 1, 1});
+                 actions.replace(1, action);
+                 stage.insert(QStringLiteral("actions"), actions);
+                 stages.replace(0, stage);
+                 root.insert(QStringLiteral("stages"), stages);
+             });
+         },
+         "stage 1 action text 2: unknown key \"rectangle\""},
+        {"beside a text's hex",
+         [](const QString& d) {
+             SetStage(d, 0, QStringLiteral("text"),
+                      QJsonObject{{QStringLiteral("hex"), QStringLiteral("6162")},
+                                  {QStringLiteral("utf8"), QStringLiteral("ab")}});
+         },
+         "stage 1 text: unknown key \"utf8\" beside \"hex\""},
+    };
+    for (const Case& c : cases) {
+        const QString dir = Folder(QString::fromLatin1(c.name));
+        c.spoil(dir);
+        const Result r = Build(dir);
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_TRUE(r.err.contains(c.message)) << c.name << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << c.name;
+    }
+
+    // The file keeps where and when the about box appears only with its picture.
+    struct Note {
+        const char* name;
+        QJsonValue about;
+        int timing, place;
+        QStringList told;
+    };
+    const QString timing = QStringLiteral("settings.appearTiming: ignored");
+    const QString place = QStringLiteral("settings.appearPlace: ignored");
+    const Note notes[] = {
+        {"no about picture, both set", QJsonValue::Null, 1, 1, {timing, place}},
+        {"no about picture, place set", QJsonValue::Null, 0, 1, {place}},
+        {"no about picture, defaults", QJsonValue::Null, 0, 0, {}},
+        {"about picture", QStringLiteral("about.jpg"), 1, 1, {}},
+    };
+    for (const Note& n : notes) {
+        const QString dir = Folder(QStringLiteral("note ") + QString::fromLatin1(n.name));
+        SetSetting(dir, QStringLiteral("aboutPicture"), n.about);
+        SetSetting(dir, QStringLiteral("appearTiming"), n.timing);
+        SetSetting(dir, QStringLiteral("appearPlace"), n.place);
+        QFile::remove(out);
+        const Result r = Build(dir);
+        EXPECT_EQ(r.exitCode, 0) << n.name << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err);
+        EXPECT_EQ(err.count(QStringLiteral("ignored")), n.told.size()) << n.name;
+        for (const QString& told : n.told)
+            EXPECT_TRUE(err.contains(told)) << n.name << r.err.toStdString();
+    }
+}
+
 } // namespace

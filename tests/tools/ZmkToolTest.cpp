@@ -39,7 +39,8 @@ TEST_F(ZmkTool, InfoJsonHasTheDocumentedShapeAndValues) {
     const QJsonDocument doc = QJsonDocument::fromJson(r.out, &parseError);
     ASSERT_TRUE(doc.isObject()) << parseError.errorString().toStdString();
     const QJsonObject root = doc.object();
-    EXPECT_EQ(Keys(root), KeySet({"format", "settings", "stages"}));
+    EXPECT_EQ(Keys(root), KeySet({"schema", "format", "settings", "stages"}));
+    EXPECT_EQ(root.value(QStringLiteral("schema")).toInt(), 1);
 
     const QJsonObject format = root.value(QStringLiteral("format")).toObject();
     EXPECT_EQ(Keys(format),

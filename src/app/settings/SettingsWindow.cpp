@@ -53,6 +53,7 @@ SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
     aboutTextEdit_ = new Cp932TextEdit(this);
     aboutTextEdit_->setGeometry(8, 168, 169, 137);
     aboutTextEdit_->setTabChangesFocus(true);
+    aboutTextEdit_->setAccessibleName(aboutTextLabel_->text());
     connect(aboutTextEdit_, &QPlainTextEdit::textChanged, this, [this] {
         if (!showing_)
             document_.SetAboutText(aboutTextEdit_->Cp932Text());
@@ -63,6 +64,7 @@ SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
 
     urlEdit_ = new Cp932LineEdit(this);
     urlEdit_->setGeometry(8, 328, 169, 20);
+    urlEdit_->setAccessibleName(urlLabel_->text());
     connect(urlEdit_, &Cp932LineEdit::BytesEdited, this,
             [this](const QByteArray& bytes) { document_.SetUrl(bytes); });
 
@@ -71,6 +73,7 @@ SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
 
     passwordEdit_ = new Cp932LineEdit(this, FileSettings::kMaxPasswordBytes);
     passwordEdit_->setGeometry(8, 376, 169, 20);
+    passwordEdit_->setAccessibleName(passwordLabel_->text());
     // A secret: shown masked.
     passwordEdit_->setEchoMode(QLineEdit::Password);
     connect(passwordEdit_, &Cp932LineEdit::BytesEdited, this,
@@ -93,6 +96,7 @@ SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
     aboutPictureRoom_->setBackgroundRole(QPalette::Window);
     aboutPictureView_ = new QLabel;
     aboutPictureView_->setScaledContents(false);
+    aboutPictureView_->setAccessibleName(aboutPictureLabel_->text());
     aboutPictureRoom_->setWidget(aboutPictureView_);
     LayOutAboutRoom();
 

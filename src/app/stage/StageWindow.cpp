@@ -88,6 +88,7 @@ void StageWindow::BuildLayout() {
     penSizeSlider_->setTickInterval(1);
     penSizeSlider_->setSingleStep(1);
     penSizeSlider_->setTickPosition(QSlider::TicksBelow);
+    penSizeSlider_->setAccessibleName(QStringLiteral("モザイクペンの太さ"));
     connect(penSizeSlider_, &QSlider::valueChanged, this, &StageWindow::ShowPenSize);
 
     stageTextLabel_ = new QLabel(QStringLiteral("このステージで表示するテキスト"), toolPanel_);
@@ -100,6 +101,7 @@ void StageWindow::BuildLayout() {
     stageTextEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     stageTextEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     stageTextEdit_->SetCp932Text(stage_.StageText());
+    stageTextEdit_->setAccessibleName(QStringLiteral("このステージで表示するテキスト"));
     connect(stageTextEdit_, &QPlainTextEdit::textChanged, this, [this] {
         if (syncingStageText_)
             return;
@@ -112,6 +114,7 @@ void StageWindow::BuildLayout() {
     pictureScroll_->setWidgetResizable(false);
     pictureScroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     stageImage_ = new ::StageImage;
+    stageImage_->setAccessibleName(QStringLiteral("ステージの画像"));
     stageImage_->SetRaster(&composer_.Raster(), composer_.WholePicture());
     pictureScroll_->setWidget(stageImage_);
     layout->addWidget(pictureScroll_, 1);

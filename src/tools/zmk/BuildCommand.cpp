@@ -60,11 +60,14 @@ int RunBuild(const QStringList& args) {
 
     Project project;
     FolderReader::DiskFolder folder(dir);
-    if (const Outcome read =
-            FolderReader::Read(folder, project, parser.isSet(passwordFile) ? &password : nullptr);
+    QStringList notes;
+    if (const Outcome read = FolderReader::Read(
+            folder, project, parser.isSet(passwordFile) ? &password : nullptr, &notes);
         !read) {
         Tool::Err(QStringLiteral("%1: %2").arg(dir, read.reason));
         return Tool::kExitFailed;
     }
+    for (const QString& note : notes)
+        Tool::Err(QStringLiteral("%1: %2").arg(dir, note));
     return Tool::SaveProjectFileOrSay(out, project) ? Tool::kExitOk : Tool::kExitFailed;
 }

@@ -1,8 +1,6 @@
 #include "Commands.h"
 #include "ToolSupport.h"
 
-#include "ProjectFiles.h"
-
 int RunCheck(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -10,7 +8,8 @@ int RunCheck(const QStringList& args) {
         "would open it; for a refused file it names the reason and the byte offset of the\n"
         "header or chunk where reading failed. Exit status 0 when every file is readable,\n"
         "1 otherwise."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The .zmk files."),
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The .zmk files; - reads standard input."),
                                  QStringLiteral("FILE..."));
     if (const int rc = Tool::ParseArguments(parser, args, QStringLiteral("zmk check FILE..."), 1,
                                             std::numeric_limits<qsizetype>::max());
@@ -20,7 +19,7 @@ int RunCheck(const QStringList& args) {
     bool allReadable = true;
     for (const QString& path : parser.positionalArguments()) {
         Project project;
-        const Outcome opened = ProjectFiles::Open(path, project);
+        const Outcome opened = Tool::OpenProject(path, project);
         if (!opened) {
             allReadable = false;
             Tool::Out(QStringLiteral("%1: refused: %2\n").arg(path, Tool::Describe(opened)));

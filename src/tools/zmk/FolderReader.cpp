@@ -19,6 +19,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <sys/stat.h>
@@ -54,6 +55,18 @@ void CheckName(const QString& name, const QString& where) {
             ++depth;
         if (depth < 0)
             Refuse(where, QStringLiteral("the name leads out of the folder"));
+    }
+}
+
+// A key that build does not know is most likely a misspelt one whose value would be lost.
+void RefuseUnknownKeys(const QJsonObject& o, std::initializer_list<const char*> known,
+                       const QString& where) {
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        bool found = false;
+        for (const char* key : known)
+            found = found || it.key() == QLatin1String(key);
+        if (!found)
+            Refuse(where, QStringLiteral("unknown key \"%1\"").arg(it.key()));
     }
 }
 
@@ -129,10 +142,15 @@ QJsonObject ReadJson(Files& files) {
     return doc.object();
 }
 
-void ReadSettings(Files& files, const QJsonObject& o, FileSettings& s, const QByteArray* password) {
+void ReadSettings(Files& files, const QJsonObject& o, FileSettings& s, const QByteArray* password,
+                  QStringList* notes) {
     const auto at = [](const char* key) {
         return QStringLiteral("settings.") + QLatin1String(key);
     };
+    RefuseUnknownKeys(o,
+                      {"rule", "adult", "aboutText", "url", "password", "appearTiming",
+                       "appearPlace", "aboutPicture"},
+                      QStringLiteral("settings"));
     s.SetRule(Choice(o, QStringLiteral("rule"), 3, at("rule")));
     const QJsonValue adult = o.value(QStringLiteral("adult"));
     if (!adult.isUndefined() && !adult.isBool())
@@ -160,8 +178,18 @@ void ReadSettings(Files& files, const QJsonObject& o, FileSettings& s, const QBy
     s.SetPassword(pass);
 
     const QJsonValue about = o.value(QStringLiteral("aboutPicture"));
-    if (about.isUndefined() || about.isNull())
+    if (about.isUndefined() || about.isNull()) {
+        // The file keeps both choices with the about picture alone.
+        if (notes && s.AppearTiming() != 0)
+            notes->append(at("appearTiming") +
+                          QStringLiteral(": ignored, the file keeps it only with an about "
+                                         "picture and there is none"));
+        if (notes && s.AppearPlace() != 0)
+            notes->append(at("appearPlace") +
+                          QStringLiteral(": ignored, the file keeps it only with an about "
+                                         "picture and there is none"));
         return;
+    }
     const QString where = at("aboutPicture");
     const QString name = Name(about, where);
     const QByteArray jpeg = ReadNamed(files, where, name, kMaxAboutJpegBytes);
@@ -211,6 +239,7 @@ void ReadMask(Files& files, const QString& where, const QString& name, Stage& st
 std::unique_ptr<Stage> ReadStage(Files& files, const QJsonObject& o, int number,
                                  const Project& project) {
     const QString where = QStringLiteral("stage %1").arg(number);
+    RefuseUnknownKeys(o, {"picture", "mosaic", "text", "actions"}, where);
     const QJsonValue pictureName = o.value(QStringLiteral("picture"));
     if (pictureName.isUndefined() || pictureName.isNull())
         Refuse(where, QStringLiteral("no picture: every stage needs one"));
@@ -242,6 +271,7 @@ std::unique_ptr<Stage> ReadStage(Files& files, const QJsonObject& o, int number,
         const QString at = where + QStringLiteral(" action text %1").arg(++n);
         if (!a.isObject())
             Refuse(at, QStringLiteral("expected an object"));
+        RefuseUnknownKeys(a.toObject(), {"rect", "text"}, at);
         const QJsonValue rect = a.toObject().value(QStringLiteral("rect"));
         const QString rectWhere = at + QStringLiteral(" rect");
         if (!rect.isArray() || rect.toArray().size() != 4)
@@ -257,8 +287,9 @@ std::unique_ptr<Stage> ReadStage(Files& files, const QJsonObject& o, int number,
     return made;
 }
 
-void ReadFolder(Files& files, Project& project, const QByteArray* password) {
+void ReadFolder(Files& files, Project& project, const QByteArray* password, QStringList* notes) {
     const QJsonObject root = ReadJson(files);
+    RefuseUnknownKeys(root, {"settings", "stages"}, ProjectFolder::ProjectJsonName());
     const QJsonValue stages = root.value(QStringLiteral("stages"));
     if (!stages.isArray())
         Refuse(QStringLiteral("stages"), QStringLiteral("expected an array of stages"));
@@ -273,7 +304,7 @@ void ReadFolder(Files& files, Project& project, const QByteArray* password) {
     const QJsonValue settings = root.value(QStringLiteral("settings"));
     if (!settings.isUndefined() && !settings.isObject())
         Refuse(QStringLiteral("settings"), QStringLiteral("expected an object"));
-    ReadSettings(files, settings.toObject(), project.Settings, password);
+    ReadSettings(files, settings.toObject(), project.Settings, password, notes);
 
     int number = 0;
     for (const QJsonValue& entry : list) {
@@ -363,9 +394,9 @@ bool MemoryFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes,
     return true;
 }
 
-Outcome Read(Files& files, Project& project, const QByteArray* password) {
+Outcome Read(Files& files, Project& project, const QByteArray* password, QStringList* notes) {
     try {
-        ReadFolder(files, project, password);
+        ReadFolder(files, project, password, notes);
     } catch (const StagewrightError& e) {
         return Outcome::Failed(Outcome::Failure::BadInput, e.Message());
     }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // What build reads from the folder form of a project (project.json beside the pictures and
 // masks it names), apart from the command line, so that tests and fuzzers can call it directly.
@@ -53,8 +54,10 @@ public:
 
 // Builds the project from project.json and the files it names. password, when given, takes the
 // place of the one in project.json. Anything that cannot go into a project fails with BadInput
-// and a reason that names the place; the project is then to be thrown away.
-Outcome Read(Files& files, Project& project, const QByteArray* password);
+// and a reason that names the place, and so does a key build does not know; the project is then
+// to be thrown away. notes, when given, is told of each value the file cannot keep.
+Outcome Read(Files& files, Project& project, const QByteArray* password,
+             QStringList* notes = nullptr);
 
 // The password from the bytes of a password file (UTF-8 text; one line end at its end is not
 // part of it). Fails with BadInput and a reason that never shows a character of the password.

@@ -1,16 +1,18 @@
 #include "Commands.h"
 #include "ToolSupport.h"
 
-#include "files/WholeFile.h"
 #include "projectfile/HeaderInfo.h"
 #include "text/Cp932.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
+
+// The layout of --json's output: raised whenever a field changes meaning or goes away, so that
+// scripts can tell (new fields alone keep it).
+constexpr int kJsonSchema = 1;
 
 QJsonObject TextJson(const QByteArray& bytes) {
     return {{QStringLiteral("utf8"), Cp932::ToQString(bytes)},
@@ -75,7 +77,8 @@ QJsonObject ProjectJson(const HeaderInfo& header, const Project& project) {
             {QStringLiteral("actions"), actions},
         });
     }
-    return {{QStringLiteral("format"), format},
+    return {{QStringLiteral("schema"), kJsonSchema},
+            {QStringLiteral("format"), format},
             {QStringLiteral("settings"), settings},
             {QStringLiteral("stages"), stages}};
 }
@@ -178,7 +181,8 @@ int RunInfo(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Shows everything a project file carries but its password."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The .zmk file."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The .zmk file; - reads standard input."));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print one JSON object instead of a summary."));
     parser.addOption(json);
@@ -189,14 +193,9 @@ int RunInfo(const QStringList& args) {
     const QString path = parser.positionalArguments().constFirst();
 
     Project project;
-    if (!Tool::LoadProjectFileOrSay(path, project))
-        return Tool::kExitFailed;
     HeaderInfo header;
-    QFile file;
-    if (!WholeFile::OpenRegular(path, file) || !HeaderInfo::Peek(file, header)) {
-        Tool::Err(QStringLiteral("%1: cannot read the header again").arg(path));
+    if (!Tool::LoadProjectFileOrSay(path, project, &header))
         return Tool::kExitFailed;
-    }
     if (parser.isSet(json))
         Tool::Out(QString::fromUtf8(
             QJsonDocument(ProjectJson(header, project)).toJson(QJsonDocument::Indented)));

@@ -73,7 +73,13 @@ bool Convert(const QJsonValue& value, QByteArray& bytes, QString& error, bool se
         return true;
     }
     if (value.isObject() && value.toObject().value(QStringLiteral("hex")).isString()) {
-        const QString hex = value.toObject().value(QStringLiteral("hex")).toString();
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            if (it.key() != QLatin1String("hex")) {
+                error = QStringLiteral("unknown key \"%1\" beside \"hex\"").arg(it.key());
+                return false;
+            }
+        const QString hex = object.value(QStringLiteral("hex")).toString();
         if (!IsHex(hex)) {
             error = QStringLiteral("\"hex\" holds something other than pairs of hex digits");
             return false;

@@ -3,8 +3,30 @@
 #include "view/StageComposer.h"
 
 #include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
 
 namespace {
+
+// The formats OUT may name by its suffix, where this Qt can write them.
+QByteArray FormatFor(const QString& out) {
+    if (Tool::IsStdio(out))
+        return "png";
+    const QByteArray suffix = QFileInfo(out).suffix().toLower().toLatin1();
+    static const QByteArray kOffered[] = {"png", "jpg", "jpeg", "bmp", "webp"};
+    for (const QByteArray& format : kOffered)
+        if (suffix == format && QImageWriter::supportedImageFormats().contains(format))
+            return format;
+    return {};
+}
+
+QString FormatsOffered() {
+    QStringList names;
+    for (const char* format : {"png", "jpg", "bmp", "webp"})
+        if (QImageWriter::supportedImageFormats().contains(format))
+            names << QStringLiteral(".") + QLatin1String(format);
+    return names.join(QStringLiteral(", "));
+}
 
 bool ParseMode(const QString& text, EditMode& mode) {
     if (text == QLatin1String("add"))
@@ -22,14 +44,20 @@ bool ParseMode(const QString& text, EditMode& mode) {
 
 int RunRender(const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Writes what the stage window shows for one stage as a PNG picture of the picture's\n"
-        "size, composed by the editor's own code: in the add and edit modes the picture with\n"
-        "the action-text frames and their numbers, in the mosaic mode the mosaic inverted over\n"
-        "the picture, or with --mosaic-only the mosaic alone, white on black. Needs no display.\n"
-        "OUT is written aside and replaced only when complete."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The .zmk file to read."));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The PNG file to write."));
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Writes what the stage window shows for one stage as a picture of the picture's size,\n"
+            "composed by the editor's own code: in the add and edit modes the picture with the\n"
+            "action-text frames and their numbers, in the mosaic mode the mosaic inverted over "
+            "the\n"
+            "picture, or with --mosaic-only the mosaic alone, white on black. Needs no display.\n"
+            "OUT's suffix picks the format (%1); - writes a PNG to standard output.\n"
+            "OUT is written aside and replaced only when complete.")
+            .arg(FormatsOffered()));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The .zmk file to read; - reads standard input."));
+    parser.addPositionalArgument(QStringLiteral("OUT"),
+                                 QStringLiteral("The picture to write; - for standard output."));
     const QCommandLineOption stageOption(
         QStringLiteral("stage"), QStringLiteral("The stage to show, from 1."), QStringLiteral("N"));
     const QCommandLineOption modeOption(QStringLiteral("mode"),
@@ -38,7 +66,8 @@ int RunRender(const QStringList& args) {
                                         QStringLiteral("MODE"), QStringLiteral("add"));
     const QCommandLineOption mosaicOnlyOption(
         QStringLiteral("mosaic-only"),
-        QStringLiteral("Tick \"モザイクだけ表示\" (shows in the mosaic mode)."));
+        QStringLiteral("Tick \"モザイクだけ表示\" (shows in the mosaic mode, which it implies "
+                       "without --mode)."));
     parser.addOption(stageOption);
     parser.addOption(modeOption);
     parser.addOption(mosaicOnlyOption);
@@ -54,12 +83,24 @@ int RunRender(const QStringList& args) {
         return Tool::kExitUsage;
     }
     EditMode mode;
-    if (!ParseMode(parser.value(modeOption), mode)) {
+    // The box is shown in the mosaic mode only, so ticking it alone means that mode.
+    const QString modeName = !parser.isSet(modeOption) && parser.isSet(mosaicOnlyOption)
+                                 ? QStringLiteral("mosaic")
+                                 : parser.value(modeOption);
+    if (!ParseMode(modeName, mode)) {
         Tool::Err(QStringLiteral("--mode wants add, edit or mosaic\n") + tryHelp);
         return Tool::kExitUsage;
     }
     const QString in = parser.positionalArguments().at(0);
     const QString out = parser.positionalArguments().at(1);
+    const QByteArray format = FormatFor(out);
+    if (format.isEmpty()) {
+        Tool::Err(QStringLiteral("%1: the suffix names no format zmk writes; use %2, or - for a "
+                                 "PNG on standard output\n")
+                      .arg(out, FormatsOffered()) +
+                  tryHelp);
+        return Tool::kExitUsage;
+    }
 
     Project project;
     if (!Tool::LoadProjectFileOrSay(in, project))
@@ -80,14 +121,18 @@ int RunRender(const QStringList& args) {
         Tool::Err(QStringLiteral("%1: no memory for the picture of stage %2").arg(in).arg(number));
         return Tool::kExitFailed;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
-    if (!composer.Raster().save(&buffer, "PNG")) {
+    if (!composer.Raster().save(&buffer, format.constData())) {
         Tool::Err(QStringLiteral("%1: the picture could not be encoded").arg(out));
         return Tool::kExitFailed;
     }
-    if (const Outcome saved = Tool::SaveBytes(out, png); !saved) {
+    if (Tool::IsStdio(out)) {
+        Tool::OutBytes(encoded);
+        return Tool::kExitOk;
+    }
+    if (const Outcome saved = Tool::SaveBytes(out, encoded); !saved) {
         Tool::Err(QStringLiteral("%1: %2").arg(out, saved.reason));
         return Tool::kExitFailed;
     }

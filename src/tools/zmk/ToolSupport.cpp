@@ -2,19 +2,119 @@
 
 #include "ProjectFiles.h"
 #include "files/SafeSave.h"
+#include "files/WholeFile.h"
+#include "projectfile/HeaderInfo.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QIODevice>
 
 #include <bit>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
+#include <unistd.h>
 
 namespace Tool {
 
+namespace {
+
+// The reason of the first write to stdout that failed; a later success must not hide it.
+QString& OutError() {
+    static QString error;
+    return error;
+}
+
+void NoteOutError(int error) {
+    if (OutError().isEmpty())
+        OutError() = QString::fromLocal8Bit(std::strerror(error ? error : EIO));
+}
+
+// Reads standard input to its end, refusing more than kMaxStdinBytes.
+Outcome ReadStdin(QByteArray& bytes) {
+    try {
+        QByteArray read;
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n == 0)
+                break;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+                return Outcome::Failed(Outcome::Failure::CannotOpen,
+                                       QStringLiteral("cannot read standard input: %1").arg(cause),
+                                       -1, cause);
+            }
+            if (read.size() + n > kMaxStdinBytes)
+                return Outcome::Failed(
+                    Outcome::Failure::CannotOpen,
+                    QStringLiteral("standard input holds more than the %1 bytes read from it; "
+                                   "name the file instead")
+                        .arg(kMaxStdinBytes));
+            read.append(chunk, qsizetype(n));
+        }
+        bytes = std::move(read);
+    } catch (const std::bad_alloc&) {
+        return Outcome::Failed(Outcome::Failure::OutOfMemory, QStringLiteral("out of memory"));
+    }
+    return {};
+}
+
+Outcome HeaderAgain(QIODevice& device, HeaderInfo& header) {
+    if (HeaderInfo::Peek(device, header))
+        return {};
+    return Outcome::Failed(Outcome::Failure::ShortRead,
+                           QStringLiteral("cannot read the header again"));
+}
+
+} // namespace
+
 void Out(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    OutBytes(text.toUtf8());
+}
+
+void OutBytes(const QByteArray& bytes) {
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+        std::fflush(stdout) != 0)
+        NoteOutError(errno);
+}
+
+QString FinishOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        NoteOutError(errno);
+    return OutError();
+}
+
+bool IsStdio(const QString& path) {
+    return path == QLatin1String("-");
+}
+
+Outcome OpenProject(const QString& path, Project& project, HeaderInfo* header) {
+    if (IsStdio(path)) {
+        QByteArray bytes;
+        if (const Outcome read = ReadStdin(bytes); !read)
+            return read;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        if (const Outcome opened = ProjectFiles::Open(buffer, project); !opened)
+            return opened;
+        return header ? HeaderAgain(buffer, *header) : Outcome();
+    }
+    if (const Outcome opened = ProjectFiles::Open(path, project); !opened)
+        return opened;
+    if (!header)
+        return {};
+    QFile file;
+    if (const Outcome reopened = WholeFile::OpenRegular(path, file); !reopened)
+        return Outcome::Failed(Outcome::Failure::CannotOpen,
+                               QStringLiteral("cannot read the header again"));
+    return HeaderAgain(file, *header);
 }
 
 void Err(const QString& message) {
@@ -52,8 +152,8 @@ int ParseArguments(QCommandLineParser& parser, const QStringList& args, const QS
     return kGoOn;
 }
 
-bool LoadProjectFileOrSay(const QString& path, Project& project) {
-    const Outcome opened = ProjectFiles::Open(path, project);
+bool LoadProjectFileOrSay(const QString& path, Project& project, HeaderInfo* header) {
+    const Outcome opened = OpenProject(path, project, header);
     if (opened)
         return true;
     Err(QStringLiteral("%1: %2").arg(path, Describe(opened)));

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
+struct HeaderInfo;
+
 namespace Tool {
 
 inline constexpr int kExitOk = 0;
@@ -17,8 +19,22 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kGoOn = -1;
 
 // stdout carries only what was asked for; every message goes to stderr, prefixed "zmk: ".
+// A failed write to stdout is remembered and makes the command fail (see FinishOutput).
 void Out(const QString& text);
+void OutBytes(const QByteArray& bytes);
 void Err(const QString& message);
+// Flushes stdout. Empty when everything written reached it, otherwise the system's reason for
+// the first write that did not.
+QString FinishOutput();
+
+// "-" in place of a file name: standard input or output.
+bool IsStdio(const QString& path);
+// Standard input is read whole before the reader sees it (a pipe cannot be sought), so it is
+// held to this size; a larger project is named as a file.
+inline constexpr qint64 kMaxStdinBytes = qint64(1) << 30;
+// ProjectFiles::Open, with "-" for standard input; header, when given, is told the file's first
+// header.
+Outcome OpenProject(const QString& path, Project& project, HeaderInfo* header = nullptr);
 
 // Parses a command's arguments with a help option. Returns kGoOn, or the exit status when help
 // was printed or the arguments were wrong (then the message is on stderr).
@@ -27,8 +43,8 @@ int ParseArguments(QCommandLineParser& parser, const QStringList& args, const QS
 
 // The reason of a failure, with "(at byte offset N)" when it lies at a place in a file.
 QString Describe(const Outcome& outcome);
-// ProjectFiles::Open for a command that stops at a refusal: says "PATH: reason" on stderr.
-bool LoadProjectFileOrSay(const QString& path, Project& project);
+// OpenProject for a command that stops at a refusal: says "PATH: reason" on stderr.
+bool LoadProjectFileOrSay(const QString& path, Project& project, HeaderInfo* header = nullptr);
 // ProjectFiles::MaySave, then Save, for a command that stops at a failure: says "PATH: reason"
 // on stderr.
 bool SaveProjectFileOrSay(const QString& path, const Project& project);

@@ -85,12 +85,18 @@ int main(int argc, char* argv[]) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("zmk"));
+    int status = Tool::kExitFailed;
     try {
-        return Run(QCoreApplication::arguments());
+        status = Run(QCoreApplication::arguments());
     } catch (const std::bad_alloc&) {
         Tool::Err(QStringLiteral("out of memory"));
     } catch (const std::exception& e) {
         Tool::Err(QStringLiteral("unexpected error: %1").arg(QString::fromLocal8Bit(e.what())));
     }
-    return Tool::kExitFailed;
+    // Output that never arrived is a failure, whatever the command made of it.
+    if (const QString lost = Tool::FinishOutput(); !lost.isEmpty()) {
+        Tool::Err(QStringLiteral("cannot write to standard output: %1").arg(lost));
+        return Tool::kExitFailed;
+    }
+    return status;
 }

@@ -62,6 +62,10 @@ public:
     // The project's own operations; the commands below are built on them.
     void ClearProject();
     bool AddStageFromFile(const QString& path, int position);
+    // Pictures chosen or dropped together, in the order of their names, as one step; each is
+    // checked as one picture is, and the ones refused are named together in one message. False
+    // when none was added.
+    bool AddStagesFromFiles(QStringList paths, int position);
     void DeleteStage(int position);
     void MoveStage(int from, int to);
     void OpenProject(const QString& path);
@@ -93,6 +97,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A project file dropped onto the window is opened as Open opens one.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QPushButton* MakeButton(const QString& caption, int top, void (MainWindow::*command)());

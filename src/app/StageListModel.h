@@ -29,11 +29,11 @@ public:
     // moves. True when a stage of ours was dropped.
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
+    // The dragged row, or -1 when the data are not a drag of this model.
+    int DraggedRow(const QMimeData* data) const;
 
 private:
     QByteArray DragTag() const;
-    // The dragged row, or -1 when the data are not a drag of this model.
-    int DraggedRow(const QMimeData* data) const;
 
     ProjectDocument& document_;
 };

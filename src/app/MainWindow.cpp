@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <utility>
 
@@ -74,7 +75,10 @@ MainWindow::MainWindow(QWidget* parent)
         MakeMenuItem(editMenu_, QString(), QKeySequence::Redo, &MainWindow::redo);
 
     auto* client = new QWidget(this);
-    client->setFixedSize(kClientWidth, kClientHeight);
+    // As wide as designed; taller when the user wants to see more stages at once.
+    client->setMinimumSize(kClientWidth, kClientHeight);
+    client->setMaximumWidth(kClientWidth);
+    client->installEventFilter(this);
     setCentralWidget(client);
 
     stageListModel_ = std::make_unique<StageListModel>(document_);
@@ -125,8 +129,9 @@ MainWindow::MainWindow(QWidget* parent)
     setTabOrder(moveUpButton_, moveDownButton_);
     setTabOrder(moveDownButton_, fileSettingsButton_);
 
-    // Fixed size: the client area plus the menu bar.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The client area plus the menu bar, at first and at the smallest; only the height may grow.
+    setFixedWidth(minimumSizeHint().width());
+    resize(minimumSizeHint());
 
     NewSettingsWindow();
     ShowFileTitle();
@@ -474,7 +479,33 @@ void MainWindow::editSelectedStage() {
 }
 
 void MainWindow::showFileSettings() {
+    if (!settingsWindow_->isVisible())
+        PlaceBeside(*settingsWindow_);
     BringBack(*settingsWindow_);
+}
+
+void MainWindow::PlaceBeside(QWidget& window) const {
+    const QRect main = frameGeometry();
+    // Right of this window where the screen has room, else left of it.
+    const QScreen* shown = screen();
+    const QRect room = shown ? shown->availableGeometry() : QRect();
+    constexpr int kGap = 8;
+    const QSize size = window.frameGeometry().size();
+    QPoint at(main.right() + 1 + kGap, main.top());
+    if (room.isValid() && at.x() + size.width() > room.right() + 1 &&
+        main.left() - kGap - size.width() >= room.left())
+        at.setX(main.left() - kGap - size.width());
+    if (room.isValid())
+        at.setY(std::clamp(at.y(), room.top(),
+                           std::max(room.top(), room.bottom() + 1 - size.height())));
+    window.move(at);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The list takes the height the window is given.
+    if (stageList_ && watched == centralWidget() && event->type() == QEvent::Resize)
+        stageList_->resize(stageList_->width(), centralWidget()->height() - 3);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::moveSelectedStageUp() {

@@ -97,6 +97,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A project file dropped onto the window is opened as Open opens one.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -110,6 +111,8 @@ private:
     // of the stage list.
     void RenumberStages();
     void NewSettingsWindow();
+    // Moves a window that opens to the side of this one, inside the screen.
+    void PlaceBeside(QWidget& window) const;
     void ShowFileTitle();
     void ShowProjectSteps();
     // Makes the commands that work from every window work from window too.

@@ -82,7 +82,10 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
     EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
     EXPECT_EQ(mainWindow.centralWidget()->size(), QSize(287, 412));
-    EXPECT_EQ(mainWindow.minimumSize(), mainWindow.maximumSize()) << "the user cannot resize it";
+    // The user can make it taller, never narrower, wider or shorter than it opens.
+    EXPECT_EQ(mainWindow.minimumSize(), mainWindow.size());
+    EXPECT_EQ(mainWindow.maximumWidth(), mainWindow.width());
+    EXPECT_GT(mainWindow.maximumHeight(), mainWindow.height());
     const Qt::WindowFlags flags = mainWindow.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
@@ -132,6 +135,35 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
     EXPECT_EQ(progress->progressBar()->maximum(), 100);
     EXPECT_FALSE(progress->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(progress->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(MainWindowTest, GrowsTallerWithItsListAndOpensTheSettingsBesideIt) {
+    MainWindow mainWindow;
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    const QSize opened = mainWindow.size();
+    mainWindow.resize(opened.width() + 100, opened.height() + 150);
+    QApplication::processEvents();
+    EXPECT_EQ(mainWindow.size(), QSize(opened.width(), opened.height() + 150));
+    EXPECT_EQ(mainWindow.centralWidget()->size(), QSize(287, 412 + 150));
+    EXPECT_EQ(mainWindow.stageList()->geometry(), QRect(0, 0, 185, 409 + 150));
+    EXPECT_EQ(mainWindow.addStageButton()->geometry(), QRect(192, 0, 89, 25)) << "where it was";
+    mainWindow.resize(100, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(mainWindow.size(), opened);
+    EXPECT_EQ(mainWindow.stageList()->geometry(), QRect(0, 0, 185, 409));
+
+    // The settings window opens to the side, never over the list and buttons.
+    mainWindow.move(20, 20);
+    mainWindow.fileSettingsButton()->click();
+    SettingsWindow* settings = mainWindow.settingsWindow();
+    ASSERT_TRUE(settings->isVisible());
+    EXPECT_FALSE(settings->frameGeometry().intersects(mainWindow.frameGeometry()));
+    EXPECT_EQ(settings->frameGeometry().top(), mainWindow.frameGeometry().top());
+    // Where the user puts it, it stays while it is open.
+    settings->move(300, 10);
+    mainWindow.fileSettingsButton()->click();
+    EXPECT_EQ(settings->pos(), QPoint(300, 10));
 }
 
 TEST_F(MainWindowTest, ListAndButtonsHaveTheirPlacesCaptionsAndTabOrder) {

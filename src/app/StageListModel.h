@@ -12,6 +12,9 @@ class QMimeData;
 class StageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // The stage's whole picture, for a thumbnail drawn at a screen's own resolution.
+    static constexpr int PictureRole = Qt::UserRole;
+
     explicit StageListModel(ProjectDocument& document, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -84,8 +84,8 @@ void BM_PaintEventRadius50Outlined(benchmark::State& state) {
         exposed += image.PenOutlineBox();
         for (const Rect& r : view.changed)
             exposed += image.ToView(view.composer->Compose(r));
+        // Each rectangle of the region is drawn within itself, as a paint event's are.
         QPainter painter(&screen);
-        painter.setClipRegion(exposed);
         for (const QRect& area : exposed)
             image.Paint(painter, area);
         ++i;

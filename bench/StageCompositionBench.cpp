@@ -1,11 +1,14 @@
 // Stage view composition against plain copies of the same picture, on the composer and the
-// mosaic pen alone (no window).
+// mosaic pen alone (no window), and with the view that shows them.
 //   ratio 1: BM_FullRecomposition (mode 2, mask painted) / BM_MemcpyPicture      target <= 3
 //   ratio 2: BM_PaintEventRadius50 / BM_FullRecomposition                       target <= 1/20
+//   ratio 3: BM_PaintEventRadius50Outlined / BM_FullRecomposition               target <= 1/20
 #include "MosaicPenView.h"
 #include "RatioReport.h"
+#include "app/stage/StageImage.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
@@ -62,13 +65,46 @@ void BM_PaintEventRadius50(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintEventRadius50)->Unit(benchmark::kMicrosecond);
 
+// The same move as the window makes it at 1:1: the pen's outline follows the pointer, and what
+// shows the composed box and the old and new outline is painted, as one paint event would.
+void BM_PaintEventRadius50Outlined(benchmark::State& state) {
+    View& view = TheView();
+    StageImage image;
+    image.SetRaster(&view.composer->Raster(), view.composer->WholePicture());
+    QImage screen(kWidth, kHeight, QImage::Format_RGB32);
+    view.pen->Press(MouseButton::Left, QPoint(200, 200));
+    image.SetPenOutline(QPoint(200, 200), 50);
+    int i = 0;
+    for (auto _ : state) {
+        const int x = 100 + (i * 13) % (kWidth - 200);
+        const int y = 100 + (i * 7) % (kHeight - 200);
+        view.changed.clear();
+        QRegion exposed = image.PenOutlineBox();
+        view.pen->Move(QPoint(x, y));
+        image.SetPenOutline(QPoint(x, y), 50);
+        exposed += image.PenOutlineBox();
+        for (const Rect& r : view.changed)
+            exposed += image.ToView(view.composer->Compose(r));
+        // Each rectangle of the region is drawn within itself, as a paint event's are.
+        QPainter painter(&screen);
+        for (const QRect& area : exposed)
+            image.Paint(painter, area);
+        ++i;
+        benchmark::ClobberMemory();
+    }
+    view.pen->Release(QPoint(200, 200));
+}
+BENCHMARK(BM_PaintEventRadius50Outlined)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // Drawing needs a GUI application, not a display.
+    // Drawing needs an application with widgets, not a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     return BenchRatios::Main(argc, argv,
                              {{"BM_FullRecomposition", "BM_MemcpyPicture", 3.0},
-                              {"BM_PaintEventRadius50", "BM_FullRecomposition", 1.0 / 20}});
+                              {"BM_PaintEventRadius50", "BM_FullRecomposition", 1.0 / 20},
+                              {"BM_PaintEventRadius50Outlined", "BM_FullRecomposition",
+                               1.0 / 20}});
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMenu>
@@ -25,6 +26,31 @@ std::unique_ptr<Dialogs> Dialogs::Install(std::unique_ptr<Dialogs> dialogs) {
     auto previous = std::move(Current());
     Current() = std::move(dialogs);
     return previous;
+}
+
+QString Dialogs::OpenFile(QWidget* owner, const QString& filter, Folder folder) {
+    QString chosen = AskOpenFile(owner, filter, FolderOf(folder));
+    Remember(folder, chosen);
+    return chosen;
+}
+
+QStringList Dialogs::OpenFiles(QWidget* owner, const QString& filter, Folder folder) {
+    QStringList chosen = AskOpenFiles(owner, filter, FolderOf(folder));
+    Remember(folder, chosen.value(0));
+    return chosen;
+}
+
+QString Dialogs::SaveFile(QWidget* owner, const QString& filter, const QString& proposedName,
+                          const QString& defaultSuffix) {
+    QString chosen =
+        AskSaveFile(owner, filter, proposedName, defaultSuffix, FolderOf(Folder::Projects));
+    Remember(Folder::Projects, chosen);
+    return chosen;
+}
+
+void Dialogs::Remember(Folder folder, const QString& chosen) {
+    if (!chosen.isEmpty())
+        folders_[int(folder)] = QFileInfo(chosen).absolutePath();
 }
 
 QString ToQtFilter(const QString& filter) {
@@ -95,9 +121,9 @@ void QtDialogs::ErrorBox(QWidget* owner, const QString& text) {
     box.exec();
 }
 
-QString QtDialogs::OpenFile(QWidget* owner, const QString& filter) {
+QString QtDialogs::AskOpenFile(QWidget* owner, const QString& filter, const QString& folder) {
     // The typed name need not exist: opening a missing file is reported by the command.
-    QFileDialog dialog(owner, QString(), QString(), ToQtFilter(filter));
+    QFileDialog dialog(owner, QString(), folder, ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -105,9 +131,19 @@ QString QtDialogs::OpenFile(QWidget* owner, const QString& filter) {
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtDialogs::SaveFile(QWidget* owner, const QString& filter, const QString& proposedName,
-                            const QString& defaultSuffix) {
-    QFileDialog dialog(owner, QString(), QString(), ToQtFilter(filter));
+QStringList QtDialogs::AskOpenFiles(QWidget* owner, const QString& filter,
+                                    const QString& folder) {
+    QFileDialog dialog(owner, QString(), folder, ToQtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString QtDialogs::AskSaveFile(QWidget* owner, const QString& filter, const QString& proposedName,
+                               const QString& defaultSuffix, const QString& folder) {
+    QFileDialog dialog(owner, QString(), folder, ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(proposedName);

@@ -15,6 +15,9 @@ class QWidget;
 class Dialogs {
 public:
     enum class Buttons { Ok, OkCancel };
+    // What a file dialog looks for: each kind opens where a file of it was last chosen, for as
+    // long as the editor runs.
+    enum class Folder { Pictures, Projects };
 
     virtual ~Dialogs() = default;
 
@@ -30,10 +33,12 @@ public:
     // as given (see ShowStandardError for the "." rule).
     virtual void ErrorBox(QWidget* owner, const QString& text) = 0;
     // filter in the "description|patterns" form; an empty result means cancelled.
-    virtual QString OpenFile(QWidget* owner, const QString& filter) = 0;
-    // Asks before a chosen file is replaced.
-    virtual QString SaveFile(QWidget* owner, const QString& filter, const QString& proposedName,
-                             const QString& defaultSuffix) = 0;
+    QString OpenFile(QWidget* owner, const QString& filter, Folder folder);
+    // Any number of files; none when cancelled.
+    QStringList OpenFiles(QWidget* owner, const QString& filter, Folder folder);
+    // Asks before a chosen file is replaced. Only projects are saved.
+    QString SaveFile(QWidget* owner, const QString& filter, const QString& proposedName,
+                     const QString& defaultSuffix);
     // Shows a dialog modally; returns its result code.
     virtual int ExecModal(QDialog& dialog) = 0;
     // Opens a popup menu at a screen position; the chosen action, or null.
@@ -42,6 +47,23 @@ public:
     static Dialogs& Instance();
     // Returns the previous one. The Qt implementation is installed by default.
     static std::unique_ptr<Dialogs> Install(std::unique_ptr<Dialogs> dialogs);
+
+    // The folder the kind's dialog opens in; empty before a file of it was chosen.
+    const QString& FolderOf(Folder folder) const { return folders_[int(folder)]; }
+
+protected:
+    // The file dialogs themselves, opening in folder (empty: wherever the toolkit likes).
+    virtual QString AskOpenFile(QWidget* owner, const QString& filter, const QString& folder) = 0;
+    virtual QStringList AskOpenFiles(QWidget* owner, const QString& filter,
+                                     const QString& folder) = 0;
+    virtual QString AskSaveFile(QWidget* owner, const QString& filter,
+                                const QString& proposedName, const QString& defaultSuffix,
+                                const QString& folder) = 0;
+
+private:
+    void Remember(Folder folder, const QString& chosen);
+
+    QString folders_[2];
 };
 
 class QtDialogs : public Dialogs {
@@ -51,11 +73,15 @@ public:
     int Choose(QWidget* owner, const QString& text, const QString& caption,
                const QStringList& choices) override;
     void ErrorBox(QWidget* owner, const QString& text) override;
-    QString OpenFile(QWidget* owner, const QString& filter) override;
-    QString SaveFile(QWidget* owner, const QString& filter, const QString& proposedName,
-                     const QString& defaultSuffix) override;
     int ExecModal(QDialog& dialog) override;
     QAction* Popup(QMenu& menu, const QPoint& globalPos) override;
+
+protected:
+    QString AskOpenFile(QWidget* owner, const QString& filter, const QString& folder) override;
+    QStringList AskOpenFiles(QWidget* owner, const QString& filter,
+                             const QString& folder) override;
+    QString AskSaveFile(QWidget* owner, const QString& filter, const QString& proposedName,
+                        const QString& defaultSuffix, const QString& folder) override;
 };
 
 // The width a message box needs so that a window manager's title bar shows all of caption.

@@ -11,6 +11,8 @@
 #include "app/StandardError.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/StageWindow.h"
+#include "files/NameOrder.h"
+#include "files/WholeFile.h"
 #include "recovery/AbandonedCopy.h"
 #include "recovery/RecoveryCopy.h"
 #include "recovery/RecoveryFolder.h"
@@ -20,11 +22,27 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <utility>
 
 namespace {
 const QString kUntitled = QStringLiteral("untitled");
 const QString kProjectFilter = QStringLiteral("Zanmoku File(*.zmk)|*.ZMK;*.zmk");
+const QString kPictureFilter = QStringLiteral("JPEG Image(*.jpg)|*.JPG;*.jpg;*.JPEG;*.jpeg");
+
+// The project file a drag carries: one local file named *.zmk in any case, or empty.
+QString DraggedProject(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl& url = data->urls().constFirst();
+    if (!url.isLocalFile() ||
+        !url.toLocalFile().endsWith(QStringLiteral(".zmk"), Qt::CaseInsensitive))
+        return {};
+    return url.toLocalFile();
+}
 
 // The caption for a file. Qt takes "[*]" in a title for the modified mark; doubled, it shows as
 // written.
@@ -57,7 +75,10 @@ MainWindow::MainWindow(QWidget* parent)
         MakeMenuItem(editMenu_, QString(), QKeySequence::Redo, &MainWindow::redo);
 
     auto* client = new QWidget(this);
-    client->setFixedSize(kClientWidth, kClientHeight);
+    // As wide as designed; taller when the user wants to see more stages at once.
+    client->setMinimumSize(kClientWidth, kClientHeight);
+    client->setMaximumWidth(kClientWidth);
+    client->installEventFilter(this);
     setCentralWidget(client);
 
     stageListModel_ = std::make_unique<StageListModel>(document_);
@@ -82,6 +103,16 @@ MainWindow::MainWindow(QWidget* parent)
     stageList_->setAccessibleName(QStringLiteral("ステージ一覧"));
     connect(stageList_, &StageListView::DoubleClicked, this,
             [this] { RunCommand(this, [this] { editSelectedStage(); }); });
+    connect(stageList_, &StageListView::OpenRequested, this,
+            [this] { RunCommand(this, [this] { editSelectedStage(); }); });
+    connect(stageList_, &StageListView::DeleteRequested, this,
+            [this] { RunCommand(this, [this] { deleteSelectedStage(); }); });
+    // After the drop has ended: the file manager waits for it, and adding may ask the user.
+    connect(stageList_, &StageListView::PicturesDropped, this,
+            [this](const QStringList& paths, int position) {
+                RunCommand(this, [&] { AddStagesFromFiles(paths, position); });
+            }, Qt::QueuedConnection);
+    setAcceptDrops(true);
 
     addStageButton_ = MakeButton(QStringLiteral("ステージの追加"), 0, &MainWindow::addStage);
     deleteStageButton_ =
@@ -101,8 +132,9 @@ MainWindow::MainWindow(QWidget* parent)
     setTabOrder(moveUpButton_, moveDownButton_);
     setTabOrder(moveDownButton_, fileSettingsButton_);
 
-    // Fixed size: the client area plus the menu bar.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The client area plus the menu bar, at first and at the smallest; only the height may grow.
+    setFixedWidth(minimumSizeHint().width());
+    resize(minimumSizeHint());
 
     NewSettingsWindow();
     ShowFileTitle();
@@ -237,6 +269,55 @@ bool MainWindow::AddStageFromFile(const QString& path, int position) {
     }
 }
 
+bool MainWindow::AddStagesFromFiles(QStringList paths, int position) {
+    if (paths.size() == 1)
+        return AddStageFromFile(paths.constFirst(), position);
+    NameOrder::Sort(paths);
+    std::vector<QByteArray> pictures;
+    QStringList read;
+    std::vector<std::pair<QString, QString>> refused; // path, why
+    const auto refuse = [&](const QString& path, const QString& why) {
+        refused.emplace_back(path, why);
+    };
+    for (const QString& path : paths) {
+        QByteArray bytes;
+        const Outcome::Failure failure = WholeFile::Read(path, bytes).failure;
+        if (failure != Outcome::Failure::None) {
+            refuse(path, Messages::PictureReadProblem(failure));
+            continue;
+        }
+        pictures.push_back(std::move(bytes));
+        read << path;
+    }
+    const std::vector<Outcome> outcomes =
+        document_.AddStagesFromJpegs(std::move(pictures), position);
+    // Named in the order of the names, whichever rule refused them.
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        switch (outcomes[size_t(i)].failure) {
+        case Outcome::Failure::None:
+            break;
+        case Outcome::Failure::NotJpeg:
+            refuse(read[i], Messages::NotJpegText());
+            break;
+        case Outcome::Failure::WrongPictureSize:
+            refuse(read[i], Messages::WrongSizeText());
+            break;
+        default:
+            refuse(read[i], StandardErrorText(outcomes[size_t(i)].reason));
+            break;
+        }
+    }
+    if (!refused.empty()) {
+        std::sort(refused.begin(), refused.end(),
+                  [](const auto& a, const auto& b) { return NameOrder::Before(a.first, b.first); });
+        QString text = QStringLiteral("次のファイルは追加できませんでした。\n");
+        for (const auto& [path, why] : refused)
+            text += QStringLiteral("\n%1: %2").arg(QFileInfo(path).fileName(), why);
+        Messages::Tell(this, text, Messages::Stagewright());
+    }
+    return refused.size() < size_t(paths.size());
+}
+
 void MainWindow::DeleteStage(int position) {
     if (position < 0 || position >= document_.StageCount())
         return;
@@ -337,13 +418,43 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (DraggedProject(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = DraggedProject(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // After the drop has ended, as with pictures dropped on the list.
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            RunCommand(this, [&] {
+                if (MayDiscardChanges())
+                    OpenProject(path);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
 void MainWindow::addStage() {
     const int position = stageList_->SelectedPosition();
-    const QString path = Dialogs::Instance().OpenFile(
-        this, QStringLiteral("JPEG Image(*.jpg)|*.JPG;*.jpg;*.JPEG;*.jpeg"));
-    if (path.isEmpty())
+    const QStringList paths =
+        Dialogs::Instance().OpenFiles(this, kPictureFilter, Dialogs::Folder::Pictures);
+    if (paths.isEmpty())
         return;
-    AddStageFromFile(path, position);
+    AddStagesFromFiles(paths, position);
 }
 
 void MainWindow::deleteSelectedStage() {
@@ -371,7 +482,33 @@ void MainWindow::editSelectedStage() {
 }
 
 void MainWindow::showFileSettings() {
+    if (!settingsWindow_->isVisible())
+        PlaceBeside(*settingsWindow_);
     BringBack(*settingsWindow_);
+}
+
+void MainWindow::PlaceBeside(QWidget& window) const {
+    const QRect main = frameGeometry();
+    // Right of this window where the screen has room, else left of it.
+    const QScreen* shown = screen();
+    const QRect room = shown ? shown->availableGeometry() : QRect();
+    constexpr int kGap = 8;
+    const QSize size = window.frameGeometry().size();
+    QPoint at(main.right() + 1 + kGap, main.top());
+    if (room.isValid() && at.x() + size.width() > room.right() + 1 &&
+        main.left() - kGap - size.width() >= room.left())
+        at.setX(main.left() - kGap - size.width());
+    if (room.isValid())
+        at.setY(std::clamp(at.y(), room.top(),
+                           std::max(room.top(), room.bottom() + 1 - size.height())));
+    window.move(at);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The list takes the height the window is given.
+    if (stageList_ && watched == centralWidget() && event->type() == QEvent::Resize)
+        stageList_->resize(stageList_->width(), centralWidget()->height() - 3);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::moveSelectedStageUp() {
@@ -393,7 +530,8 @@ void MainWindow::moveSelectedStageDown() {
 void MainWindow::open() {
     if (!MayDiscardChanges())
         return;
-    const QString path = Dialogs::Instance().OpenFile(this, kProjectFilter);
+    const QString path =
+        Dialogs::Instance().OpenFile(this, kProjectFilter, Dialogs::Folder::Projects);
     if (path.isEmpty())
         return;
     OpenProject(path);

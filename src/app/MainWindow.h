@@ -62,6 +62,10 @@ public:
     // The project's own operations; the commands below are built on them.
     void ClearProject();
     bool AddStageFromFile(const QString& path, int position);
+    // Pictures chosen or dropped together, in the order of their names, as one step; each is
+    // checked as one picture is, and the ones refused are named together in one message. False
+    // when none was added.
+    bool AddStagesFromFiles(QStringList paths, int position);
     void DeleteStage(int position);
     void MoveStage(int from, int to);
     void OpenProject(const QString& path);
@@ -93,6 +97,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A project file dropped onto the window is opened as Open opens one.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QPushButton* MakeButton(const QString& caption, int top, void (MainWindow::*command)());
@@ -102,6 +111,8 @@ private:
     // of the stage list.
     void RenumberStages();
     void NewSettingsWindow();
+    // Moves a window that opens to the side of this one, inside the screen.
+    void PlaceBeside(QWidget& window) const;
     void ShowFileTitle();
     void ShowProjectSteps();
     // Makes the commands that work from every window work from window too.

@@ -19,28 +19,48 @@ void Tell(QWidget* owner, const QString& text, const QString& caption) {
     Dialogs::Instance().Message(owner, text, caption);
 }
 
+QString PictureReadProblem(Outcome::Failure failure) {
+    switch (failure) {
+    case Outcome::Failure::None:
+        return {};
+    case Outcome::Failure::OutOfMemory:
+        return QStringLiteral("画像読み込みに必要なメモリが確保できません。");
+    case Outcome::Failure::ShortRead:
+        return QStringLiteral("画像読み込み時に矛盾が発生しました。");
+    default:
+        return QStringLiteral("そのファイルは開けません。");
+    }
+}
+
+QString NotJpegText() {
+    return QStringLiteral("JPEGファイルではありません。");
+}
+
+QString WrongSizeText() {
+    return QStringLiteral("画像のサイズが異なります。");
+}
+
 void TellNoMemory(QWidget* owner) {
-    Tell(owner, QStringLiteral("画像読み込みに必要なメモリが確保できません。"), SWright());
+    Tell(owner, PictureReadProblem(Outcome::Failure::OutOfMemory), SWright());
 }
 
 bool ReadPictureFile(QWidget* owner, const QString& path, QByteArray& bytes) {
-    switch (WholeFile::Read(path, bytes).failure) {
+    const Outcome::Failure failure = WholeFile::Read(path, bytes).failure;
+    switch (failure) {
     case Outcome::Failure::None:
         return true;
     case Outcome::Failure::OutOfMemory:
-        TellNoMemory(owner);
-        return false;
     case Outcome::Failure::ShortRead:
-        Tell(owner, QStringLiteral("画像読み込み時に矛盾が発生しました。"), SWright());
+        Tell(owner, PictureReadProblem(failure), SWright());
         return false;
     default:
-        Tell(owner, QStringLiteral("そのファイルは開けません。"), Stagewright());
+        Tell(owner, PictureReadProblem(failure), Stagewright());
         return false;
     }
 }
 
 void TellNotJpeg(QWidget* owner) {
-    Tell(owner, QStringLiteral("JPEGファイルではありません。"), SWright());
+    Tell(owner, NotJpegText(), SWright());
 }
 
 void TellCp932Refused(QWidget* owner, const QString& character) {

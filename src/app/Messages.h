@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,6 +19,12 @@ void Tell(QWidget* owner, const QString& text, const QString& caption);
 
 // Reads a picture file whole. When that fails, tells why and returns false.
 bool ReadPictureFile(QWidget* owner, const QString& path, QByteArray& bytes);
+// What ReadPictureFile tells for a failure of WholeFile::Read.
+QString PictureReadProblem(Outcome::Failure failure);
+// What the editor says of bytes that are not a JPEG picture, and of a picture not of stage 1's
+// size.
+QString NotJpegText();
+QString WrongSizeText();
 // There is no memory for a picture's raster.
 void TellNoMemory(QWidget* owner);
 // The bytes of a picture file are not a JPEG picture.

@@ -1,5 +1,8 @@
 #include "app/StageListDelegate.h"
 
+#include "app/StageListModel.h"
+#include "stage/Stage.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,7 +16,7 @@ void StageListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const bool selected = option.state & QStyle::State_Selected;
     painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
     painter->drawImage(option.rect.topLeft() + QPoint(kThumbInset, kThumbInset),
-                       decoration.value<QImage>());
+                       Thumbnail(index, decoration.value<QImage>(), painter->device()));
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(option);
@@ -23,6 +26,23 @@ void StageListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
+}
+
+QImage StageListDelegate::Thumbnail(const QModelIndex& index, const QImage& thumbnail,
+                                    const QPaintDevice* device) {
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    if (ratio <= 1.0)
+        return thumbnail;
+    // Made again from the picture at the screen's pixels, so that it is as sharp as at 1:1
+    // instead of the 80-pixel one enlarged.
+    const QImage picture = index.data(StageListModel::PictureRole).value<QImage>();
+    if (picture.isNull())
+        return thumbnail;
+    QImage sharp = Stage::MakeThumbnail(picture, qRound(Stage::kThumbSize * ratio));
+    if (sharp.isNull())
+        return thumbnail;
+    sharp.setDevicePixelRatio(ratio);
+    return sharp;
 }
 
 QSize StageListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

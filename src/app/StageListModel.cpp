@@ -40,6 +40,8 @@ QVariant StageListModel::data(const QModelIndex& index, int role) const {
         return QStringLiteral("Stage%1").arg(index.row() + 1);
     case Qt::DecorationRole:
         return document_.StageAt(index.row()).ThumbNail();
+    case PictureRole:
+        return document_.StageAt(index.row()).ImageBuffer();
     default:
         return {};
     }

@@ -12,6 +12,9 @@ class QMimeData;
 class StageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // The stage's whole picture, for a thumbnail drawn at a screen's own resolution.
+    static constexpr int PictureRole = Qt::UserRole;
+
     explicit StageListModel(ProjectDocument& document, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -29,11 +32,11 @@ public:
     // moves. True when a stage of ours was dropped.
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
+    // The dragged row, or -1 when the data are not a drag of this model.
+    int DraggedRow(const QMimeData* data) const;
 
 private:
     QByteArray DragTag() const;
-    // The dragged row, or -1 when the data are not a drag of this model.
-    int DraggedRow(const QMimeData* data) const;
 
     ProjectDocument& document_;
 };

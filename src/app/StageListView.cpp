@@ -1,9 +1,14 @@
 #include "app/StageListView.h"
 
+#include "app/StageListModel.h"
+
 #include <QDrag>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
 StageListView::StageListView(QWidget* parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -77,21 +82,97 @@ void StageListView::startDrag(Qt::DropActions) {
     drag.exec(Qt::MoveAction, Qt::MoveAction);
 }
 
+QStringList StageListView::DraggedPictures(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
+        if (url.isLocalFile() &&
+            (suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg")))
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+int StageListView::InsertionAt(QPoint point) const {
+    const QModelIndex under = indexAt(point);
+    if (!under.isValid())
+        return model() ? model()->rowCount() : 0;
+    return point.y() < visualRect(under).center().y() ? under.row() : under.row() + 1;
+}
+
+int StageListView::MoveTargetAt(QPoint point) const {
+    const QModelIndex under = indexAt(point);
+    return under.isValid() ? under.row() : -1;
+}
+
+QRect StageListView::IndicatorAt(const QMimeData* data, QPoint point) const {
+    const int count = model() ? model()->rowCount() : 0;
+    // The line lies on the border between two items, over the edge of the first or last one.
+    const auto line = [this](int y) { return QRect(0, y - 1, viewport()->width(), 2); };
+    const auto before = [&](int row) {
+        return row < count ? line(visualRect(model()->index(row, 0)).top())
+               : count > 0 ? line(visualRect(model()->index(count - 1, 0)).bottom() + 1)
+                           : line(1);
+    };
+    if (IsOwnDrag(data)) {
+        const auto* stages = qobject_cast<const StageListModel*>(model());
+        const int from = stages ? stages->DraggedRow(data) : -1;
+        const int to = MoveTargetAt(point);
+        if (from < 0 || to < 0 || to == from)
+            return {};
+        // The stage ends where the target is: above it going up, below it going down.
+        return before(to > from ? to + 1 : to);
+    }
+    if (!DraggedPictures(data).isEmpty())
+        return before(InsertionAt(point));
+    return {};
+}
+
+void StageListView::ShowIndicator(const QRect& indicator) {
+    if (indicator == dropIndicator_)
+        return;
+    viewport()->update(dropIndicator_);
+    dropIndicator_ = indicator;
+    viewport()->update(dropIndicator_);
+}
+
 void StageListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (IsOwnDrag(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 void StageListView::dragMoveEvent(QDragMoveEvent* event) {
-    if (IsOwnDrag(event->mimeData()))
+    const QMimeData* data = event->mimeData();
+    if (IsOwnDrag(data)) {
         event->acceptProposedAction();
-    else
+    } else if (!DraggedPictures(data).isEmpty()) {
+        // A file manager's files are copied in, never moved away from it.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        ShowIndicator({});
         event->ignore();
+        return;
+    }
+    ShowIndicator(IndicatorAt(data, event->position().toPoint()));
+}
+
+void StageListView::dragLeaveEvent(QDragLeaveEvent* event) {
+    ShowIndicator({});
+    event->accept();
 }
 
 void StageListView::dropEvent(QDropEvent* event) {
+    ShowIndicator({});
+    const QStringList pictures = DraggedPictures(event->mimeData());
+    if (model() && !IsOwnDrag(event->mimeData()) && !pictures.isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        const int at = InsertionAt(event->position().toPoint());
+        emit PicturesDropped(pictures, at < model()->rowCount() ? at : -1);
+        return;
+    }
     if (!IsOwnDrag(event->mimeData())) {
         event->ignore();
         return;
@@ -99,7 +180,31 @@ void StageListView::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Dropped on an item, the stage moves there and stays selected; dropped below the items,
     // nothing moves and nothing stays selected.
-    const QModelIndex target = indexAt(event->position().toPoint());
+    const QModelIndex target = model()->index(MoveTargetAt(event->position().toPoint()), 0);
     model()->dropMimeData(event->mimeData(), Qt::MoveAction, -1, -1, target);
     SelectPosition(target.isValid() ? target.row() : -1);
+}
+
+void StageListView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        emit DeleteRequested();
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit OpenRequested();
+        event->accept();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+void StageListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (dropIndicator_.isNull())
+        return;
+    QPainter painter(viewport());
+    painter.fillRect(dropIndicator_, palette().color(QPalette::Text));
 }

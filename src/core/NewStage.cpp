@@ -5,6 +5,11 @@
 namespace NewStage {
 
 Outcome FromJpeg(QByteArray jpeg, const Project& project, std::unique_ptr<Stage>& stage) {
+    const Stage* first = project.Stages.empty() ? nullptr : project.Stages.front().get();
+    return FromJpeg(std::move(jpeg), first, stage);
+}
+
+Outcome FromJpeg(QByteArray jpeg, const Stage* sizeFrom, std::unique_ptr<Stage>& stage) {
     using Failure = Outcome::Failure;
     auto made = std::make_unique<Stage>();
     try {
@@ -13,9 +18,10 @@ Outcome FromJpeg(QByteArray jpeg, const Project& project, std::unique_ptr<Stage>
     } catch (const StagewrightError& e) {
         return Outcome::Failed(Failure::CorruptPicture, e.Message());
     }
-    if (!project.FitsPictureSize(*made)) {
-        const Rect& size = made->GetPictureRect();
-        const Rect& first = project.Stages.front()->GetPictureRect();
+    const Rect& size = made->GetPictureRect();
+    if (sizeFrom && (size.Width() != sizeFrom->GetPictureRect().Width() ||
+                     size.Height() != sizeFrom->GetPictureRect().Height())) {
+        const Rect& first = sizeFrom->GetPictureRect();
         return Outcome::Failed(Failure::WrongPictureSize,
                                QStringLiteral("it is %1 x %2 pixels, but stage 1 is %3 x %4")
                                    .arg(size.Width())

@@ -14,5 +14,8 @@ namespace NewStage {
 // Fails, leaving stage as it was, with NotJpeg, CorruptPicture (the decoder's words) or
 // WrongPictureSize (both sizes in the reason).
 Outcome FromJpeg(QByteArray jpeg, const Project& project, std::unique_ptr<Stage>& stage);
+// The same for a picture that joins with others: sizeFrom is the stage whose size it must have
+// (stage 1, or the first picture of an empty project's new stages), or null for any size.
+Outcome FromJpeg(QByteArray jpeg, const Stage* sizeFrom, std::unique_ptr<Stage>& stage);
 
 } // namespace NewStage

@@ -192,6 +192,33 @@ private:
     StageRecord record_;
 };
 
+// Stages added together, side by side from position: in the project while the step is done,
+// held by the step, with their histories, while it is undone.
+class ProjectDocument::StagesAdded : public ProjectEdit {
+public:
+    StagesAdded(int position, int count, size_t bytes)
+        : position_(position), bytes_(bytes), stages_(size_t(count)), records_(size_t(count)) {}
+
+    QString Name() const override { return StepName(ProjectStep::AddStage); }
+    void Undo(ProjectDocument& document) override {
+        for (size_t i = stages_.size(); i-- > 0;)
+            stages_[i] = document.TakeStageOut(position_ + int(i), records_[i]);
+    }
+    void Redo(ProjectDocument& document) override {
+        for (size_t i = 0; i < stages_.size(); ++i) {
+            document.PutStage(position_ + int(i), std::move(stages_[i]), std::move(records_[i]));
+            records_[i] = StageRecord();
+        }
+    }
+    size_t Bytes() const override { return bytes_; }
+
+private:
+    int position_;
+    size_t bytes_;
+    std::vector<std::unique_ptr<Stage>> stages_;
+    std::vector<StageRecord> records_;
+};
+
 class ProjectDocument::StageMove : public ProjectEdit {
 public:
     StageMove(int from, int to) : from_(from), to_(to) {}
@@ -321,6 +348,33 @@ Outcome ProjectDocument::AddStageFromJpeg(QByteArray jpeg, int position) {
     if (made)
         InsertStage(position, std::move(stage));
     return made;
+}
+
+std::vector<Outcome> ProjectDocument::AddStagesFromJpegs(std::vector<QByteArray> jpegs,
+                                                         int position) {
+    std::vector<Outcome> outcomes;
+    std::vector<std::unique_ptr<Stage>> joining;
+    for (QByteArray& jpeg : jpegs) {
+        const Stage* sizeFrom = !project_.Stages.empty() ? project_.Stages.front().get()
+                                : !joining.empty()       ? joining.front().get()
+                                                         : nullptr;
+        std::unique_ptr<Stage> stage;
+        outcomes.push_back(NewStage::FromJpeg(std::move(jpeg), sizeFrom, stage));
+        if (stage)
+            joining.push_back(std::move(stage));
+    }
+    if (joining.empty())
+        return outcomes;
+    const int count = StageCount();
+    const int at = position < 0 || position >= count ? count : position;
+    size_t bytes = sizeof(StagesAdded);
+    for (const auto& stage : joining)
+        bytes += sizeof(std::unique_ptr<Stage>) + sizeof(StageRecord) +
+                 StageBytes(*stage, StageHistory());
+    for (size_t i = 0; i < joining.size(); ++i)
+        PutStage(at + int(i), std::move(joining[i]), StageRecord());
+    PushProjectStep(std::make_unique<StagesAdded>(at, int(joining.size()), bytes));
+    return outcomes;
 }
 
 void ProjectDocument::RemoveStage(int position) {

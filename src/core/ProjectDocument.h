@@ -66,6 +66,10 @@ public:
     int InsertStage(int position, std::unique_ptr<Stage> stage);
     // A stage of a JPEG picture's bytes, inserted so, when the picture may join the project.
     Outcome AddStageFromJpeg(QByteArray jpeg, int position);
+    // Stages of several pictures, each checked as AddStageFromJpeg checks one (in an empty
+    // project the first that joins sets the size), the ones that may join inserted in order
+    // before position as one step. One outcome per picture, in the order given.
+    std::vector<Outcome> AddStagesFromJpegs(std::vector<QByteArray> jpegs, int position);
     void RemoveStage(int position);
     // Moves the stage at from so that it ends at to; false, and nothing moves, unless both
     // name stages.
@@ -149,6 +153,7 @@ signals:
 
 private:
     class StagePresence;
+    class StagesAdded;
     class StageMove;
     class SettingsChange;
 

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -82,7 +83,10 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
     EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
     EXPECT_EQ(mainWindow.centralWidget()->size(), QSize(287, 412));
-    EXPECT_EQ(mainWindow.minimumSize(), mainWindow.maximumSize()) << "the user cannot resize it";
+    // The user can make it taller, never narrower, wider or shorter than it opens.
+    EXPECT_EQ(mainWindow.minimumSize(), mainWindow.size());
+    EXPECT_EQ(mainWindow.maximumWidth(), mainWindow.width());
+    EXPECT_GT(mainWindow.maximumHeight(), mainWindow.height());
     const Qt::WindowFlags flags = mainWindow.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
@@ -132,6 +136,69 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
     EXPECT_EQ(progress->progressBar()->maximum(), 100);
     EXPECT_FALSE(progress->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(progress->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(MainWindowTest, GrowsTallerWithItsListAndOpensTheSettingsBesideIt) {
+    MainWindow mainWindow;
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    const QSize opened = mainWindow.size();
+    mainWindow.resize(opened.width() + 100, opened.height() + 150);
+    QApplication::processEvents();
+    EXPECT_EQ(mainWindow.size(), QSize(opened.width(), opened.height() + 150));
+    EXPECT_EQ(mainWindow.centralWidget()->size(), QSize(287, 412 + 150));
+    EXPECT_EQ(mainWindow.stageList()->geometry(), QRect(0, 0, 185, 409 + 150));
+    EXPECT_EQ(mainWindow.addStageButton()->geometry(), QRect(192, 0, 89, 25)) << "where it was";
+    mainWindow.resize(100, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(mainWindow.size(), opened);
+    EXPECT_EQ(mainWindow.stageList()->geometry(), QRect(0, 0, 185, 409));
+
+    // The settings window opens to the side, never over the list and buttons.
+    mainWindow.move(20, 20);
+    mainWindow.fileSettingsButton()->click();
+    SettingsWindow* settings = mainWindow.settingsWindow();
+    ASSERT_TRUE(settings->isVisible());
+    EXPECT_FALSE(settings->frameGeometry().intersects(mainWindow.frameGeometry()));
+    EXPECT_EQ(settings->frameGeometry().top(), mainWindow.frameGeometry().top());
+    // Where the user puts it, it stays while it is open.
+    settings->move(300, 10);
+    mainWindow.fileSettingsButton()->click();
+    EXPECT_EQ(settings->pos(), QPoint(300, 10));
+}
+
+TEST_F(MainWindowTest, ThumbnailsUseEveryPixelOfAScreenWithTwoPixelsAPoint) {
+    // Stripes one pixel wide: at 80 pixels a thumbnail takes every other column, one colour;
+    // at 160 it shows them.
+    QImage stripes(160, 120, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(x, y, x % 2 ? 0xFFFFFFu : 0xFF000000u);
+    MainWindow mainWindow;
+    ASSERT_TRUE(mainWindow.AddStageFromFile(
+        WriteFile(QStringLiteral("stripes.jpg"),
+                  Fixtures::EncodeJpeg(stripes, Fixtures::JpegKind::Baseline, 100)),
+        -1));
+    const QModelIndex item = mainWindow.stageListModel()->index(0, 0);
+    const auto transitions = [&](qreal ratio) {
+        QImage screen(QSize(185, 84) * ratio, QImage::Format_RGB32);
+        screen.setDevicePixelRatio(ratio);
+        screen.fill(Qt::gray);
+        QPainter painter(&screen);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 185, 84);
+        option.palette = mainWindow.stageList()->palette();
+        mainWindow.stageList()->itemDelegate()->paint(&painter, option, item);
+        painter.end();
+        // Along a row through the thumbnail, in device pixels.
+        const int y = int(20 * ratio);
+        int count = 0;
+        for (int x = int(3 * ratio); x < int(81 * ratio); ++x)
+            count += qGray(screen.pixel(x, y)) / 128 != qGray(screen.pixel(x - 1, y)) / 128;
+        return count;
+    };
+    EXPECT_LE(transitions(1.0), 2) << "at 80 pixels the stripes cannot show";
+    EXPECT_GE(transitions(2.0), 150) << "each stripe on a device pixel of its own";
 }
 
 TEST_F(MainWindowTest, ListAndButtonsHaveTheirPlacesCaptionsAndTabOrder) {

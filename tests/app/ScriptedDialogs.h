@@ -24,18 +24,22 @@ public:
         QString proposedName;
         QString defaultSuffix;
         QStringList choices;
+        QString folder; // where a file dialog opened
     };
 
     std::vector<Shown> shown;
     std::deque<bool> answers;          // for Message; OK when empty
     std::deque<QString> choices;       // for Choose, by caption; the last (cancel) when empty
     std::deque<QString> files;         // for OpenFile and SaveFile; cancel when empty
+    // For OpenFiles; when empty it takes one name from files.
+    std::deque<QStringList> fileLists;
     std::deque<std::function<int(QDialog&)>> modal; // for ExecModal; accept when empty
     std::deque<std::function<QAction*(QMenu&)>> popups; // for Popup; nothing chosen when empty
 
     bool Message(QWidget* owner, const QString& text, const QString& caption,
                  Buttons buttons) override {
-        shown.push_back({QStringLiteral("message"), owner, text, caption, buttons, {}, {}, {}, {}});
+        shown.push_back(
+            {QStringLiteral("message"), owner, text, caption, buttons, {}, {}, {}, {}, {}});
         if (answers.empty())
             return true;
         const bool a = answers.front();
@@ -45,7 +49,7 @@ public:
     int Choose(QWidget* owner, const QString& text, const QString& caption,
                const QStringList& offered) override {
         shown.push_back(
-            {QStringLiteral("choice"), owner, text, caption, Buttons::Ok, {}, {}, {}, offered});
+            {QStringLiteral("choice"), owner, text, caption, Buttons::Ok, {}, {}, {}, offered, {}});
         if (choices.empty())
             return int(offered.size()) - 1;
         const qsizetype chosen = offered.indexOf(choices.front());
@@ -54,21 +58,35 @@ public:
         return int(chosen < 0 ? offered.size() - 1 : chosen);
     }
     void ErrorBox(QWidget* owner, const QString& text) override {
-        shown.push_back({QStringLiteral("error"), owner, text, {}, Buttons::Ok, {}, {}, {}, {}});
+        shown.push_back(
+            {QStringLiteral("error"), owner, text, {}, Buttons::Ok, {}, {}, {}, {}, {}});
     }
-    QString OpenFile(QWidget* owner, const QString& filter) override {
-        shown.push_back({QStringLiteral("open"), owner, {}, {}, Buttons::Ok, filter, {}, {}, {}});
+    QString AskOpenFile(QWidget* owner, const QString& filter, const QString& folder) override {
+        shown.push_back(
+            {QStringLiteral("open"), owner, {}, {}, Buttons::Ok, filter, {}, {}, {}, folder});
         return NextFile();
     }
-    QString SaveFile(QWidget* owner, const QString& filter, const QString& proposedName,
-                     const QString& defaultSuffix) override {
+    QStringList AskOpenFiles(QWidget* owner, const QString& filter,
+                             const QString& folder) override {
+        shown.push_back(
+            {QStringLiteral("open"), owner, {}, {}, Buttons::Ok, filter, {}, {}, {}, folder});
+        if (fileLists.empty()) {
+            const QString one = NextFile();
+            return one.isEmpty() ? QStringList() : QStringList{one};
+        }
+        QStringList chosen = fileLists.front();
+        fileLists.pop_front();
+        return chosen;
+    }
+    QString AskSaveFile(QWidget* owner, const QString& filter, const QString& proposedName,
+                        const QString& defaultSuffix, const QString& folder) override {
         shown.push_back({QStringLiteral("save"), owner, {}, {}, Buttons::Ok, filter, proposedName,
-                         defaultSuffix, {}});
+                         defaultSuffix, {}, folder});
         return NextFile();
     }
     int ExecModal(QDialog& dialog) override {
         shown.push_back({QStringLiteral("modal"), dialog.parentWidget(), {}, dialog.windowTitle(),
-                         Buttons::Ok, {}, {}, {}, {}});
+                         Buttons::Ok, {}, {}, {}, {}, {}});
         if (modal.empty())
             return QDialog::Accepted;
         auto f = std::move(modal.front());
@@ -77,7 +95,7 @@ public:
     }
     QAction* Popup(QMenu& menu, const QPoint&) override {
         shown.push_back({QStringLiteral("popup"), menu.parentWidget(), {}, menu.title(),
-                         Buttons::Ok, {}, {}, {}, {}});
+                         Buttons::Ok, {}, {}, {}, {}, {}});
         if (popups.empty())
             return nullptr;
         auto f = std::move(popups.front());

@@ -237,7 +237,9 @@ TEST_F(StageZoom, ScrollingAnEnlargedViewRepaintsOnlyTheStripComingIntoView) {
     EXPECT_GT(View()->PaintedArea(), 0);
     EXPECT_LE(View()->PaintedArea(), qint64(viewport.width()) * 40);
     View()->ClearPaintedArea();
-    HBar()->setValue(HBar()->value() + 24);
+    // Zoomed in around the middle, the view may stand at its right end: the strip comes from
+    // the left.
+    HBar()->setValue(HBar()->value() - 24);
     QApplication::processEvents();
     EXPECT_GT(View()->PaintedArea(), 0);
     EXPECT_LE(View()->PaintedArea(), qint64(viewport.height()) * 24);

@@ -184,6 +184,13 @@ TEST_F(ProjectDocumentTest, EveryProjectStepIsUndoneAndRedoneToTheBytesBeforeAnd
          "ステージの追加"},
         {"stage appended", [&](ProjectDocument& d) { ASSERT_TRUE(d.AddStageFromJpeg(jpeg, -1)); },
          "ステージの追加"},
+        {"several stages added, a refused one between",
+         [&](ProjectDocument& d) {
+             d.AddStagesFromJpegs(
+                 {jpeg, Fixtures::MakeJpeg(64, 96), Fixtures::MakeJpeg(96, 64, Qt::yellow)}, 1);
+             ASSERT_EQ(d.StageCount(), 5);
+         },
+         "ステージの追加"},
         {"first stage deleted", [](ProjectDocument& d) { d.RemoveStage(0); }, "ステージの削除"},
         {"last stage deleted", [](ProjectDocument& d) { d.RemoveStage(2); }, "ステージの削除"},
         {"stage moved", [](ProjectDocument& d) { ASSERT_TRUE(d.MoveStage(0, 2)); },
@@ -285,6 +292,52 @@ TEST_F(ProjectDocumentTest, ADeletedStageComesBackWithItsWorkAndItsHistory) {
     EXPECT_TRUE(document.IsModified());
     ASSERT_TRUE(document.RedoProject());
     EXPECT_FALSE(document.IsModified());
+}
+
+TEST(ProjectDocumentStages, SeveralPicturesJoinByTheRulesOfOneAndGoTogether) {
+    ProjectDocument document;
+    const QByteArray notJpeg("no picture");
+    // In an empty project the first picture that joins sets the size the others must have.
+    const std::vector<Outcome> outcomes = document.AddStagesFromJpegs(
+        {notJpeg, Fixtures::MakeJpeg(40, 30, Qt::red), Fixtures::MakeJpeg(30, 40),
+         Fixtures::MakeJpeg(40, 30, Qt::blue)},
+        0);
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_EQ(outcomes[0].failure, Outcome::Failure::NotJpeg);
+    EXPECT_TRUE(outcomes[1]);
+    EXPECT_EQ(outcomes[2].failure, Outcome::Failure::WrongPictureSize);
+    EXPECT_EQ(outcomes[2].reason, QStringLiteral("it is 30 x 40 pixels, but stage 1 is 40 x 30"));
+    EXPECT_TRUE(outcomes[3]);
+    ASSERT_EQ(document.StageCount(), 2);
+    EXPECT_EQ(document.projectHistory().Steps(), 1u);
+
+    // Inserted before a stage, in the order given; undone and redone as one, the same stages.
+    const Stage* first = &document.StageAt(0);
+    const Stage* last = &document.StageAt(1);
+    document.AddStagesFromJpegs(
+        {Fixtures::MakeJpeg(40, 30, Qt::green), Fixtures::MakeJpeg(40, 30, Qt::cyan)}, 1);
+    ASSERT_EQ(document.StageCount(), 4);
+    const Stage* added[] = {&document.StageAt(1), &document.StageAt(2)};
+    EXPECT_EQ(&document.StageAt(0), first);
+    EXPECT_EQ(&document.StageAt(3), last);
+    EXPECT_LT(added[0]->ImageBuffer().pixelColor(0, 0).blue(), 50) << "green, then cyan";
+    EXPECT_GT(added[1]->ImageBuffer().pixelColor(0, 0).blue(), 200);
+    ASSERT_TRUE(document.UndoProject());
+    ASSERT_EQ(document.StageCount(), 2);
+    EXPECT_EQ(&document.StageAt(1), last);
+    ASSERT_TRUE(document.RedoProject());
+    ASSERT_EQ(document.StageCount(), 4);
+    EXPECT_EQ(&document.StageAt(1), added[0]);
+    EXPECT_EQ(&document.StageAt(2), added[1]);
+    ASSERT_TRUE(document.UndoProject());
+    ASSERT_TRUE(document.UndoProject());
+    EXPECT_EQ(document.StageCount(), 0);
+    EXPECT_FALSE(document.IsModified());
+
+    // Nothing that may join makes no step.
+    const auto none = document.AddStagesFromJpegs({notJpeg}, 0);
+    EXPECT_EQ(none[0].failure, Outcome::Failure::NotJpeg);
+    EXPECT_EQ(document.projectHistory().NextUndo(), nullptr);
 }
 
 TEST_F(ProjectDocumentTest, TypingInASettingIsOneStepUntilAPauseOrAnotherField) {

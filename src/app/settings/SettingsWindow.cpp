@@ -196,7 +196,8 @@ void SettingsWindow::LoadAboutPictureFile(const QString& fileName) {
 
 void SettingsWindow::readAboutPicture() {
     const QString path =
-        Dialogs::Instance().OpenFile(this, QStringLiteral("JPEG-Image File(*.jpg)|*.jpg;*.JPG"));
+        Dialogs::Instance().OpenFile(this, QStringLiteral("JPEG-Image File(*.jpg)|*.jpg;*.JPG"),
+                                     Dialogs::Folder::Pictures);
     if (path.isEmpty())
         return;
     LoadAboutPictureFile(path);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,47 @@ void StageImage::SetPointerShape(Qt::CursorShape shape) {
         return;
     shape_ = shape;
     ++pointerChanges_;
-    setCursor(shape);
+    if (!penCentre_)
+        setCursor(shape);
+}
+
+QRect StageImage::PenOutlineBox() const {
+    if (!penCentre_)
+        return {};
+    const int x = penCentre_->x(), y = penCentre_->y(), r = penRadius_;
+    // The disc covers the pixels from x - r to x + r; its line lies on their outer screen pixels.
+    return ToView(Rect{x - r, y - r, x + r + 1, y + r + 1});
+}
+
+void StageImage::SetPenOutline(std::optional<QPoint> centre, int radius) {
+    if (centre == penCentre_ && (!centre || radius == penRadius_))
+        return;
+    const bool wasShown = penCentre_.has_value();
+    update(PenOutlineBox());
+    penCentre_ = centre;
+    penRadius_ = radius;
+    update(PenOutlineBox());
+    // A pointer as large as the pen cannot be a cursor: the outline is drawn instead.
+    if (wasShown != centre.has_value())
+        setCursor(centre ? Qt::BlankCursor : shape_);
+}
+
+void StageImage::DrawPenOutline(QPainter& painter, const QRect& exposed) {
+    const QRect box = PenOutlineBox();
+    if (box.isNull() || !box.intersects(exposed))
+        return;
+    painter.save();
+    painter.setClipRect(exposed, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    // Dark and light side by side, so that it shows over any picture and over the mosaic.
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawEllipse(box.adjusted(0, 0, -1, -1));
+    if (box.width() > 4 && box.height() > 4) {
+        painter.setPen(QPen(Qt::white, 0));
+        painter.drawEllipse(box.adjusted(1, 1, -2, -2));
+    }
+    painter.restore();
 }
 
 void StageImage::Paint(QPainter& painter, const QRect& exposed) {
@@ -70,6 +111,7 @@ void StageImage::Paint(QPainter& painter, const QRect& exposed) {
         return;
     if (zoom_.IsOne()) {
         painter.drawImage(exposed.topLeft(), *raster_, exposed);
+        DrawPenOutline(painter, exposed);
         return;
     }
     const Rect source = ToPicture(exposed).Intersected({0, 0, raster_->width(), raster_->height()});
@@ -85,6 +127,7 @@ void StageImage::Paint(QPainter& painter, const QRect& exposed) {
             *raster_, QRect(source.left, source.top, source.Width(), source.Height()));
     }
     DrawFrames(painter, exposed);
+    DrawPenOutline(painter, exposed);
 }
 
 // Repeating each pixel and then each row is several times cheaper than a general scaled draw,
@@ -165,4 +208,9 @@ void StageImage::wheelEvent(QWheelEvent* event) {
     if (steps != 0)
         emit zoomWheel(steps, event->position());
     event->accept();
+}
+
+void StageImage::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    emit left();
 }

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <optional>
 
 class QPainter;
 class Stage;
@@ -51,6 +52,13 @@ public:
     qint64 PaintedArea() const { return paintedArea_; }
     void ClearPaintedArea() { paintedArea_ = 0; }
 
+    // The mosaic pen's outline: the disc it paints around centre (a picture pixel), drawn over
+    // the view at its true size in place of the pointer. Null hides it and brings the pointer
+    // back. Only the boxes of the old and the new outline are repainted.
+    void SetPenOutline(std::optional<QPoint> centre, int radius);
+    // The widget area the outline takes; null when it is hidden.
+    QRect PenOutlineBox() const;
+
     // Changes the pointer shape only when it differs from the one shown.
     void SetPointerShape(Qt::CursorShape shape);
     Qt::CursorShape PointerShape() const { return shape_; }
@@ -65,6 +73,8 @@ signals:
     // Ctrl with the wheel: steps in (positive) or out, around a point of the widget. Without a
     // receiver the wheel is left to the scroll area.
     void zoomWheel(int steps, QPointF at);
+    // The pointer left the view.
+    void left();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,10 +82,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void TakeSize();
     void DrawFrames(QPainter& painter, const QRect& exposed);
+    void DrawPenOutline(QPainter& painter, const QRect& exposed);
     // Draws source enlarged n times, pixel for pixel as a nearest-pixel scaling would.
     void DrawEnlarged(QPainter& painter, const Rect& source, int n);
 
@@ -90,5 +102,7 @@ private:
     int wheelAngle_ = 0;   // the part of a wheel step not acted on yet
     qint64 paintedArea_ = 0;
     Qt::CursorShape shape_ = Qt::ArrowCursor;
+    std::optional<QPoint> penCentre_;
+    int penRadius_ = 0;
     int pointerChanges_ = 0;
 };

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -25,12 +26,24 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace {
+// The picture's area, with room kept below the picture for the pointer line.
+class PictureScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    void KeepRoomBelow(int height) { setViewportMargins(0, 0, 0, height); }
+};
+} // namespace
+
 StageWindow::StageWindow(ProjectDocument& document, const Stage& stage, QWidget* owner)
     : QWidget(owner, Qt::Window), document_(document), stage_(stage), composer_(stage),
       actionDrag_(document, stage, composer_), addTool_(document, stage, actionDrag_, *this),
       editTool_(document, stage, actionDrag_, *this), mosaicPen_(document, stage, *this) {
     resize(679, 455);
     BuildLayout();
+    // Every control of the panel stays in view, with a little of the picture and its line.
+    setMinimumSize(679, toolPanel_->height() + 64 + pointerLine_->height() +
+                            pictureScroll_->horizontalScrollBar()->sizeHint().height());
     BuildPopup();
     BuildHistoryControls();
     BuildZoom();
@@ -110,7 +123,8 @@ void StageWindow::BuildLayout() {
         syncingStageText_ = false;
     });
 
-    pictureScroll_ = new QScrollArea(this);
+    auto* pictureScroll = new PictureScroll(this);
+    pictureScroll_ = pictureScroll;
     pictureScroll_->setWidgetResizable(false);
     pictureScroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     stageImage_ = new ::StageImage;
@@ -118,6 +132,15 @@ void StageWindow::BuildLayout() {
     stageImage_->SetRaster(&composer_.Raster(), composer_.WholePicture());
     pictureScroll_->setWidget(stageImage_);
     layout->addWidget(pictureScroll_, 1);
+
+    // Inside the picture's area, below the picture, so that the window and the area keep their
+    // sizes.
+    pointerLine_ = new QLabel(pictureScroll_);
+    pointerLine_->setContentsMargins(4, 1, 4, 1);
+    pointerLine_->setFixedHeight(pointerLine_->fontMetrics().height() + 4);
+    pictureScroll->KeepRoomBelow(pointerLine_->height());
+    pictureScroll_->viewport()->installEventFilter(this);
+    connect(stageImage_, &StageImage::left, this, [this] { ShowPointer(std::nullopt); });
 
     connect(stageImage_, &StageImage::pressed, this, &StageWindow::PressOnView);
     connect(stageImage_, &StageImage::moved, this, &StageWindow::MoveOnView);
@@ -142,6 +165,12 @@ void StageWindow::BuildZoom() {
 
     auto* zoomIn = new QShortcut(QKeySequence::ZoomIn, this);
     connect(zoomIn, &QShortcut::activated, this, [this] { ZoomBy(1); });
+    // "+" shares its key with "=" on most keyboards: Ctrl and that key without Shift too.
+    const QKeySequence ctrlEqual(Qt::CTRL | Qt::Key_Equal);
+    if (!QKeySequence::keyBindings(QKeySequence::ZoomIn).contains(ctrlEqual)) {
+        auto* zoomInEqual = new QShortcut(ctrlEqual, this);
+        connect(zoomInEqual, &QShortcut::activated, this, [this] { ZoomBy(1); });
+    }
     auto* zoomOut = new QShortcut(QKeySequence::ZoomOut, this);
     connect(zoomOut, &QShortcut::activated, this, [this] { ZoomBy(-1); });
     auto* actualSize = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this);
@@ -333,7 +362,41 @@ void StageWindow::RedrawRect(const Rect& rect) {
         stageImage_->ShowArea(composed);
 }
 
+bool StageWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The line follows the picture's viewport, which moves when a scroll bar comes or goes.
+    if (watched == pictureScroll_->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        const QRect port = pictureScroll_->viewport()->geometry();
+        pointerLine_->setGeometry(port.left(), port.bottom() + 1, port.width(),
+                                  pointerLine_->height());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StageWindow::FitOnScreen() {
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect room = shown->availableGeometry();
+    // The frame the window manager adds, once it is known.
+    const QMargins frame(geometry().left() - frameGeometry().left(),
+                         geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    const QSize most = room.marginsRemoved(frame).size().expandedTo(minimumSize());
+    if (width() > most.width() || height() > most.height())
+        resize(size().boundedTo(most));
+    QRect outer = frameGeometry();
+    outer.moveRight(std::min(outer.right(), room.right()));
+    outer.moveBottom(std::min(outer.bottom(), room.bottom()));
+    outer.moveLeft(std::max(outer.left(), room.left()));
+    outer.moveTop(std::max(outer.top(), room.top()));
+    if (outer.topLeft() != frameGeometry().topLeft())
+        move(outer.topLeft());
+}
+
 void StageWindow::showEvent(QShowEvent* event) {
+    FitOnScreen();
     QWidget::showEvent(event);
     stageImage_->SetRaster(&composer_.Raster(), composer_.WholePicture());
     RedrawRect(composer_.WholePicture());
@@ -351,6 +414,7 @@ void StageWindow::hideEvent(QHideEvent* event) {
         CurrentTool().Cancel();
     }
     composer_.ReleaseRaster();
+    ShowPointer(std::nullopt);
 }
 
 StageTool& StageWindow::CurrentTool() {
@@ -373,6 +437,8 @@ void StageWindow::ChangeMode(EditMode mode) {
     if (held_ && (mode == EditMode::EditMosaic || editMode_ == EditMode::EditMosaic))
         CurrentTool().Cancel();
     editMode_ = mode;
+    if (pointer_)
+        ShowPointer(pointer_);
     stageImage_->SetFramesInView(!zoom().IsOne() && mode != EditMode::EditMosaic);
     if (composer_.SetMode(mode))
         RedrawRect(composer_.WholePicture());
@@ -387,6 +453,8 @@ void StageWindow::ShowPenSize() {
     penSizeLabel_->setText(QStringLiteral("モザイクペンの太さ:") +
                            QString::number(penSizeSlider_->value()));
     penSizeLabel_->adjustSize();
+    if (pointer_)
+        ShowPointer(pointer_);
 }
 
 void StageWindow::PressOnView(Qt::MouseButton button, const QPoint& at) {
@@ -397,6 +465,7 @@ void StageWindow::PressOnView(Qt::MouseButton button, const QPoint& at) {
     tool.Press(pressed, at);
     if (tool.Busy())
         held_ = pressed;
+    ShowPointer(at);
 }
 
 void StageWindow::MoveOnView(const QPoint& at) {
@@ -404,6 +473,31 @@ void StageWindow::MoveOnView(const QPoint& at) {
         CurrentTool().Move(at);
     else
         CurrentTool().Hover(at);
+    ShowPointer(at);
+}
+
+void StageWindow::ShowPointer(std::optional<QPoint> at) {
+    pointer_ = at;
+    stageImage_->SetPenOutline(editMode_ == EditMode::EditMosaic ? at : std::nullopt,
+                               PenRadius());
+    if (!at) {
+        pointerLine_->clear();
+        return;
+    }
+    QString line = QStringLiteral("位置: %1, %2").arg(at->x()).arg(at->y());
+    const ActionText* action =
+        editMode_ != EditMode::EditMosaic && actionDrag_.Dragging()
+            ? stage_.ActionAt(actionDrag_.CurrentAction())
+            : nullptr;
+    if (action) {
+        const Rect& r = action->GetRect();
+        line += QStringLiteral("　矩形: 左 %1, 上 %2, 幅 %3, 高さ %4")
+                    .arg(r.left)
+                    .arg(r.top)
+                    .arg(r.Width())
+                    .arg(r.Height());
+    }
+    pointerLine_->setText(line);
 }
 
 void StageWindow::ReleaseOnView(Qt::MouseButton button, const QPoint& at) {
@@ -413,6 +507,7 @@ void StageWindow::ReleaseOnView(Qt::MouseButton button, const QPoint& at) {
         return;
     held_.reset();
     CurrentTool().Release(at);
+    ShowPointer(at);
 }
 
 int StageWindow::PenRadius() const {

@@ -62,6 +62,9 @@ public:
     Cp932TextEdit* stageTextEdit() const { return stageTextEdit_; }
     QScrollArea* pictureScroll() const { return pictureScroll_; }
     ::StageImage* stageImage() const { return stageImage_; }
+    // The line at the bottom: the picture pixel under the pointer and, while an action text is
+    // drawn or dragged, its rectangle.
+    QLabel* pointerLine() const { return pointerLine_; }
     QComboBox* zoomBox() const { return zoomBox_; }
     QMenu* editPopup() const { return editPopup_; }
     QPushButton* undoButton() const { return undoButton_; }
@@ -103,6 +106,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
@@ -114,6 +118,10 @@ private:
     void PressOnView(Qt::MouseButton button, const QPoint& at);
     void MoveOnView(const QPoint& at);
     void ReleaseOnView(Qt::MouseButton button, const QPoint& at);
+    // The pen's outline and the pointer line for the pointer at a picture pixel, or off the view.
+    void ShowPointer(std::optional<QPoint> at);
+    // Keeps the window inside the screen's available area.
+    void FitOnScreen();
     void BuildHistoryControls();
     void ShowHistory();
     void FollowDocument();
@@ -151,6 +159,8 @@ private:
     Cp932TextEdit* stageTextEdit_ = nullptr;
     QScrollArea* pictureScroll_ = nullptr;
     ::StageImage* stageImage_ = nullptr;
+    QLabel* pointerLine_ = nullptr;
+    std::optional<QPoint> pointer_; // the picture pixel under the pointer
     QComboBox* zoomBox_ = nullptr;
     ZoomPolicy zoom_;
     QMenu* editPopup_ = nullptr;

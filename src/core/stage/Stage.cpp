@@ -89,8 +89,8 @@ void Stage::TakePicture(DecodedPicture picture, MosaicMask mask) {
     pictureRect_ = {0, 0, imageBuffer_.width(), imageBuffer_.height()};
 }
 
-QImage Stage::MakeThumbnail(const QImage& picture) {
-    QImage thumb(kThumbSize, kThumbSize, QImage::Format_RGB32);
+QImage Stage::MakeThumbnail(const QImage& picture, int side) {
+    QImage thumb(side, side, QImage::Format_RGB32);
     if (thumb.isNull())
         return thumb; // QImage reports no memory by being null, never by throwing
     thumb.fill(Qt::white);
@@ -100,11 +100,11 @@ QImage Stage::MakeThumbnail(const QImage& picture) {
         return thumb;
     int r, b;
     if (h > w) {
-        b = kThumbSize;
-        r = int(int64_t(w) * kThumbSize / h);
+        b = side;
+        r = int(int64_t(w) * side / h);
     } else {
-        r = kThumbSize;
-        b = int(int64_t(h) * kThumbSize / w);
+        r = side;
+        b = int(int64_t(h) * side / w);
     }
     // Plain nearest-pixel stretch, no smoothing.
     for (int dy = 0; dy < b; ++dy) {

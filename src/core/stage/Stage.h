@@ -86,8 +86,9 @@ public:
     bool RestackAction(int from, int to);
 
     // White 80 by 80 with the picture stretched into the top-left corner, longer side 80. Null
-    // when there is no memory for it.
-    static QImage MakeThumbnail(const QImage& picture);
+    // when there is no memory for it. Another side gives the same at that size (a screen with
+    // more pixels than points shows it at 80 points).
+    static QImage MakeThumbnail(const QImage& picture, int side = kThumbSize);
 
 private:
     Rect pictureRect_;

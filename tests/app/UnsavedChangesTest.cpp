@@ -10,8 +10,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -274,16 +272,10 @@ TEST_F(UnsavedChanges, SaveAsAsksBeforeReplacingAFile) {
                     dialog->reject(); // the user gave up after saying no
                     return;
                 }
-                // The dialog fills its name box again once it has listed the folder (on a
-                // thread of its own): wait for the listing, type the name until it stays, then
-                // accept.
-                auto* model = dialog->findChild<QFileSystemModel*>();
+                // The dialog may still be filling its name box as it lists the folder: type the
+                // name until it stays, then accept.
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_NE(model, nullptr);
                 ASSERT_NE(name, nullptr);
-                const QModelIndex folder = model->index(QFileInfo(existing).absolutePath());
-                if (model->canFetchMore(folder) || model->rowCount(folder) == 0)
-                    return;
                 if (name->text() != existing) {
                     name->setText(existing);
                     return;

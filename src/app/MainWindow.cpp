@@ -148,21 +148,22 @@ MainWindow::MainWindow(QWidget* parent)
     });
     // Whatever changed the project, the copy follows; once nothing differs from the file there
     // is nothing to recover.
-    const auto changed = [this] { ProjectChanged(); };
+    const auto changed = [this] {
+        if (document_.IsModified())
+            recoveryCopy_->Changed();
+    };
     connect(&document_, &ProjectDocument::stageAreaChanged, this, changed);
     connect(&document_, &ProjectDocument::actionTextsChanged, this, changed);
     connect(&document_, &ProjectDocument::stageTextChanged, this, changed);
     connect(&document_, &ProjectDocument::stageHistoryChanged, this, changed);
     connect(&document_, &ProjectDocument::projectHistoryChanged, this, changed);
     connect(&document_, &ProjectDocument::settingsChanged, this, changed);
-    connect(&document_, &ProjectDocument::modifiedChanged, this, changed);
-}
-
-void MainWindow::ProjectChanged() {
-    if (document_.IsModified())
-        recoveryCopy_->Changed();
-    else
-        recoveryCopy_->Discard();
+    connect(&document_, &ProjectDocument::modifiedChanged, this, [this](bool modified) {
+        if (modified)
+            recoveryCopy_->Changed();
+        else
+            recoveryCopy_->Discard();
+    });
 }
 
 MainWindow::~MainWindow() {
@@ -261,7 +262,7 @@ bool MainWindow::AddStageFromFile(const QString& path, int position) {
         Messages::TellNotJpeg(this);
         return false;
     case Outcome::Failure::WrongPictureSize:
-        Messages::Tell(this, QStringLiteral("画像のサイズが異なります。"), Messages::Stagewright());
+        Messages::Tell(this, Messages::WrongSizeText(), Messages::Stagewright());
         return false;
     default:
         ShowStandardError(this, added.reason);

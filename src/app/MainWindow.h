@@ -120,7 +120,6 @@ private:
     // False, after telling the user, when the project may not be saved yet.
     bool MaySave();
     void ShowOpenFailure(const Outcome& failure, const QString& path);
-    void ProjectChanged();
 
     // Declared first so that it outlives the windows bound to it.
     ProjectDocument document_;

@@ -158,61 +158,47 @@ size_t StageBytes(const Stage& stage, const StageHistory& history) {
 
 } // namespace
 
-// A stage added or deleted. The stage is in the project while the step is done (added) or
-// undone (deleted); the rest of the time the step holds it, with its history, so that it comes
-// back as it was.
+// Stages added side by side, or a stage deleted. They are in the project while an addition is
+// done or a deletion undone; the rest of the time the step holds them, with their histories, so
+// that they come back as they were.
 class ProjectDocument::StagePresence : public ProjectEdit {
 public:
-    // An added stage, at position.
-    StagePresence(int position, size_t bytes) : added_(true), position_(position), bytes_(bytes) {}
-    // A deleted stage, taken out of position.
+    // count stages just added from position on.
+    StagePresence(int position, int count, size_t bytes)
+        : added_(true), position_(position), bytes_(bytes), stages_(size_t(count)),
+          records_(size_t(count)) {}
+    // A stage just taken out of position.
     StagePresence(int position, std::unique_ptr<Stage> stage, StageRecord record)
         : added_(false), position_(position),
-          bytes_(sizeof *this + StageBytes(*stage, record.history)), stage_(std::move(stage)),
-          record_(std::move(record)) {}
+          bytes_(sizeof *this + StageBytes(*stage, record.history)), stages_(1), records_(1) {
+        stages_[0] = std::move(stage);
+        records_[0] = std::move(record);
+    }
 
-    QString Name() const override { return StepName(added_ ? ProjectStep::AddStage : ProjectStep::DeleteStage); }
-    void Undo(ProjectDocument& document) override { added_ ? TakeOut(document) : PutBack(document); }
-    void Redo(ProjectDocument& document) override { added_ ? PutBack(document) : TakeOut(document); }
+    QString Name() const override {
+        return StepName(added_ ? ProjectStep::AddStage : ProjectStep::DeleteStage);
+    }
+    void Undo(ProjectDocument& document) override {
+        added_ ? TakeOut(document) : PutBack(document);
+    }
+    void Redo(ProjectDocument& document) override {
+        added_ ? PutBack(document) : TakeOut(document);
+    }
     size_t Bytes() const override { return bytes_; }
 
 private:
     void TakeOut(ProjectDocument& document) {
-        stage_ = document.TakeStageOut(position_, record_);
-    }
-    void PutBack(ProjectDocument& document) {
-        document.PutStage(position_, std::move(stage_), std::move(record_));
-        record_ = StageRecord();
-    }
-
-    bool added_;
-    int position_;
-    size_t bytes_;
-    std::unique_ptr<Stage> stage_;
-    StageRecord record_;
-};
-
-// Stages added together, side by side from position: in the project while the step is done,
-// held by the step, with their histories, while it is undone.
-class ProjectDocument::StagesAdded : public ProjectEdit {
-public:
-    StagesAdded(int position, int count, size_t bytes)
-        : position_(position), bytes_(bytes), stages_(size_t(count)), records_(size_t(count)) {}
-
-    QString Name() const override { return StepName(ProjectStep::AddStage); }
-    void Undo(ProjectDocument& document) override {
         for (size_t i = stages_.size(); i-- > 0;)
             stages_[i] = document.TakeStageOut(position_ + int(i), records_[i]);
     }
-    void Redo(ProjectDocument& document) override {
+    void PutBack(ProjectDocument& document) {
         for (size_t i = 0; i < stages_.size(); ++i) {
             document.PutStage(position_ + int(i), std::move(stages_[i]), std::move(records_[i]));
             records_[i] = StageRecord();
         }
     }
-    size_t Bytes() const override { return bytes_; }
 
-private:
+    bool added_;
     int position_;
     size_t bytes_;
     std::vector<std::unique_ptr<Stage>> stages_;
@@ -334,11 +320,22 @@ void ProjectDocument::ApplySettings(const FileSettings& settings) {
 }
 
 int ProjectDocument::InsertStage(int position, std::unique_ptr<Stage> stage) {
+    std::vector<std::unique_ptr<Stage>> stages;
+    stages.push_back(std::move(stage));
+    return InsertStages(position, std::move(stages));
+}
+
+int ProjectDocument::InsertStages(int position, std::vector<std::unique_ptr<Stage>> stages) {
     const int count = StageCount();
     const int at = position < 0 || position >= count ? count : position;
-    const size_t bytes = sizeof(StagePresence) + StageBytes(*stage, StageHistory());
-    PutStage(at, std::move(stage), StageRecord());
-    PushProjectStep(std::make_unique<StagePresence>(at, bytes));
+    size_t bytes = sizeof(StagePresence);
+    for (const auto& stage : stages)
+        bytes += sizeof(std::unique_ptr<Stage>) + sizeof(StageRecord) +
+                 StageBytes(*stage, StageHistory());
+    const int added = int(stages.size());
+    for (int i = 0; i < added; ++i)
+        PutStage(at + i, std::move(stages[size_t(i)]), StageRecord());
+    PushProjectStep(std::make_unique<StagePresence>(at, added, bytes));
     return at;
 }
 
@@ -363,17 +360,8 @@ std::vector<Outcome> ProjectDocument::AddStagesFromJpegs(std::vector<QByteArray>
         if (stage)
             joining.push_back(std::move(stage));
     }
-    if (joining.empty())
-        return outcomes;
-    const int count = StageCount();
-    const int at = position < 0 || position >= count ? count : position;
-    size_t bytes = sizeof(StagesAdded);
-    for (const auto& stage : joining)
-        bytes += sizeof(std::unique_ptr<Stage>) + sizeof(StageRecord) +
-                 StageBytes(*stage, StageHistory());
-    for (size_t i = 0; i < joining.size(); ++i)
-        PutStage(at + int(i), std::move(joining[i]), StageRecord());
-    PushProjectStep(std::make_unique<StagesAdded>(at, int(joining.size()), bytes));
+    if (!joining.empty())
+        InsertStages(position, std::move(joining));
     return outcomes;
 }
 

@@ -153,7 +153,6 @@ signals:
 
 private:
     class StagePresence;
-    class StagesAdded;
     class StageMove;
     class SettingsChange;
 
@@ -176,6 +175,9 @@ private:
     // The changes the project's steps make, announced like any other but recording nothing.
     void PutStage(int position, std::unique_ptr<Stage> stage, StageRecord record);
     std::unique_ptr<Stage> TakeStageOut(int position, StageRecord& record);
+    // Puts the stages side by side before position (at the end for a position that names no
+    // stage), as one step; returns where the first went.
+    int InsertStages(int position, std::vector<std::unique_ptr<Stage>> stages);
     void MoveStageTo(int from, int to);
     void ApplySettings(const FileSettings& settings);
     void PushProjectStep(std::unique_ptr<ProjectEdit> step);

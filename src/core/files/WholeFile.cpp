@@ -15,19 +15,9 @@ QString SystemReason() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Opens without blocking (a FIFO would wait for a writer) and keeps the descriptor only for a
-// regular file. -1 with the reason otherwise.
-int OpenRegularFd(const QString& path, WholeFile::Links links, qint64& size, QString& reason) {
-    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-    if (links == WholeFile::Links::Refuse)
-        flags |= O_NOFOLLOW;
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0) {
-        reason = errno == ELOOP && links == WholeFile::Links::Refuse
-                     ? QStringLiteral("it is a symbolic link")
-                     : SystemReason();
-        return -1;
-    }
+// fd when it is a regular file, made blocking, with its size; otherwise it is closed and -1
+// comes back with the reason.
+int KeepRegularFd(int fd, qint64& size, QString& reason) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         reason = S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder")
@@ -41,16 +31,27 @@ int OpenRegularFd(const QString& path, WholeFile::Links links, qint64& size, QSt
     return fd;
 }
 
-} // namespace
+// Opens without blocking (a FIFO would wait for a writer) and keeps the descriptor only for a
+// regular file. -1 with the reason otherwise.
+int OpenRegularFd(const QString& path, WholeFile::Links links, qint64& size, QString& reason) {
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    if (links == WholeFile::Links::Refuse)
+        flags |= O_NOFOLLOW;
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0) {
+        reason = errno == ELOOP && links == WholeFile::Links::Refuse
+                     ? QStringLiteral("it is a symbolic link")
+                     : SystemReason();
+        return -1;
+    }
+    return KeepRegularFd(fd, size, reason);
+}
 
-Outcome WholeFile::Read(const QString& path, QByteArray& bytes, qint64 maxBytes, Links links) {
+// Reads the size bytes of a regular file and closes it.
+Outcome ReadAndClose(int fd, qint64 size, QByteArray& bytes, qint64 maxBytes) {
     using Failure = Outcome::Failure;
     QString why;
     const auto fail = [&](Failure failure) { return Outcome::Failed(failure, why); };
-    qint64 size = 0;
-    const int fd = OpenRegularFd(path, links, size, why);
-    if (fd < 0)
-        return fail(Failure::CannotOpen);
     if (size > maxBytes) {
         ::close(fd);
         why = QStringLiteral("it is %1 bytes, more than the %2 allowed").arg(size).arg(maxBytes);
@@ -80,6 +81,26 @@ Outcome WholeFile::Read(const QString& path, QByteArray& bytes, qint64 maxBytes,
         return fail(Failure::ShortRead);
     bytes = std::move(buffer);
     return {};
+}
+
+} // namespace
+
+Outcome WholeFile::Read(const QString& path, QByteArray& bytes, qint64 maxBytes, Links links) {
+    qint64 size = 0;
+    QString why;
+    const int fd = OpenRegularFd(path, links, size, why);
+    if (fd < 0)
+        return Outcome::Failed(Outcome::Failure::CannotOpen, why);
+    return ReadAndClose(fd, size, bytes, maxBytes);
+}
+
+Outcome WholeFile::ReadOpened(int fd, QByteArray& bytes, qint64 maxBytes) {
+    qint64 size = 0;
+    QString why;
+    const int kept = KeepRegularFd(fd, size, why);
+    if (kept < 0)
+        return Outcome::Failed(Outcome::Failure::CannotOpen, why);
+    return ReadAndClose(kept, size, bytes, maxBytes);
 }
 
 Outcome WholeFile::OpenRegular(const QString& path, QFile& file) {

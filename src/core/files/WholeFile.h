@@ -22,6 +22,10 @@ public:
     static Outcome Read(const QString& path, QByteArray& bytes, qint64 maxBytes = kNoLimit,
                         Links links = Links::Follow);
 
+    // The same for a file already opened (with O_NONBLOCK, so that a FIFO did not wait): the
+    // descriptor is always closed.
+    static Outcome ReadOpened(int fd, QByteArray& bytes, qint64 maxBytes = kNoLimit);
+
     // Opens path for reading when it is a regular file; fails with CannotOpen and the reason
     // (also as the cause) otherwise.
     static Outcome OpenRegular(const QString& path, QFile& file);

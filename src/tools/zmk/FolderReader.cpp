@@ -18,12 +18,15 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <limits>
 #include <new>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace FolderReader {
 
@@ -317,48 +320,113 @@ void ReadFolder(Files& files, Project& project, const QByteArray* password, QStr
 
 } // namespace
 
-DiskFolder::DiskFolder(const QString& path) : root_(QFileInfo(path).canonicalFilePath()) {}
+namespace {
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The folders from the root down to where a walk has got, each held open; the root is the
+// folder's own descriptor and stays open.
+class FolderPath {
+public:
+    explicit FolderPath(int root) : root_(root) {}
+    ~FolderPath() { Clear(); }
+    FolderPath(const FolderPath&) = delete;
+    FolderPath& operator=(const FolderPath&) = delete;
+
+    int Here() const { return fds_.empty() ? root_ : fds_.back(); }
+    bool AtRoot() const { return fds_.empty(); }
+    void Enter(int fd) { fds_.push_back(fd); }
+    void Leave() {
+        ::close(fds_.back());
+        fds_.pop_back();
+    }
+    void Clear() {
+        while (!fds_.empty())
+            Leave();
+    }
+
+private:
+    int root_;
+    std::vector<int> fds_;
+};
+
+} // namespace
+
+DiskFolder::DiskFolder(const QString& path) : root_(QFileInfo(path).canonicalFilePath()) {
+    if (!root_.isEmpty())
+        rootFd_ = ::open(QFile::encodeName(root_).constData(),
+                         O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd_ < 0)
+        root_.clear();
+}
+
+DiskFolder::~DiskFolder() {
+    if (rootFd_ >= 0)
+        ::close(rootFd_);
+}
 
 bool DiskFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes, QString& reason) {
-    if (root_.isEmpty()) {
+    if (rootFd_ < 0) {
         reason = QStringLiteral("the folder cannot be found");
         return false;
     }
     const QString prefix = root_.endsWith(QLatin1Char('/')) ? root_ : root_ + QLatin1Char('/');
-    // The name is walked part by part and every symbolic link met on the way is followed here,
-    // so that a link leading out of the folder is refused before anything outside is looked at.
+    // A link met on the way is read here and its target walked like the rest of the name, from
+    // the folder that holds the link: ".." goes back to a folder already open, never through
+    // the file system, so no rename or link can take the walk above the root.
     QStringList pending = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QStringList parts;
+    FolderPath path(rootFd_);
     int links = 0;
     while (!pending.isEmpty()) {
         const QString part = pending.takeFirst();
         if (part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
-            if (parts.isEmpty()) {
+            if (path.AtRoot()) {
                 reason = QStringLiteral("the name leads out of the folder");
                 return false;
             }
-            parts.removeLast();
+            path.Leave();
             continue;
         }
-        parts.append(part);
-        const QByteArray here = QFile::encodeName(prefix + parts.join(QLatin1Char('/')));
-        struct stat st {};
-        if (::lstat(here.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            continue;
+        const QByteArray native = QFile::encodeName(part);
+        if (pending.isEmpty()) {
+            // Without waiting, so that a FIFO is refused rather than waited on.
+            const int fd = ::openat(path.Here(), native.constData(),
+                                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                const Outcome read = WholeFile::ReadOpened(fd, bytes, maxBytes);
+                reason = read.reason;
+                return read.Ok();
+            }
+        } else {
+            const int fd = ::openat(path.Here(), native.constData(),
+                                    O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                path.Enter(fd);
+                continue;
+            }
+        }
+        const int openError = errno;
+        // Whatever is there now: a link is followed by its text, anything else was the failure.
+        QByteArray target(4096, '\0');
+        const ssize_t n =
+            ::readlinkat(path.Here(), native.constData(), target.data(), size_t(target.size()));
+        if (n < 0) {
+            reason = SystemReason(openError);
+            return false;
+        }
+        if (n >= target.size()) {
+            reason = QStringLiteral("cannot follow a symbolic link");
+            return false;
+        }
         if (++links > 40) {
             reason = QStringLiteral("too many symbolic links");
             return false;
         }
-        QByteArray target(qsizetype(st.st_size) + 1, '\0');
-        const ssize_t n = ::readlink(here.constData(), target.data(), size_t(target.size()));
-        if (n < 0 || n >= target.size()) {
-            reason = QStringLiteral("cannot follow a symbolic link");
-            return false;
-        }
         target.truncate(qsizetype(n));
-        parts.removeLast();
         QString to = QFile::decodeName(target);
         if (to.startsWith(QLatin1Char('/'))) {
             to = QDir::cleanPath(to);
@@ -366,15 +434,14 @@ bool DiskFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes, Q
                 reason = QStringLiteral("the name leads out of the folder through a symbolic link");
                 return false;
             }
-            parts.clear();
+            path.Clear();
             to = to.mid(prefix.size());
         }
         pending = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
     }
-    const QString path = prefix + parts.join(QLatin1Char('/'));
-    const Outcome read = WholeFile::Read(path, bytes, maxBytes, WholeFile::Links::Refuse);
-    reason = read.reason;
-    return read.Ok();
+    // The name came back to a folder.
+    reason = QStringLiteral("it is a folder");
+    return false;
 }
 
 bool MemoryFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes,

@@ -35,14 +35,20 @@ public:
 };
 
 // A folder on disk. Every name is resolved inside it, symbolic links included; only regular
-// files are read, and nothing is looked at outside the folder.
+// files are read, and nothing is looked at outside the folder. Each part of a name is opened
+// relative to the folder already reached and never through a link, so a link put in place of a
+// folder while a name is walked cannot lead out either.
 class DiskFolder : public Files {
 public:
     explicit DiskFolder(const QString& path);
+    ~DiskFolder() override;
+    DiskFolder(const DiskFolder&) = delete;
+    DiskFolder& operator=(const DiskFolder&) = delete;
     bool Read(const QString& name, qint64 maxBytes, QByteArray& bytes, QString& reason) override;
 
 private:
     QString root_; // canonical; empty when the folder cannot be found
+    int rootFd_ = -1;
 };
 
 // Files held in memory, by name.

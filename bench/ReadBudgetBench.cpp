@@ -1,72 +1,80 @@
-// What reading small hostile files costs, and that legitimate projects still open. Each file is
-// read by ReadProject in a child process of its own, as zmk check would; the child's CPU time
-// and peak resident memory are what the kernel counted for it. Files of up to 64 KB must be read
-// or refused within 5 s of CPU and 1 GiB: the RATIO lines give the worst of them against those
-// targets.
+// What small hostile files cost every command that reads them: zmk check, info, extract and
+// render, and the editor's Open (the real main window under the offscreen platform). Each run is
+// a child process of its own; its CPU time and peak resident memory are what the kernel counted
+// for it, start-up included. Each file is run three times per command, interleaved, and the
+// median decides. Every command must take a file of up to 64 KB within 3 s of CPU and 1 GiB,
+// so that the 5 s goal holds on a loaded machine: one RATIO line per command and measure gives
+// the worst file against those targets. Legitimate projects must still be read.
+//
+//   ReadBudgetBench [--rounds N] [--write DIR]   (--write only writes the files)
 #include "HostileFiles.h"
 #include "JpegFixtures.h"
 #include "ZmkBuilder.h"
-#include "projectfile/ProjectFile.h"
+#include "app/AppSetup.h"
+#include "app/Dialogs.h"
+#include "app/MainWindow.h"
 
-#include <QBuffer>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
+
+constexpr double kCpuTarget = 3.0;      // seconds
+constexpr double kMemoryTarget = 1024;  // MiB
+constexpr qsizetype kSmallFile = 64 * 1024;
 
 struct Cost {
     double cpuSeconds = 0;
     double peakMiB = 0;
-    bool read = false;
-    bool crashed = false;
+    int exitCode = -1; // -1: ended by a signal
 };
 
-// Reads the file in a child; what it cost. The child reports whether the file was read through
-// its exit status and prints the refusal.
-Cost ReadInChild(const QByteArray& file) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        QBuffer buffer;
-        buffer.setData(file);
-        buffer.open(QIODevice::ReadOnly);
-        Project project;
-        Outcome error;
-        bool ok = false;
-        try {
-            ok = ReadProject(buffer, project, nullptr, &error);
-        } catch (const std::exception& e) {
-            std::printf("      raised: %s\n", e.what());
-        }
-        if (!ok && !error.reason.isEmpty())
-            std::printf("      refused at %lld: %s\n", static_cast<long long>(error.offset),
-                        qPrintable(error.reason));
-        std::fflush(stdout);
-        _exit(ok ? 0 : 1);
-    }
+// Runs a program with its output thrown away; what it cost.
+Cost Run(std::vector<QByteArray> args) {
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    Cost cost;
+    const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!spawned)
+        return cost;
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Cost cost;
-    cost.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return cost;
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    cost.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     cost.peakMiB = double(usage.ru_maxrss) / 1024.0;
-    cost.crashed = !WIFEXITED(status);
-    cost.read = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    cost.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return cost;
 }
 
-Cost Report(const char* name, const QByteArray& file) {
-    std::printf("%-58s %9lld bytes\n", name, static_cast<long long>(file.size()));
-    std::fflush(stdout);
-    const Cost c = ReadInChild(file);
-    std::printf("      %s: %.2f s CPU, %.0f MiB peak\n",
-                c.crashed ? "CRASHED" : c.read ? "read" : "refused", c.cpuSeconds, c.peakMiB);
-    return c;
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // A project of count stages, each with the same picture and, if asked, a whole-picture mosaic.
@@ -82,12 +90,10 @@ QByteArray ProjectOf(int count, const QByteArray& jpeg, int width = 0, int heigh
     return b.End().Bytes();
 }
 
-} // namespace
-
-int main() {
+std::vector<std::pair<const char*, QByteArray>> HostileFiles() {
     const int side = 8192;
-    std::printf("Small hostile files (the findings, built as they were found):\n");
-    std::vector<std::pair<const char*, QByteArray>> small = {
+    return {
+        // The findings, built as they were found.
         {"10 tiny arithmetic pictures announcing 8192 x 8192",
          Fixtures::TinyPicturesAnnouncingHugeSizes(10, side)},
         {"100 tiny arithmetic pictures announcing 8192 x 8192",
@@ -97,43 +103,204 @@ int main() {
          Fixtures::EmptyMosaicsOverAHugePicture(1000, side)},
         {"one picture chunk 100 times, 8192 x 8192", Fixtures::RepeatedPicture(100, side)},
         // The most the budget lets through: the simple progression's eight passes and four
-        // more make the scan work floor; sixteen whole-mask blocks make the mosaic floor.
+        // more make the scan work floor; three CMYK passes make it too, with the colour
+        // conversion on top; sixteen whole-mask blocks make the mosaic floor.
         {"worst within budget: 12 passes over 8192 x 8192",
          Fixtures::ManyScansOverAHugePicture(14, side)},
         {"worst within budget: 3 CMYK passes over 8192 x 8192",
          Fixtures::CmykScansOverAHugePicture(3, side)},
         {"worst within budget: picture and 16 whole-mask blocks",
          Fixtures::EmptyMosaicsOverAHugePicture(16, side)},
+        {"worst within budget: CMYK, 16 whole-mask blocks, action texts to 64 KB",
+         Fixtures::WorstWithinBudget(side, 16, kSmallFile)},
     };
-    double worstCpu = 0, worstRss = 0;
-    bool allSmall = true;
-    for (const auto& [name, file] : small) {
-        allSmall = allSmall && file.size() <= 64 * 1024;
-        const Cost c = Report(name, file);
-        if (c.crashed)
-            worstCpu = worstRss = 1e9;
-        worstCpu = std::max(worstCpu, c.cpuSeconds);
-        worstRss = std::max(worstRss, c.peakMiB);
-    }
+}
 
-    std::printf("\nLegitimate projects (must be read):\n");
+std::vector<std::pair<const char*, QByteArray>> LegitimateFiles() {
     const QByteArray hd = Fixtures::EncodeJpeg(Fixtures::PatternImage(1920, 1080, 3));
     const QByteArray small320 = Fixtures::EncodeJpeg(Fixtures::PatternImage(320, 240, 5));
     const QByteArray big = Fixtures::EncodeJpeg(Fixtures::PatternImage(8000, 6000, 7));
-    const std::pair<const char*, QByteArray> legit[] = {
+    return {
         {"20 stages of 1920 x 1080 with whole-picture mosaics", ProjectOf(20, hd, 1920, 1080)},
         {"one 8000 x 6000 picture", ProjectOf(1, big)},
         {"2000 stages of 320 x 240", ProjectOf(2000, small320)},
         {"200 stages of 1920 x 1080", ProjectOf(200, hd)},
     };
-    bool allRead = true;
-    for (const auto& [name, file] : legit)
-        allRead = Report(name, file).read && allRead;
+}
 
-    std::printf("\nRATIO worst CPU of a file of up to 64 KB / 5 s = %.3f (limit 1.00) %s\n",
-                worstCpu / 5.0, worstCpu <= 5.0 && allSmall ? "ok" : "OVER");
-    std::printf("RATIO worst peak RSS of a file of up to 64 KB / 1 GiB = %.3f (limit 1.00) %s\n",
-                worstRss / 1024.0, worstRss <= 1024.0 && allSmall ? "ok" : "OVER");
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every Dialogs call answered at once, so that a refusal's box does not wait for a user.
+class AnsweringDialogs : public Dialogs {
+public:
+    bool Message(QWidget*, const QString&, const QString&, Buttons) override { return true; }
+    int Choose(QWidget*, const QString&, const QString&, const QStringList& choices) override {
+        return int(choices.size()) - 1;
+    }
+    void ErrorBox(QWidget*, const QString&) override {}
+    int ExecModal(QDialog&) override { return 0; }
+    QAction* Popup(QMenu&, const QPoint&) override { return nullptr; }
+
+protected:
+    QString AskOpenFile(QWidget*, const QString&, const QString&) override { return {}; }
+    QStringList AskOpenFiles(QWidget*, const QString&, const QString&) override { return {}; }
+    QString AskSaveFile(QWidget*, const QString&, const QString&, const QString&,
+                        const QString&) override {
+        return {};
+    }
+};
+
+// The child's side of the editor's Open: the main window shown, the file opened, what it left
+// to draw drawn. Exit status 0 when the project came in.
+int OpenOnce(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    Dialogs::Install(std::make_unique<AnsweringDialogs>());
+    MainWindow mainWindow;
+    mainWindow.show();
+    QCoreApplication::processEvents();
+    mainWindow.OpenProject(QFile::decodeName(argv[2]));
+    QCoreApplication::processEvents();
+    return mainWindow.project().Stages.empty() ? 1 : 0;
+}
+
+struct Command {
+    const char* name;
+    // The arguments for a file; scratch is a folder of the run's own.
+    std::vector<QByteArray> (*args)(const QByteArray& file, const QByteArray& scratch);
+};
+
+QByteArray self;
+
+const Command kCommands[] = {
+    {"check", [](const QByteArray& f, const QByteArray&) {
+         return std::vector<QByteArray>{ZMK_PROGRAM, "check", f};
+     }},
+    {"info", [](const QByteArray& f, const QByteArray&) {
+         return std::vector<QByteArray>{ZMK_PROGRAM, "info", f};
+     }},
+    {"extract", [](const QByteArray& f, const QByteArray& scratch) {
+         return std::vector<QByteArray>{ZMK_PROGRAM, "extract", f, scratch + "/folder"};
+     }},
+    {"render", [](const QByteArray& f, const QByteArray& scratch) {
+         return std::vector<QByteArray>{ZMK_PROGRAM, "render", f, scratch + "/view.png",
+                                        "--stage", "1"};
+     }},
+    {"editor Open", [](const QByteArray& f, const QByteArray&) {
+         return std::vector<QByteArray>{self, "--open-once", f};
+     }},
+};
+constexpr size_t kCommandCount = std::size(kCommands);
+
+Cost RunCommand(const Command& command, const QString& file, const QString& scratchRoot) {
+    QDir(scratchRoot).removeRecursively();
+    QDir().mkpath(scratchRoot);
+    const Cost c = Run(command.args(QFile::encodeName(file), QFile::encodeName(scratchRoot)));
+    QDir(scratchRoot).removeRecursively();
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0)
+        return OpenOnce(argc, argv);
+    int rounds = 3;
+    QString writeTo;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(3, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--write") == 0)
+            writeTo = QFile::decodeName(argv[i + 1]);
+    }
+    QCoreApplication app(argc, argv);
+    self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QTemporaryDir temp;
+    const QDir dir(writeTo.isEmpty() ? temp.path() : writeTo);
+    const auto hostile = HostileFiles();
+    std::vector<QString> paths;
+    bool allSmall = true;
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        paths.push_back(dir.filePath(QStringLiteral("hostile-%1.zmk").arg(i + 1)));
+        allSmall = allSmall && hostile[i].second.size() <= kSmallFile;
+        if (!WriteFile(paths.back(), hostile[i].second)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(paths.back()));
+            return 1;
+        }
+    }
+    if (!writeTo.isEmpty())
+        return 0;
+    const QString scratch = dir.filePath(QStringLiteral("scratch"));
+
+    // cost[file][command][round]
+    std::vector<std::vector<std::vector<Cost>>> costs(
+        hostile.size(), std::vector<std::vector<Cost>>(kCommandCount));
+    for (int round = 0; round < rounds; ++round)
+        for (size_t f = 0; f < hostile.size(); ++f)
+            for (size_t c = 0; c < kCommandCount; ++c)
+                costs[f][c].push_back(RunCommand(kCommands[c], paths[f], scratch));
+
+    std::printf("Small hostile files, median of %d rounds (CPU s / peak MiB / exit status):\n",
+                rounds);
+    std::vector<double> worstCpu(kCommandCount, 0), worstRss(kCommandCount, 0);
+    std::vector<const char*> worstCpuFile(kCommandCount, ""), worstRssFile(kCommandCount, "");
+    for (size_t f = 0; f < hostile.size(); ++f) {
+        std::printf("%s (%lld bytes)\n", hostile[f].first,
+                    static_cast<long long>(hostile[f].second.size()));
+        for (size_t c = 0; c < kCommandCount; ++c) {
+            std::vector<double> cpu, rss;
+            bool crashed = false;
+            for (const Cost& k : costs[f][c]) {
+                cpu.push_back(k.cpuSeconds);
+                rss.push_back(k.peakMiB);
+                crashed = crashed || k.exitCode < 0;
+            }
+            const double mc = crashed ? 1e9 : Median(cpu), mr = crashed ? 1e9 : Median(rss);
+            std::printf("    %-12s %6.2f s %7.0f MiB  %s\n", kCommands[c].name, Median(cpu),
+                        Median(rss),
+                        crashed ? "CRASHED"
+                                : costs[f][c].front().exitCode == 0 ? "read" : "refused");
+            if (mc > worstCpu[c]) {
+                worstCpu[c] = mc;
+                worstCpuFile[c] = hostile[f].first;
+            }
+            if (mr > worstRss[c]) {
+                worstRss[c] = mr;
+                worstRssFile[c] = hostile[f].first;
+            }
+        }
+    }
+
+    std::printf("\nLegitimate projects (zmk check must read them):\n");
+    bool allRead = true;
+    const auto legit = LegitimateFiles();
+    for (size_t i = 0; i < legit.size(); ++i) {
+        const QString path = dir.filePath(QStringLiteral("legit-%1.zmk").arg(i + 1));
+        const bool written = WriteFile(path, legit[i].second);
+        const Cost c = written ? RunCommand(kCommands[0], path, scratch) : Cost{};
+        std::printf("%-58s %9lld bytes: %s, %.2f s CPU, %.0f MiB peak\n", legit[i].first,
+                    static_cast<long long>(legit[i].second.size()),
+                    c.exitCode == 0 ? "read" : "NOT READ", c.cpuSeconds, c.peakMiB);
+        allRead = allRead && c.exitCode == 0;
+    }
+
+    std::printf("\n");
+    for (size_t c = 0; c < kCommandCount; ++c) {
+        std::printf("RATIO worst CPU of %s on a file of up to 64 KB / 3 s = %.3f (median of %d "
+                    "rounds, %s; target <= 1.00) %s\n",
+                    kCommands[c].name, worstCpu[c] / kCpuTarget, rounds, worstCpuFile[c],
+                    worstCpu[c] <= kCpuTarget && allSmall ? "ok" : "OVER");
+        std::printf("RATIO worst peak RSS of %s on a file of up to 64 KB / 1 GiB = %.3f (median "
+                    "of %d rounds, %s; target <= 1.00) %s\n",
+                    kCommands[c].name, worstRss[c] / kMemoryTarget, rounds, worstRssFile[c],
+                    worstRss[c] <= kMemoryTarget && allSmall ? "ok" : "OVER");
+    }
     std::printf("Legitimate projects: %s\n", allRead ? "all read" : "NOT ALL READ");
     return 0;
 }

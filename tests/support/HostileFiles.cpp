@@ -69,6 +69,26 @@ QByteArray CmykScansOverAHugePicture(int scans, int side) {
     return ZmkBuilder().Headers(1).StagePicture(1, huge).End().Pad().Bytes();
 }
 
+QByteArray WorstWithinBudget(int side, int mosaics, qsizetype size) {
+    const QByteArray picture = CmykScansOverAHugePicture(3, side);
+    // The picture chunk of that file, between its headers and its end marker.
+    const qsizetype at = ChunkOffset(picture, 0xFF00, 0);
+    const auto* p = reinterpret_cast<const uint8_t*>(picture.constData()) + at + 4;
+    const qsizetype length = qsizetype(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 |
+                                       uint32_t(p[2]) << 8 | p[3]);
+    ZmkBuilder file;
+    file.Headers(1).Raw(picture.mid(at, 4 + length));
+    for (int i = 0; i < mosaics; ++i)
+        file.Mosaic(1, Rect{0, 0, side, side}, {});
+    // An action text chunk is 20 bytes and its text; four more for the end marker.
+    const QByteArray text = "ab";
+    for (int n = 0; file.Size() + 20 + text.size() + 4 <= size; ++n) {
+        const int x = (n * 97) % (side - 64), y = (n * 61) % (side - 64);
+        file.ActionText(1, Rect{x, y, x + 64 + n % side / 2, y + 64 + n % side / 3}, text);
+    }
+    return file.End().Bytes();
+}
+
 qsizetype ChunkOffset(const QByteArray& file, uint32_t type, int n) {
     // Chunks start after the two headers and the picture size block; none of these files has a
     // MacBinary prefix or a password chunk.

@@ -11,6 +11,10 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct ErrorManager {
@@ -126,6 +130,47 @@ void Setup(jpeg_decompress_struct& cinfo, ErrorManager& err, ProgressTracker& pr
     progress.pub.progress_monitor = OnProgress;
 }
 
+// v / 255 rounded down, exactly, for any v up to 255 * 255: no division.
+inline uint32_t Div255(uint32_t v) {
+    return (v + 1 + (v >> 8)) >> 8;
+}
+
+// Four bytes C, M, Y, K per pixel in place to opaque RGB32. An Adobe picture stores the inks
+// inverted already; any other stores them as they are. A picture of 64 mebipixels spends a
+// good part of its decoding here, so four pixels go at once where SSE2 is there.
+void CmykRowToRgb(uchar* row, int width, bool adobeInverted) {
+    const uint32_t flip = adobeInverted ? 0 : 0xFF;
+    int x = 0;
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i flipAll = _mm_set1_epi8(char(flip));
+    const __m128i one = _mm_set1_epi16(1);
+    // The fourth lane of each pixel becomes the opaque alpha.
+    const __m128i alpha = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    const auto twoPixels = [&](__m128i cmyk) {
+        const __m128i k = _mm_shufflehi_epi16(_mm_shufflelo_epi16(cmyk, 0xFF), 0xFF);
+        __m128i v = _mm_mullo_epi16(cmyk, k);
+        v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+        // C M Y K to the B G R A of RGB32 in memory: Y, M, C, then alpha.
+        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 0, 1, 2)),
+                                _MM_SHUFFLE(3, 0, 1, 2));
+        return _mm_or_si128(v, alpha);
+    };
+    for (; x + 4 <= width; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(row + 4 * x);
+        const __m128i bytes = _mm_xor_si128(_mm_loadu_si128(at), flipAll);
+        _mm_storeu_si128(at, _mm_packus_epi16(twoPixels(_mm_unpacklo_epi8(bytes, zero)),
+                                              twoPixels(_mm_unpackhi_epi8(bytes, zero))));
+    }
+#endif
+    auto* px = reinterpret_cast<QRgb*>(row);
+    for (; x < width; ++x) {
+        const uchar* b = row + 4 * x;
+        const uint32_t c = b[0] ^ flip, m = b[1] ^ flip, yy = b[2] ^ flip, k = b[3] ^ flip;
+        px[x] = qRgb(int(Div255(c * k)), int(Div255(m * k)), int(Div255(yy * k)));
+    }
+}
+
 bool WithinLimits(const JpegSize2D& dims) {
     return dims.width <= kMaxPictureSide && dims.height <= kMaxPictureSide &&
            int64_t(dims.width) * dims.height <= kMaxPicturePixels;
@@ -234,21 +279,10 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
     jpeg_destroy_decompress(&cinfo);
 
     if (cmyk) {
-        // Four bytes C, M, Y, K per pixel in place; turn them into opaque RGB.
-        for (int y = 0; y < image.height(); ++y) {
-            auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
-            auto* raw = reinterpret_cast<uint8_t*>(px);
-            for (int x = 0; x < image.width(); ++x) {
-                int c = raw[4 * x], m = raw[4 * x + 1], yy = raw[4 * x + 2], k = raw[4 * x + 3];
-                if (!adobeInverted) {
-                    c = 255 - c;
-                    m = 255 - m;
-                    yy = 255 - yy;
-                    k = 255 - k;
-                }
-                px[x] = qRgb(c * k / 255, m * k / 255, yy * k / 255);
-            }
-        }
+        uchar* bits = image.bits();
+        const qsizetype bytesPerLine = image.bytesPerLine();
+        for (int y = 0; y < image.height(); ++y)
+            CmykRowToRgb(bits + y * bytesPerLine, image.width(), adobeInverted);
     }
     out = std::move(image);
     return true;

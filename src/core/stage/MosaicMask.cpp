@@ -319,6 +319,13 @@ bool MosaicMask::ApplyBlock(const uint8_t* bytes, int64_t size, const Rect& rect
         const int64_t rowBytes = std::clamp<int64_t>(avail - rowStart, 0, blockStride);
         const uint8_t* src = bytes ? bytes + std::min(rowStart, avail) : nullptr;
         uint8_t* dst = Data() + (height_ - 1 - y) * stride_;
+        if (rowBytes == 0 && d1 - d0 > 1) {
+            // A row whose bytes are missing clears its span: only its two edge bytes need masks.
+            dst[d0] &= uint8_t(~SpanMask(int(x0 % 8), 7));
+            std::memset(dst + d0 + 1, 0, size_t(d1 - d0 - 1));
+            dst[d1] &= uint8_t(~SpanMask(0, int((x1 - 1) % 8)));
+            continue;
+        }
         for (int64_t d = d0; d <= d1; ++d) {
             const int first = d == d0 ? int(x0 % 8) : 0;
             const int last = d == d1 ? int((x1 - 1) % 8) : 7;

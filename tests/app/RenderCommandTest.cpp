@@ -124,6 +124,38 @@ TEST_F(RenderCommand, WritesWhatTheStageWindowShowsPixelForPixel) {
               opened.Stages[1]->ImageBuffer().convertToFormat(QImage::Format_RGB32));
 }
 
+// A view of 16 mebipixels goes through the quick PNG writer: the same pixels all the same,
+// frames, numbers and mosaic included.
+TEST_F(RenderCommand, WritesALargeViewAsAPngOfTheSamePixels) {
+    Project project;
+    auto stage = std::make_unique<Stage>();
+    const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(8192, 2048, 5));
+    ASSERT_TRUE(stage->LoadPicture(jpeg.constData(), jpeg.size()));
+    for (int i = 0; i < 30; ++i)
+        stage->AddLoadedAction("t", {100 + 250 * i, 20 + 50 * i, 600 + 250 * i, 400 + 50 * i});
+    stage->PaintMosaic({3000, 500, 4000, 1500}, true);
+    project.Stages.push_back(std::move(stage));
+    const QString large = dir.filePath(QStringLiteral("large.zmk"));
+    QFile f(large);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(WriteProject(f, project));
+    f.close();
+
+    for (const char* mode : {"edit", "mosaic"}) {
+        QFile::remove(out);
+        const RenderRun run = Render({large, out, QStringLiteral("--stage"), QStringLiteral("1"),
+                                      QStringLiteral("--mode"), QLatin1String(mode)});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        StageComposer composer(*project.Stages[0]);
+        composer.SetMode(QLatin1String(mode) == QLatin1String("edit") ? EditMode::EditActionText
+                                                                      : EditMode::EditMosaic);
+        composer.Compose(composer.WholePicture());
+        const QImage written(out);
+        ASSERT_EQ(written.size(), QSize(8192, 2048));
+        EXPECT_TRUE(written.convertToFormat(QImage::Format_RGB32) == composer.Raster()) << mode;
+    }
+}
+
 TEST_F(RenderCommand, RefusesWrongUsageAndWritesNothingOnFailure) {
     struct Case {
         QStringList args;

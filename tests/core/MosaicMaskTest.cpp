@@ -197,6 +197,23 @@ TEST(MosaicMask, HostileBlocksAreClippedOrDroppedWithoutTouchingTheRest) {
                                          Rect{0, 0, 1, 1}));
 }
 
+// A block without bytes clears its rectangle: across several bytes of a row, from and to bits
+// inside a byte, and nothing beside it.
+TEST(MosaicMask, ABlockWithoutBytesClearsExactlyItsRectangle) {
+    for (const Rect rect : {Rect{3, 2, 37, 6}, Rect{8, 0, 32, 9}, Rect{1, 1, 26, 2}}) {
+        MosaicMask m(40, 9);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 40; ++x)
+                m.SetBit(x, y, true);
+        ASSERT_TRUE(m.ApplyBlock(nullptr, 0, rect));
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(m.Bit(x, y), !(x >= rect.left && x < rect.right && y >= rect.top &&
+                                         y < rect.bottom))
+                    << rect.left << " " << x << "," << y;
+    }
+}
+
 bool InDisc(const Rect& box, int x, int y) {
     const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
     const double rx = box.Width() / 2.0, ry = box.Height() / 2.0;

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "FastPng.h"
 #include "ToolSupport.h"
 #include "view/StageComposer.h"
 
@@ -124,7 +125,12 @@ int RunRender(const QStringList& args) {
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
-    if (!composer.Raster().save(&buffer, format.constData())) {
+    const QImage& view = composer.Raster();
+    if (format == "png" && qint64(view.width()) * view.height() >= FastPng::kFromPixels)
+        encoded = FastPng::Encode(view);
+    else if (!view.save(&buffer, format.constData()))
+        encoded.clear();
+    if (encoded.isEmpty()) {
         Tool::Err(QStringLiteral("%1: the picture could not be encoded").arg(out));
         return Tool::kExitFailed;
     }

@@ -558,6 +558,10 @@ void MainWindow::ShowOpenFailure(const Outcome& opened, const QString& path) {
     case Failure::OutOfMemory:
         ShowStandardError(this, QStringLiteral("Out of memory"));
         return;
+    case Failure::CorruptPicture:
+        // What decoding the picture raised, in the decoder's words.
+        ShowStandardError(this, opened.cause.isEmpty() ? opened.reason : opened.cause);
+        return;
     default:
         ShowStandardError(this, opened.reason);
         return;

@@ -29,8 +29,9 @@ Outcome Open(QIODevice& device, Project& project, ProgressObserver* progress) {
         if (ReadProject(device, project, progress, &report))
             return {};
     } catch (const StagewrightError& e) {
-        // The reader has noted the chunk where decoding failed.
-        return Outcome::Failed(Failure::CorruptPicture, e.Message(), report.offset);
+        // The reader has noted the chunk where decoding failed, and the decoder's words.
+        return Outcome::Failed(Failure::CorruptPicture, e.Message(), report.offset,
+                               report.cause.isEmpty() ? e.Message() : report.cause);
     } catch (const std::bad_alloc&) {
         return Outcome::Failed(Failure::OutOfMemory, QStringLiteral("out of memory"),
                                report.offset);

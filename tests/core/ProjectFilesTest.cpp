@@ -109,7 +109,9 @@ TEST(ProjectFiles, OpenSaysWhatFailedWhereAndWhy) {
                                             .Bytes());
          },
          Failure::CorruptPicture,
-         [](const QString& r) { return r.startsWith(QStringLiteral("JPEG data error")); },
+         [](const QString& r) {
+             return r.startsWith(QStringLiteral("ChunkStagePicture: stage 2: JPEG data error: "));
+         },
          -2 /* the second picture chunk, below */},
     };
     const qint64 secondPicture =
@@ -121,6 +123,10 @@ TEST(ProjectFiles, OpenSaysWhatFailedWhereAndWhy) {
         EXPECT_EQ(opened.failure, c.failure);
         EXPECT_TRUE(c.reasonFits(opened.reason)) << opened.reason.toStdString();
         EXPECT_EQ(opened.offset, c.offset == -2 ? secondPicture : c.offset);
+        if (c.failure == Failure::CorruptPicture) {
+            EXPECT_TRUE(opened.cause.startsWith(QStringLiteral("JPEG data error: ")));
+            EXPECT_TRUE(opened.reason.endsWith(opened.cause));
+        }
         if (c.failure == Failure::CannotOpen) {
             EXPECT_FALSE(opened.cause.isEmpty());
             EXPECT_EQ(opened.reason, QStringLiteral("cannot open it: ") + opened.cause);

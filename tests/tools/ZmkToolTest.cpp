@@ -172,7 +172,7 @@ TEST_F(ZmkTool, CheckNamesTheReasonAndOffsetOfEveryRefusedFile) {
              .StagePicture(1, jpeg.left(jpeg.size() - 200))
              .End()
              .Bytes(),
-         "JPEG data error", 72},
+         "ChunkStagePicture: stage 1: JPEG data error: ", 72},
         {"noend.zmk", Fixtures::ZmkBuilder().Headers(1).StagePicture(1, jpeg).Bytes(), "end marker",
          72 + 16 + jpeg.size()},
     };

@@ -86,12 +86,6 @@ bool TakePictureCost(ChunkInput& in, uint32_t type, const QString& whose, const 
     return over.isEmpty() || Refuse(in, type, whose + over);
 }
 
-QString NoMemoryFor(const JpegSize2D& dims) {
-    return QStringLiteral("no memory for its picture of %1 x %2 pixels")
-        .arg(dims.width)
-        .arg(dims.height);
-}
-
 // A chunk head: type and length.
 void PutHead(uint8_t* dst, uint32_t type, uint32_t length) {
     PutBE32(dst, type);
@@ -162,8 +156,8 @@ bool ReadStagePictureChunk(ChunkInput& in) {
                          QStringLiteral("stage %1 holds no readable JPEG picture").arg(number), jpeg,
                          dims))
         return false;
-    const QString noMemory = TypeName(type) + QStringLiteral(": ") + whose + NoMemoryFor(dims);
-    return in.pictures.AddStagePicture(in.offset, noMemory, *stage, std::move(jpeg), dims);
+    return in.pictures.AddStagePicture(in.offset, TypeName(type) + QStringLiteral(": ") + whose,
+                                       *stage, std::move(jpeg), dims);
 }
 
 bool ReadStageTextChunk(ChunkInput& in) {
@@ -221,8 +215,8 @@ bool ReadAboutPictureChunk(ChunkInput& in) {
     JpegSize2D dims;
     if (!TakePictureCost(in, type, {}, QStringLiteral("no readable JPEG picture"), jpeg, dims))
         return false;
-    const QString noMemory = TypeName(type) + QStringLiteral(": ") + NoMemoryFor(dims);
-    return in.pictures.AddAboutPicture(in.offset, noMemory, std::move(jpeg), flags, dims);
+    return in.pictures.AddAboutPicture(in.offset, TypeName(type) + QStringLiteral(": "),
+                                       std::move(jpeg), flags, dims);
 }
 
 bool ReadAboutTextChunk(ChunkInput& in) {

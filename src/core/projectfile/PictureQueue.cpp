@@ -8,8 +8,20 @@
 #include <new>
 #include <exception>
 
+namespace {
+
+QString NoMemoryFor(const JpegSize2D& size) {
+    return QStringLiteral("no memory for its picture of %1 x %2 pixels")
+        .arg(size.width)
+        .arg(size.height);
+}
+
+} // namespace
+
 struct PictureQueue::Job {
     qint64 offset = 0;
+    // The chunk and stage every refusal of this picture starts with.
+    QString where;
     QString noMemory;
     bool about = false;
     Stage* stage = nullptr;
@@ -37,13 +49,16 @@ struct PictureQueue::Job {
             if (!ok)
                 outcome = Outcome::Failed(Outcome::Failure::Refused, noMemory, offset);
         } catch (const StagewrightError& e) {
-            outcome = Outcome::Failed(Outcome::Failure::CorruptPicture, e.Message(), offset);
+            // Named like every other refusal; the decoder's own words stay the cause.
+            outcome = Outcome::Failed(Outcome::Failure::CorruptPicture, where + e.Message(),
+                                      offset, e.Message());
         } catch (const std::bad_alloc&) {
             outcome = Outcome::Failed(Outcome::Failure::Refused, noMemory, offset);
         } catch (const std::exception& e) {
             // Nothing else is thrown today; on a worker it would end the program.
             outcome = Outcome::Failed(Outcome::Failure::CorruptPicture,
-                                      QString::fromLocal8Bit(e.what()), offset);
+                                      where + QString::fromLocal8Bit(e.what()), offset,
+                                      QString::fromLocal8Bit(e.what()));
         }
         jpeg = {};
     }
@@ -64,11 +79,12 @@ PictureQueue::~PictureQueue() {
         worker.join();
 }
 
-bool PictureQueue::AddStagePicture(qint64 offset, const QString& noMemory, Stage& stage,
+bool PictureQueue::AddStagePicture(qint64 offset, const QString& where, Stage& stage,
                                    QByteArray jpeg, const JpegSize2D& size) {
     auto job = std::make_unique<Job>();
     job->offset = offset;
-    job->noMemory = noMemory;
+    job->where = where;
+    job->noMemory = where + NoMemoryFor(size);
     job->stage = &stage;
     job->jpeg = std::move(jpeg);
     // A picture beyond the size limits gets no mask: decoding it only raises the error that
@@ -78,18 +94,19 @@ bool PictureQueue::AddStagePicture(qint64 offset, const QString& noMemory, Stage
         try {
             job->mask = MosaicMask(size.width, size.height);
         } catch (const std::bad_alloc&) {
-            job->outcome = Outcome::Failed(Outcome::Failure::Refused, noMemory, offset);
+            job->outcome = Outcome::Failed(Outcome::Failure::Refused, job->noMemory, offset);
             job->finished = true;
         }
     }
     return Submit(std::move(job), int64_t(size.width) * size.height);
 }
 
-bool PictureQueue::AddAboutPicture(qint64 offset, const QString& noMemory, QByteArray jpeg,
+bool PictureQueue::AddAboutPicture(qint64 offset, const QString& where, QByteArray jpeg,
                                    uint32_t flags, const JpegSize2D& size) {
     auto job = std::make_unique<Job>();
     job->offset = offset;
-    job->noMemory = noMemory;
+    job->where = where;
+    job->noMemory = where + NoMemoryFor(size);
     job->about = true;
     job->flags = flags;
     job->jpeg = std::move(jpeg);

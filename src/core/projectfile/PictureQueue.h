@@ -35,12 +35,12 @@ public:
     PictureQueue(const PictureQueue&) = delete;
     PictureQueue& operator=(const PictureQueue&) = delete;
 
-    // Queues the picture of the chunk at offset, whose header gave size. noMemory is the
-    // refusal should memory run short for it. False when this picture or an earlier one has
-    // failed: Finish() then tells which.
-    bool AddStagePicture(qint64 offset, const QString& noMemory, Stage& stage, QByteArray jpeg,
+    // Queues the picture of the chunk at offset, whose header gave size. where starts every
+    // refusal of it ("ChunkStagePicture: stage 5: "). False when this picture or an earlier one
+    // has failed: Finish() then tells which.
+    bool AddStagePicture(qint64 offset, const QString& where, Stage& stage, QByteArray jpeg,
                          const JpegSize2D& size);
-    bool AddAboutPicture(qint64 offset, const QString& noMemory, QByteArray jpeg, uint32_t flags,
+    bool AddAboutPicture(qint64 offset, const QString& where, QByteArray jpeg, uint32_t flags,
                          const JpegSize2D& size);
 
     // Where a mosaic block of the stage goes: the mask of its picture still being decoded, else
@@ -51,7 +51,8 @@ public:
 
     // Waits for every queued picture and hands the results over in file order, up to the first
     // that failed, which it returns with its chunk's offset: CorruptPicture for an error to be
-    // raised (corrupt pixels, a picture too large to hold), Refused otherwise.
+    // raised (corrupt pixels, a picture too large to hold; the decoder's words are its cause),
+    // Refused otherwise.
     Outcome Finish();
 
     // How many pictures are queued and not yet handed over, and how many may be.

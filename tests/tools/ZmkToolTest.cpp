@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace ZmkToolFixture;
@@ -308,6 +313,56 @@ TEST_F(ZmkTool, ExtractRefusesAFolderInUseAndLeavesNothingOnFailure) {
                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                     .filter(QStringLiteral(".zmk-extract"))
                     .isEmpty());
+}
+
+// What an extract killed with SIGKILL leaves: its hidden work folder with the files written so
+// far. Once its process is gone and nothing holds the folder's lock, it is removed and does not
+// make the folder count as used; a work folder still in use does.
+TEST_F(ZmkTool, ExtractRemovesTheWorkFolderOfAKilledExtract) {
+    const QString file = FullFile();
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    struct Case {
+        const char* name;
+        qint64 pid;
+        bool locked; // by a process that runs (this one)
+        bool removed;
+    };
+    const Case cases[] = {
+        {"killed", gone, false, true},
+        {"running here", qint64(::getpid()), false, false},
+        {"locked by a process elsewhere", gone, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString target = Path("target") + QString::number(++n);
+        const QString work =
+            target + QStringLiteral("/.zmk-extract-%1-Ab12Cd").arg(c.pid);
+        ASSERT_TRUE(QDir().mkpath(work));
+        WriteAll(work + QStringLiteral("/stage-001.jpg"), "part");
+        int lock = -1;
+        if (c.locked) {
+            lock = ::open(QFile::encodeName(work).constData(), O_RDONLY | O_DIRECTORY);
+            ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        }
+        const Result r = Zmk({QStringLiteral("extract"), file, target});
+        if (lock >= 0)
+            ::close(lock);
+        EXPECT_EQ(r.exitCode, c.removed ? 0 : 1) << c.name << ": " << r.err.toStdString();
+        EXPECT_EQ(QFileInfo::exists(work), !c.removed) << c.name;
+        EXPECT_EQ(QFile::exists(target + QStringLiteral("/project.json")), c.removed) << c.name;
+        if (!c.removed) {
+            EXPECT_TRUE(r.err.contains("exists and is not empty")) << c.name;
+        }
+    }
+    // Beside a new folder too: a new extract clears what a killed one left there.
+    const QString beside = dir_.filePath(QStringLiteral(".zmk-extract-%1-Zz99Yy").arg(gone));
+    ASSERT_TRUE(QDir().mkpath(beside));
+    ASSERT_EQ(Zmk({QStringLiteral("extract"), file, Path("fresh")}).exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(beside));
 }
 
 TEST_F(ZmkTool, BuildRefusesABadFolderNamingThePlaceAndWritesNothing) {

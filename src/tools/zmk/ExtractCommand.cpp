@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -198,6 +199,54 @@ std::string NativePath(const QDir& dir, const QString& name) {
     return QFile::encodeName(dir.filePath(name)).toStdString();
 }
 
+// Work folders are named after their process, ".zmk-extract-PID-XXXXXX", and locked by it for
+// as long as it runs; the lock goes with the process however it ends, SIGKILL included.
+const QString kWorkPrefix = QStringLiteral(".zmk-extract-");
+
+// Keeps the work folder locked until the process ends: the descriptor is never closed.
+void LockWorkFolder(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+// A work folder whose process is gone: its process does not run here and nothing holds its
+// lock (a process on another machine sharing the folder would).
+bool IsStaleWorkFolder(const QString& name, const QByteArray& path) {
+    if (!name.startsWith(kWorkPrefix))
+        return false;
+    const QString rest = name.mid(kWorkPrefix.size());
+    const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+    bool numeric = false;
+    const qint64 pid = rest.left(dash).toLongLong(&numeric);
+    if (dash <= 0 || !numeric || pid <= 0 || pid == qint64(::getpid()))
+        return false;
+    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return unlocked;
+}
+
+// Removes the work folders that extracts killed part way left in folder. They hold only the
+// files extract writes, so only files are removed from them; anything else keeps its folder.
+void RemoveStaleWorkFolders(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({kWorkPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        if (!IsStaleWorkFolder(name, path))
+            continue;
+        const QDir work(dir.filePath(name));
+        for (const QString& file : work.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            ::unlink(QFile::encodeName(work.filePath(file)).constData());
+        ::rmdir(path.constData());
+    }
+}
+
 int Finish(const Project& project, bool withPassword) {
     if (!withPassword && !project.Settings.Password().isEmpty())
         Tool::Err(QStringLiteral("the project's password was left out of %1 (give "
@@ -240,6 +289,8 @@ int RunExtract(const QStringList& args) {
         Tool::Err(QStringLiteral("%1 exists and is not a folder").arg(dirPath));
         return Tool::kExitFailed;
     }
+    if (target.isDir())
+        RemoveStaleWorkFolders(target.absoluteFilePath());
     if (target.isDir() && !QDir(dirPath).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot |
                                                  QDir::Hidden | QDir::System)) {
         Tool::Err(QStringLiteral("%1 exists and is not empty").arg(dirPath));
@@ -255,12 +306,15 @@ int RunExtract(const QStringList& args) {
     // name at the end) or inside DIR when DIR is there already (its parent may be read-only).
     const bool fillExisting = target.isDir();
     const QString home = fillExisting ? target.absoluteFilePath() : parent;
-    QByteArray workTemplate =
-        QFile::encodeName(QDir(home).filePath(QStringLiteral(".zmk-extract-XXXXXX")));
+    if (!fillExisting)
+        RemoveStaleWorkFolders(home);
+    QByteArray workTemplate = QFile::encodeName(
+        QDir(home).filePath(kWorkPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
     if (!::mkdtemp(workTemplate.data())) {
         Tool::Err(QStringLiteral("cannot create a folder in %1: %2").arg(home, SystemReason()));
         return Tool::kExitFailed;
     }
+    LockWorkFolder(workTemplate);
     const QDir work(QFile::decodeName(workTemplate));
     const QDir to(target.absoluteFilePath());
     const QStringList names = FolderNames(project);

@@ -112,7 +112,10 @@ std::vector<std::pair<const char*, QByteArray>> HostileFiles() {
         {"worst within budget: picture and 16 whole-mask blocks",
          Fixtures::EmptyMosaicsOverAHugePicture(16, side)},
         {"worst within budget: CMYK, 16 whole-mask blocks, action texts to 64 KB",
-         Fixtures::WorstWithinBudget(side, 16, kSmallFile)},
+         Fixtures::WorstWithinBudget(side, 3, 16, kSmallFile)},
+        // What render takes at most: the read leaves room for composing and encoding the view.
+        {"worst to render: one CMYK pass, 16 whole-mask blocks, action texts to 64 KB",
+         Fixtures::WorstWithinBudget(side, 1, 16, kSmallFile)},
     };
 }
 

@@ -13,20 +13,22 @@ namespace ProjectFiles {
 
 using Failure = Outcome::Failure;
 
-Outcome Open(const QString& path, Project& project, ProgressObserver* progress) {
+Outcome Open(const QString& path, Project& project, ProgressObserver* progress,
+             const ReadOptions& options) {
     QFile file;
     // At once: a FIFO would hang the read, a device would feed it without end.
     if (const Outcome opened = WholeFile::OpenRegular(path, file); !opened)
         return Outcome::Failed(Failure::CannotOpen,
                                QStringLiteral("cannot open it: %1").arg(opened.reason), -1,
                                opened.cause);
-    return Open(file, project, progress);
+    return Open(file, project, progress, options);
 }
 
-Outcome Open(QIODevice& device, Project& project, ProgressObserver* progress) {
+Outcome Open(QIODevice& device, Project& project, ProgressObserver* progress,
+             const ReadOptions& options) {
     Outcome report;
     try {
-        if (ReadProject(device, project, progress, &report))
+        if (ReadProject(device, project, progress, &report, options))
             return {};
     } catch (const StagewrightError& e) {
         // The reader has noted the chunk where decoding failed, and the decoder's words.

@@ -2,12 +2,12 @@
 
 #include "Outcome.h"
 #include "Project.h"
+#include "projectfile/ProjectFile.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
 
-class ProgressObserver;
 class QIODevice;
 
 // Opening and saving a project file, and whether a project may be saved: what the editor's File
@@ -18,10 +18,12 @@ namespace ProjectFiles {
 // so a FIFO or a device never hangs the read. A refused file, corrupt picture data and running
 // out of memory all come back as failures with the reason and, where the file was read, the
 // offset of the header or chunk that failed; the project is then to be thrown away.
-Outcome Open(const QString& path, Project& project, ProgressObserver* progress = nullptr);
+Outcome Open(const QString& path, Project& project, ProgressObserver* progress = nullptr,
+             const ReadOptions& options = {});
 // The same for a device already open for reading, positioned at the start of the file; the read
 // is held to the budget of a file of the device's size.
-Outcome Open(QIODevice& device, Project& project, ProgressObserver* progress = nullptr);
+Outcome Open(QIODevice& device, Project& project, ProgressObserver* progress = nullptr,
+             const ReadOptions& options = {});
 
 // Whether the project may be saved: at least two stages, each with its picture.
 Outcome MaySave(const Project& project);

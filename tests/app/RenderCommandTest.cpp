@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "JpegFixtures.h"
 #include "ProjectDocument.h"
 #include "ScriptedDialogs.h"
@@ -154,6 +155,22 @@ TEST_F(RenderCommand, WritesALargeViewAsAPngOfTheSamePixels) {
         ASSERT_EQ(written.size(), QSize(8192, 2048));
         EXPECT_TRUE(written.convertToFormat(QImage::Format_RGB32) == composer.Raster()) << mode;
     }
+}
+
+// A file whose reading takes all the decoding work its size allows leaves none for composing
+// and encoding a view of its picture: render refuses it, naming the stage, though it reads.
+TEST_F(RenderCommand, AViewBeyondWhatTheReadLeftIsRefused) {
+    const QString hostile = dir.filePath(QStringLiteral("hostile.zmk"));
+    QFile f(hostile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Fixtures::CmykScansOverAHugePicture(3, 8192));
+    f.close();
+    const RenderRun run = Render({hostile, out, QStringLiteral("--stage"), QStringLiteral("1")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(": stage 1: its view of 8192 x 8192 pixels would bring the "
+                                 "work for this file to "))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(RenderCommand, RefusesWrongUsageAndWritesNothingOnFailure) {

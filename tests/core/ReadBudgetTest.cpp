@@ -191,6 +191,46 @@ TEST(ReadProject, RefusesTheChunkThatOverdrawsTheBudget) {
         << error.reason.toStdString();
 }
 
+// What the read leaves of the scan work is what composing and encoding a view may take: six
+// sample passes a pixel. Small limits keep the pictures small.
+TEST(ReadBudget, AViewIsHeldToWhatTheReadLeft) {
+    const int side = 256;
+    const int64_t pass = int64_t(side) * side;
+    ReadOptions options;
+    options.limits.scanWorkFloor = 16 * pass;
+    options.limits.scanWorkPerByte = 0;
+    struct Case {
+        int cmykScans;
+        bool viewFits;
+    };
+    // One scan of four components leaves 12 passes, three leave 4: the view needs 6.
+    for (const Case c : {Case{1, true}, Case{3, false}}) {
+        ReadBudget left(0);
+        options.budgetLeft = &left;
+        Project p;
+        Outcome error;
+        ASSERT_TRUE(Fixtures::ReadBytes(Fixtures::CmykScansOverAHugePicture(c.cmykScans, side), p,
+                                        &error, nullptr, options))
+            << error.reason.toStdString();
+        EXPECT_EQ(left.ScanWorkAllowance(), 16 * pass);
+        const QString over = left.TakeView(side, side);
+        EXPECT_EQ(over.isEmpty(), c.viewFits) << over.toStdString();
+        if (!c.viewFits) {
+            EXPECT_EQ(over, QStringLiteral("its view of 256 x 256 pixels would bring the work for "
+                                           "this file to %1 sample passes, more than the %2 a "
+                                           "file of %3 bytes may take")
+                                .arg(18 * pass)
+                                .arg(16 * pass)
+                                .arg(Fixtures::CmykScansOverAHugePicture(3, side).size()));
+        }
+    }
+    // The default limits: the floor holds two views of the largest picture, not three.
+    ReadBudget fresh(0);
+    EXPECT_TRUE(fresh.TakeView(8192, 8192).isEmpty());
+    EXPECT_TRUE(fresh.TakeView(8192, 8192).isEmpty());
+    EXPECT_FALSE(fresh.TakeView(8192, 8192).isEmpty());
+}
+
 TEST(ReadProject, RefusesManyScansOverAHugePictureBeforeDecodingIt) {
     // With the real limits; the refusal comes before any raster is made, so this stays cheap.
     const QByteArray file = Fixtures::ManyScansOverAHugePicture(499, 8192);

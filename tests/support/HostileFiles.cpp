@@ -69,8 +69,8 @@ QByteArray CmykScansOverAHugePicture(int scans, int side) {
     return ZmkBuilder().Headers(1).StagePicture(1, huge).End().Pad().Bytes();
 }
 
-QByteArray WorstWithinBudget(int side, int mosaics, qsizetype size) {
-    const QByteArray picture = CmykScansOverAHugePicture(3, side);
+QByteArray WorstWithinBudget(int side, int cmykScans, int mosaics, qsizetype size) {
+    const QByteArray picture = CmykScansOverAHugePicture(cmykScans, side);
     // The picture chunk of that file, between its headers and its end marker.
     const qsizetype at = ChunkOffset(picture, 0xFF00, 0);
     const auto* p = reinterpret_cast<const uint8_t*>(picture.constData()) + at + 4;

@@ -24,10 +24,11 @@ QByteArray RepeatedPicture(int times, int side);
 // components) and then copies of it: four full-size components to buffer while decoding.
 QByteArray CmykScansOverAHugePicture(int scans, int side);
 
-// The costliest file the read budget lets through at up to size bytes: the CMYK picture of
-// CmykScansOverAHugePicture with three scans, mosaics whole-picture blocks without bytes and then
+// The costliest kind of file the read budget lets through at up to size bytes: the CMYK picture
+// of CmykScansOverAHugePicture with cmykScans scans (three fill the scan work floor of a side of
+// 8192, one leaves room for a view of it), mosaics whole-picture blocks without bytes and then
 // action texts (short texts, frames spread over the picture) up to size bytes.
-QByteArray WorstWithinBudget(int side, int mosaics, qsizetype size);
+QByteArray WorstWithinBudget(int side, int cmykScans, int mosaics, qsizetype size);
 
 // Offset of the n-th (0-based) chunk of the given type, -1 when there is none.
 qsizetype ChunkOffset(const QByteArray& file, uint32_t type, int n);

@@ -29,6 +29,9 @@ struct ReadOptions {
     int decodeThreads = 0;
     // Pictures of fewer pixels are decoded by the reading thread itself.
     int64_t inlinePixels = int64_t(1) << 15;
+    // When given, told what the read left of its budget, however it ended, so that work done
+    // with the project afterwards (zmk render's view) is held to the same budget.
+    ReadBudget* budgetLeft = nullptr;
 };
 
 // Reads a project into an empty project. False when the file is refused; the project then holds

@@ -78,6 +78,13 @@ bool Reader::Run() {
     if (device_.isSequential())
         return Fail(0, QStringLiteral("The device cannot seek"));
     size_ = device_.size();
+    struct TellBudget {
+        const Reader& reader;
+        ~TellBudget() {
+            if (reader.options_.budgetLeft)
+                *reader.options_.budgetLeft = reader.budget_;
+        }
+    } tell{*this};
     return ReadHeaders() && ReadChunks();
 }
 

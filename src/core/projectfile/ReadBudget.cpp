@@ -23,7 +23,7 @@ bool Take(int64_t& spent, int64_t cost, int64_t allowance) {
 } // namespace
 
 ReadBudget::ReadBudget(int64_t fileSize, const ReadLimits& limits)
-    : fileSize_(fileSize),
+    : fileSize_(fileSize), viewWorkPerPixel_(std::max<int64_t>(limits.viewWorkPerPixel, 0)),
       pixelAllowance_(Allowance(limits.pixelFloor, limits.pixelsPerByte, fileSize)),
       scanWorkAllowance_(Allowance(limits.scanWorkFloor, limits.scanWorkPerByte, fileSize)),
       mosaicAllowance_(Allowance(limits.mosaicFloor, limits.mosaicPerByte, fileSize)) {}
@@ -66,5 +66,23 @@ QString ReadBudget::TakeMosaic(const Rect& insidePicture) {
         .arg(insidePicture.Height())
         .arg(mosaic_ + area)
         .arg(mosaicAllowance_)
+        .arg(fileSize_);
+}
+
+QString ReadBudget::TakeView(int width, int height) {
+    const int64_t pixels = int64_t(std::max(width, 0)) * std::max(height, 0);
+    const int64_t work = pixels > std::numeric_limits<int64_t>::max() / std::max<int64_t>(viewWorkPerPixel_, 1)
+                             ? std::numeric_limits<int64_t>::max()
+                             : pixels * viewWorkPerPixel_;
+    if (Take(scanWork_, work, scanWorkAllowance_))
+        return {};
+    return QStringLiteral("its view of %1 x %2 pixels would bring the work for this file to %3 "
+                          "sample passes, more than the %4 a file of %5 bytes may take")
+        .arg(width)
+        .arg(height)
+        .arg(scanWork_ > std::numeric_limits<int64_t>::max() - work
+                 ? std::numeric_limits<int64_t>::max()
+                 : scanWork_ + work)
+        .arg(scanWorkAllowance_)
         .arg(fileSize_);
 }

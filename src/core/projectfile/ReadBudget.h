@@ -25,6 +25,10 @@ struct ReadLimits {
     // count as 0), so the rectangle is what costs.
     int64_t mosaicFloor = int64_t(1024) << 20;
     int64_t mosaicPerByte = 64;
+    // Work done with a picture after the read, counted as scan work: composing a stage's view and
+    // encoding it as a PNG (zmk render) costs about as much per pixel as six sample passes of
+    // decoding.
+    int64_t viewWorkPerPixel = 6;
 };
 
 // What one read of a project file may spend, so that a small hostile file cannot take gigabytes
@@ -38,6 +42,9 @@ public:
     // Empty when the cost fits what is left, which is then taken; otherwise why not.
     QString TakePicture(const JpegLayout& layout);
     QString TakeMosaic(const Rect& insidePicture);
+    // Composing and encoding a view of width x height pixels, after the read, from what the read
+    // left of the scan work.
+    QString TakeView(int width, int height);
 
     int64_t PixelAllowance() const { return pixelAllowance_; }
     int64_t ScanWorkAllowance() const { return scanWorkAllowance_; }
@@ -45,6 +52,7 @@ public:
 
 private:
     int64_t fileSize_;
+    int64_t viewWorkPerPixel_;
     int64_t pixelAllowance_, scanWorkAllowance_, mosaicAllowance_;
     int64_t pixels_ = 0, scanWork_ = 0, mosaic_ = 0;
 };

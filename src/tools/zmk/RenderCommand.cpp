@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "FastPng.h"
 #include "ToolSupport.h"
+#include "projectfile/ProjectFile.h"
 #include "view/StageComposer.h"
 
 #include <QBuffer>
@@ -104,13 +105,22 @@ int RunRender(const QStringList& args) {
     }
 
     Project project;
-    if (!Tool::LoadProjectFileOrSay(in, project))
+    // The view is composed and encoded within what reading the file left of its budget.
+    ReadBudget budget(0);
+    ReadOptions options;
+    options.budgetLeft = &budget;
+    if (!Tool::LoadProjectFileOrSay(in, project, nullptr, options))
         return Tool::kExitFailed;
     if (size_t(number) > project.Stages.size()) {
         Tool::Err(QStringLiteral("%1: there is no stage %2; the file has %3")
                       .arg(in)
                       .arg(number)
                       .arg(project.Stages.size()));
+        return Tool::kExitFailed;
+    }
+    const Rect& picture = project.Stages[size_t(number) - 1]->GetPictureRect();
+    if (const QString over = budget.TakeView(picture.Width(), picture.Height()); !over.isEmpty()) {
+        Tool::Err(QStringLiteral("%1: stage %2: %3").arg(in).arg(number).arg(over));
         return Tool::kExitFailed;
     }
 

@@ -4,6 +4,7 @@
 #include "files/SafeSave.h"
 #include "files/WholeFile.h"
 #include "projectfile/HeaderInfo.h"
+#include "projectfile/ProjectFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -95,18 +96,19 @@ bool IsStdio(const QString& path) {
     return path == QLatin1String("-");
 }
 
-Outcome OpenProject(const QString& path, Project& project, HeaderInfo* header) {
+Outcome OpenProject(const QString& path, Project& project, HeaderInfo* header,
+                    const ReadOptions& options) {
     if (IsStdio(path)) {
         QByteArray bytes;
         if (const Outcome read = ReadStdin(bytes); !read)
             return read;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        if (const Outcome opened = ProjectFiles::Open(buffer, project); !opened)
+        if (const Outcome opened = ProjectFiles::Open(buffer, project, nullptr, options); !opened)
             return opened;
         return header ? HeaderAgain(buffer, *header) : Outcome();
     }
-    if (const Outcome opened = ProjectFiles::Open(path, project); !opened)
+    if (const Outcome opened = ProjectFiles::Open(path, project, nullptr, options); !opened)
         return opened;
     if (!header)
         return {};
@@ -152,8 +154,9 @@ int ParseArguments(QCommandLineParser& parser, const QStringList& args, const QS
     return kGoOn;
 }
 
-bool LoadProjectFileOrSay(const QString& path, Project& project, HeaderInfo* header) {
-    const Outcome opened = OpenProject(path, project, header);
+bool LoadProjectFileOrSay(const QString& path, Project& project, HeaderInfo* header,
+                          const ReadOptions& options) {
+    const Outcome opened = OpenProject(path, project, header, options);
     if (opened)
         return true;
     Err(QStringLiteral("%1: %2").arg(path, Describe(opened)));

@@ -2,6 +2,7 @@
 
 #include "Outcome.h"
 #include "Project.h"
+#include "projectfile/ProjectFile.h"
 
 #include <QByteArray>
 #include <QCommandLineParser>
@@ -34,7 +35,8 @@ bool IsStdio(const QString& path);
 inline constexpr qint64 kMaxStdinBytes = qint64(1) << 30;
 // ProjectFiles::Open, with "-" for standard input; header, when given, is told the file's first
 // header.
-Outcome OpenProject(const QString& path, Project& project, HeaderInfo* header = nullptr);
+Outcome OpenProject(const QString& path, Project& project, HeaderInfo* header = nullptr,
+                    const ReadOptions& options = {});
 
 // Parses a command's arguments with a help option. Returns kGoOn, or the exit status when help
 // was printed or the arguments were wrong (then the message is on stderr).
@@ -44,7 +46,8 @@ int ParseArguments(QCommandLineParser& parser, const QStringList& args, const QS
 // The reason of a failure, with "(at byte offset N)" when it lies at a place in a file.
 QString Describe(const Outcome& outcome);
 // OpenProject for a command that stops at a refusal: says "PATH: reason" on stderr.
-bool LoadProjectFileOrSay(const QString& path, Project& project, HeaderInfo* header = nullptr);
+bool LoadProjectFileOrSay(const QString& path, Project& project, HeaderInfo* header = nullptr,
+                          const ReadOptions& options = {});
 // ProjectFiles::MaySave, then Save, for a command that stops at a failure: says "PATH: reason"
 // on stderr.
 bool SaveProjectFileOrSay(const QString& path, const Project& project);

@@ -10,8 +10,13 @@ namespace {
 const QString kDragFormat = QStringLiteral("application/x-stagewright-stage-list");
 }
 
+namespace {
+// Thumbnails are about 25 KiB each: room for a few screens of rows.
+constexpr qsizetype kThumbnailCacheKiB = 8 * 1024;
+}
+
 StageListModel::StageListModel(ProjectDocument& document, QObject* parent)
-    : QAbstractListModel(parent), document_(document) {
+    : QAbstractListModel(parent), document_(document), thumbnails_(kThumbnailCacheKiB) {
     connect(&document_, &ProjectDocument::stageAboutToBeInserted, this,
             [this](int at) { beginInsertRows({}, at, at); });
     connect(&document_, &ProjectDocument::stageInserted, this, [this] { endInsertRows(); });
@@ -39,12 +44,25 @@ QVariant StageListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return QStringLiteral("Stage%1").arg(index.row() + 1);
     case Qt::DecorationRole:
-        return document_.StageAt(index.row()).ThumbNail();
+        return Thumbnail(index.row());
     case PictureRole:
         return document_.StageAt(index.row()).ImageBuffer();
     default:
         return {};
     }
+}
+
+QImage StageListModel::Thumbnail(int row) const {
+    const Stage& stage = document_.StageAt(row);
+    // A raster's key changes with every change of its pixels, so an entry never goes stale.
+    const qint64 key = stage.ImageBuffer().cacheKey();
+    if (stage.ImageBuffer().isNull())
+        return stage.ThumbNail();
+    if (const QImage* cached = thumbnails_.object(key))
+        return *cached;
+    QImage thumb = stage.ThumbNail();
+    thumbnails_.insert(key, new QImage(thumb), qsizetype(thumb.sizeInBytes() / 1024) + 1);
+    return thumb;
 }
 
 Qt::ItemFlags StageListModel::flags(const QModelIndex& index) const {

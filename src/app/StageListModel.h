@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QCache>
+#include <QImage>
 
 class ProjectDocument;
 class QMimeData;
@@ -37,6 +39,10 @@ public:
 
 private:
     QByteArray DragTag() const;
+    QImage Thumbnail(int row) const;
 
     ProjectDocument& document_;
+    // The thumbnails of the rows drawn lately, by their picture's raster: stages keep none, and
+    // a list repaints its rows far more often than their pictures change.
+    mutable QCache<qint64, QImage> thumbnails_;
 };

@@ -148,8 +148,7 @@ namespace {
 // The memory a stage holds, with its history: what a step that holds the stage counts.
 size_t StageBytes(const Stage& stage, const StageHistory& history) {
     size_t bytes = sizeof stage + size_t(stage.JpegData().size()) +
-                   size_t(stage.ImageBuffer().sizeInBytes()) +
-                   size_t(stage.ThumbNail().sizeInBytes()) + size_t(stage.Mask().Size()) +
+                   size_t(stage.ImageBuffer().sizeInBytes()) + size_t(stage.Mask().Size()) +
                    size_t(stage.StageText().size()) + history.Bytes();
     for (const auto& action : stage.ActionTexts())
         bytes += sizeof *action + size_t(action->GetText().size());

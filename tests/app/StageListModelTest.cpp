@@ -1,5 +1,6 @@
 #include "app/StageListModel.h"
 
+#include "JpegFixtures.h"
 #include "ProjectDocument.h"
 
 #include <QAbstractItemModelTester>
@@ -40,6 +41,43 @@ TEST_F(StageListModelTest, RowsAreTheStagesNumberedFromOne) {
     EXPECT_EQ(model.index(3, 0).data().toString(), QStringLiteral("Stage4"));
     EXPECT_TRUE(model.index(2, 0).data(Qt::DecorationRole).canConvert<QImage>());
     EXPECT_FALSE(model.index(4, 0).data().isValid());
+}
+
+// Stages keep no thumbnail; the model makes each row's from its stage's picture and keeps some.
+// Whatever it kept, a row shows its own stage's picture after rows moved, went and came.
+TEST_F(StageListModelTest, EachRowShowsTheThumbnailOfItsOwnStagesPicture) {
+    const auto shows = [&](int row) {
+        const QImage shown = model.index(row, 0).data(Qt::DecorationRole).value<QImage>();
+        const Stage& stage = *project.project().Stages[size_t(row)];
+        return shown == Stage::MakeThumbnail(stage.ImageBuffer()) && shown.size() == QSize(80, 80);
+    };
+    const auto showsAll = [&] {
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (!shows(row))
+                return false;
+        return true;
+    };
+    // Rows are added at the end: a row's text is its number.
+    const auto add = [&](QColor colour) {
+        auto stage = std::make_unique<Stage>();
+        ASSERT_TRUE(stage->LoadPicture(Fixtures::MakeJpeg(64, 48, colour)));
+        project.InsertStage(-1, std::move(stage));
+    };
+    add(Qt::red);
+    add(Qt::blue);
+    EXPECT_TRUE(showsAll());
+    EXPECT_EQ(model.index(4, 0).data(Qt::DecorationRole).value<QImage>().pixel(10, 10),
+              project.project().Stages[4]->ImageBuffer().pixel(5, 5));
+    // A stage without a picture is white.
+    EXPECT_EQ(model.index(2, 0).data(Qt::DecorationRole).value<QImage>().pixel(40, 40),
+              qRgb(255, 255, 255));
+    ASSERT_TRUE(project.MoveStage(4, 0));
+    EXPECT_TRUE(showsAll());
+    project.RemoveStage(5);
+    add(Qt::green);
+    EXPECT_TRUE(showsAll());
+    EXPECT_NE(model.index(0, 0).data(Qt::DecorationRole).value<QImage>(),
+              model.index(5, 0).data(Qt::DecorationRole).value<QImage>());
 }
 
 TEST_F(StageListModelTest, AMovedRowTakesItsSelectionAndIndexesAlong) {

@@ -90,7 +90,7 @@ TEST_P(StagePictureSize, LoadKeepsBytesAndBuildsRasterThumbnailAndClearMask) {
     EXPECT_EQ(mask.Size(), c.maskSize);
     EXPECT_EQ(mask.Bytes(), QByteArray(c.maskSize, '\0'));
 
-    const QImage& thumb = stage.ThumbNail();
+    const QImage thumb = stage.ThumbNail();
     ASSERT_EQ(thumb.size(), QSize(80, 80));
     for (int y = 0; y < 80; ++y) {
         for (int x = 0; x < 80; ++x) {
@@ -183,11 +183,12 @@ TEST(StagePicture, SecondLoadReplacesBytesAndClearsTheMask) {
 struct StageSnapshot {
     explicit StageSnapshot(const Stage& s)
         : rect(s.GetPictureRect()), jpeg(s.JpegData()), image(s.ImageBuffer().cacheKey()),
-          thumb(s.ThumbNail().cacheKey()), mask(s.Mask().Bytes()) {}
+          thumb(s.ThumbNail()), mask(s.Mask().Bytes()) {}
     bool operator==(const StageSnapshot&) const = default;
     Rect rect;
     QByteArray jpeg;
-    qint64 image, thumb;
+    qint64 image;
+    QImage thumb;
     QByteArray mask;
 };
 

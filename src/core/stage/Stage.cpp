@@ -6,8 +6,7 @@
 #include <new>
 
 namespace {
-// Every stage without a picture shares one white thumbnail, so that a file announcing 65535
-// stages costs no raster per stage.
+// Every stage without a picture shares one white thumbnail.
 const QImage& WhiteThumbnail() {
     static const QImage white = [] {
         QImage image(Stage::kThumbSize, Stage::kThumbSize, QImage::Format_RGB32);
@@ -18,14 +17,20 @@ const QImage& WhiteThumbnail() {
 }
 } // namespace
 
-Stage::Stage() : thumbNail_(WhiteThumbnail()) {}
+Stage::Stage() = default;
+
+QImage Stage::ThumbNail() const {
+    if (imageBuffer_.isNull())
+        return WhiteThumbnail();
+    QImage thumb = MakeThumbnail(imageBuffer_);
+    return thumb.isNull() ? WhiteThumbnail() : thumb;
+}
 
 std::unique_ptr<Stage> Stage::Clone() const {
     auto copy = std::make_unique<Stage>();
     copy->pictureRect_ = pictureRect_;
     copy->jpegData_ = jpegData_;
     copy->imageBuffer_ = imageBuffer_;
-    copy->thumbNail_ = thumbNail_;
     copy->mask_ = mask_;
     copy->stageText_ = stageText_;
     copy->actionTexts_.reserve(actionTexts_.size());
@@ -67,23 +72,13 @@ bool Stage::DecodePicture(QByteArray jpeg, DecodedPicture& out) {
     if (jpeg.isEmpty() || !JpegPicture::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
                                                size_t(jpeg.size()), picture))
         return false;
-    QImage thumb;
-    try {
-        thumb = MakeThumbnail(picture);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (thumb.isNull())
-        return false;
     out.jpeg = std::move(jpeg);
     out.image = std::move(picture);
-    out.thumbnail = std::move(thumb);
     return true;
 }
 
 void Stage::TakePicture(DecodedPicture picture, MosaicMask mask) {
     imageBuffer_ = std::move(picture.image);
-    thumbNail_ = std::move(picture.thumbnail);
     mask_ = std::move(mask);
     jpegData_ = std::move(picture.jpeg);
     pictureRect_ = {0, 0, imageBuffer_.width(), imageBuffer_.height()};

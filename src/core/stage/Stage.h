@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-// One stage's data: its JPEG picture (kept byte for byte), the decoded raster, the thumbnail,
-// the mosaic mask, the action texts (position 0 frontmost) and the stage text.
+// One stage's data: its JPEG picture (kept byte for byte), the decoded raster, the mosaic mask,
+// the action texts (position 0 frontmost) and the stage text.
 class Stage {
 public:
     static constexpr int kThumbSize = 80;
@@ -20,7 +20,7 @@ public:
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
-    // A stage equal to this one that shares the picture, raster, thumbnail, mask and texts until
+    // A stage equal to this one that shares the picture, raster, mask and texts until
     // either side changes them (each detaches on its own write), so that it costs little to take
     // and another thread may read it while this one is edited. Action texts are copied.
     std::unique_ptr<Stage> Clone() const;
@@ -36,7 +36,6 @@ public:
     struct DecodedPicture {
         QByteArray jpeg;
         QImage image;
-        QImage thumbnail;
     };
     // LoadPicture's decoding without the stage, so that it can run on any thread: the same
     // outcomes, and out is untouched unless it returns true.
@@ -48,7 +47,10 @@ public:
     const QByteArray& JpegData() const { return jpegData_; }
     uint32_t JpegSize() const { return uint32_t(jpegData_.size()); }
     const QImage& ImageBuffer() const { return imageBuffer_; }
-    const QImage& ThumbNail() const { return thumbNail_; }
+    // Made from the picture whenever asked for (see MakeThumbnail), never kept: a file of 65535
+    // stages would otherwise hold 1.6 GB of thumbnails of which a list shows a dozen. White
+    // without a picture.
+    QImage ThumbNail() const;
 
     // The mask changes only through the operations below, so that whoever holds the stage
     // knows every change.
@@ -94,7 +96,6 @@ private:
     Rect pictureRect_;
     QByteArray jpegData_;
     QImage imageBuffer_;
-    QImage thumbNail_;
     MosaicMask mask_;
     QByteArray stageText_;
     std::vector<std::unique_ptr<ActionText>> actionTexts_;

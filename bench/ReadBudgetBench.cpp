@@ -114,8 +114,10 @@ std::vector<std::pair<const char*, QByteArray>> HostileFiles() {
         {"worst within budget: CMYK, 16 whole-mask blocks, action texts to 64 KB",
          Fixtures::WorstWithinBudget(side, 3, 16, kSmallFile)},
         // What render takes at most: the read leaves room for composing and encoding the view.
-        {"worst to render: one CMYK pass, 16 whole-mask blocks, action texts to 64 KB",
+        {"render's limit: one CMYK pass, 16 whole-mask blocks, action texts to 64 KB",
          Fixtures::WorstWithinBudget(side, 1, 16, kSmallFile)},
+        {"worst to render: colour picture, 16 whole-mask blocks, action texts to 64 KB",
+         Fixtures::WorstWithinBudget(side, 0, 16, kSmallFile)},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "view/StageComposer.h"
 
+#include "stage/PictureRaster.h"
 #include "stage/Stage.h"
 
 #include <QPainter>
@@ -69,8 +70,10 @@ bool StageComposer::EnsureRaster() {
     }
     if (!raster_.isNull() && raster_.size() == picture_.size())
         return false;
-    // QImage comes back null when memory runs short; the raster then stays null.
-    raster_ = picture_.isNull() ? QImage() : QImage(picture_.size(), QImage::Format_RGB32);
+    // QImage comes back null when memory runs short; the raster then stays null. Made as the
+    // picture's is: a large one is written whole at once, where faulting it in page by page
+    // costs as much as composing it.
+    raster_ = picture_.isNull() ? QImage() : NewPictureRaster(picture_.width(), picture_.height());
     return true;
 }
 

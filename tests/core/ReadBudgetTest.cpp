@@ -191,13 +191,14 @@ TEST(ReadProject, RefusesTheChunkThatOverdrawsTheBudget) {
         << error.reason.toStdString();
 }
 
-// What the read leaves of the scan work is what composing and encoding a view may take: six
+// What the read leaves of the scan work is what composing and encoding a view may take: nine
 // sample passes a pixel. Small limits keep the pictures small.
 TEST(ReadBudget, AViewIsHeldToWhatTheReadLeft) {
     const int side = 256;
     const int64_t pass = int64_t(side) * side;
     ReadOptions options;
     options.limits.scanWorkFloor = 16 * pass;
+    options.limits.viewWorkPerPixel = 6;
     options.limits.scanWorkPerByte = 0;
     struct Case {
         int cmykScans;
@@ -224,11 +225,18 @@ TEST(ReadBudget, AViewIsHeldToWhatTheReadLeft) {
                                 .arg(Fixtures::CmykScansOverAHugePicture(3, side).size()));
         }
     }
-    // The default limits: the floor holds two views of the largest picture, not three.
+    // The default limits: the floor holds a view of the largest picture and a third of its
+    // samples decoded besides, not a whole pass of four components.
     ReadBudget fresh(0);
     EXPECT_TRUE(fresh.TakeView(8192, 8192).isEmpty());
-    EXPECT_TRUE(fresh.TakeView(8192, 8192).isEmpty());
-    EXPECT_FALSE(fresh.TakeView(8192, 8192).isEmpty());
+    ReadBudget afterCmyk(0);
+    JpegLayout cmyk;
+    cmyk.width = cmyk.height = 8192;
+    cmyk.components = 4;
+    cmyk.scans = 1;
+    cmyk.samples = cmyk.scanWork = int64_t(8192) * 8192 * 4;
+    EXPECT_TRUE(afterCmyk.TakePicture(cmyk).isEmpty());
+    EXPECT_FALSE(afterCmyk.TakeView(8192, 8192).isEmpty());
 }
 
 TEST(ReadProject, RefusesManyScansOverAHugePictureBeforeDecodingIt) {

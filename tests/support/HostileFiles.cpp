@@ -70,7 +70,9 @@ QByteArray CmykScansOverAHugePicture(int scans, int side) {
 }
 
 QByteArray WorstWithinBudget(int side, int cmykScans, int mosaics, qsizetype size) {
-    const QByteArray picture = CmykScansOverAHugePicture(cmykScans, side);
+    const QByteArray picture =
+        cmykScans > 0 ? CmykScansOverAHugePicture(cmykScans, side)
+                      : ZmkBuilder().Headers(1).StagePicture(1, HugeAnnounced(side, JpegKind::Arithmetic)).Bytes();
     // The picture chunk of that file, between its headers and its end marker.
     const qsizetype at = ChunkOffset(picture, 0xFF00, 0);
     const auto* p = reinterpret_cast<const uint8_t*>(picture.constData()) + at + 4;

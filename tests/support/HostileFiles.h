@@ -26,8 +26,9 @@ QByteArray CmykScansOverAHugePicture(int scans, int side);
 
 // The costliest kind of file the read budget lets through at up to size bytes: the CMYK picture
 // of CmykScansOverAHugePicture with cmykScans scans (three fill the scan work floor of a side of
-// 8192, one leaves room for a view of it), mosaics whole-picture blocks without bytes and then
-// action texts (short texts, frames spread over the picture) up to size bytes.
+// 8192) or, for none, an arithmetic-coded colour one, which leaves room for composing a view of
+// it; then mosaics whole-picture blocks without bytes and action texts (short texts, frames
+// spread over the picture) up to size bytes.
 QByteArray WorstWithinBudget(int side, int cmykScans, int mosaics, qsizetype size);
 
 // Offset of the n-th (0-based) chunk of the given type, -1 when there is none.

@@ -25,10 +25,10 @@ struct ReadLimits {
     // count as 0), so the rectangle is what costs.
     int64_t mosaicFloor = int64_t(1024) << 20;
     int64_t mosaicPerByte = 64;
-    // Work done with a picture after the read, counted as scan work: composing a stage's view and
-    // encoding it as a PNG (zmk render) costs about as much per pixel as six sample passes of
-    // decoding.
-    int64_t viewWorkPerPixel = 6;
+    // Work done with a picture after the read, counted as scan work: composing a stage's view
+    // (a raster of its own, frames and numbers over it) and encoding it as a PNG (zmk render)
+    // costs about as much per pixel as nine sample passes of decoding.
+    int64_t viewWorkPerPixel = 9;
 };
 
 // What one read of a project file may spend, so that a small hostile file cannot take gigabytes

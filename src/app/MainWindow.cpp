@@ -109,8 +109,8 @@ MainWindow::MainWindow(QWidget* parent)
             [this] { RunCommand(this, [this] { deleteSelectedStage(); }); });
     // After the drop has ended: the file manager waits for it, and adding may ask the user.
     connect(stageList_, &StageListView::PicturesDropped, this,
-            [this](const QStringList& paths, int position) {
-                RunCommand(this, [&] { AddStagesFromFiles(paths, position); });
+            [this](const QStringList& paths, const QStringList& others, int position) {
+                RunCommand(this, [&] { AddStagesFromFiles(paths, position, others); });
             }, Qt::QueuedConnection);
     setAcceptDrops(true);
 
@@ -270,8 +270,9 @@ bool MainWindow::AddStageFromFile(const QString& path, int position) {
     }
 }
 
-bool MainWindow::AddStagesFromFiles(QStringList paths, int position) {
-    if (paths.size() == 1)
+bool MainWindow::AddStagesFromFiles(QStringList paths, int position,
+                                    const QStringList& notPictures) {
+    if (paths.size() == 1 && notPictures.isEmpty())
         return AddStageFromFile(paths.constFirst(), position);
     NameOrder::Sort(paths);
     std::vector<QByteArray> pictures;
@@ -280,6 +281,8 @@ bool MainWindow::AddStagesFromFiles(QStringList paths, int position) {
     const auto refuse = [&](const QString& path, const QString& why) {
         refused.emplace_back(path, why);
     };
+    for (const QString& path : notPictures)
+        refuse(path, Messages::NotJpegText());
     for (const QString& path : paths) {
         QByteArray bytes;
         const Outcome::Failure failure = WholeFile::Read(path, bytes).failure;
@@ -316,7 +319,7 @@ bool MainWindow::AddStagesFromFiles(QStringList paths, int position) {
             text += QStringLiteral("\n%1: %2").arg(QFileInfo(path).fileName(), why);
         Messages::Tell(this, text, Messages::Stagewright());
     }
-    return refused.size() < size_t(paths.size());
+    return refused.size() < size_t(paths.size() + notPictures.size());
 }
 
 void MainWindow::DeleteStage(int position) {

@@ -69,8 +69,14 @@ void StageWindow::BuildLayout() {
 
     modeSelector_ = new QGroupBox(QStringLiteral("編集モード"), toolPanel_);
     modeSelector_->setGeometry(8, 8, 169, 65);
+    // The caption on the frame's top line, as in the settings window's groups: below a caption
+    // of its own the three items would not get the height of their marks.
+    modeSelector_->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; padding: 0px 2px; }"));
     auto* modeLayout = new QVBoxLayout(modeSelector_);
-    modeLayout->setContentsMargins(6, 2, 2, 2);
+    modeLayout->setContentsMargins(6, 7, 2, 1);
     modeLayout->setSpacing(0);
     modeButtons_ = new QButtonGroup(this);
     const QString items[] = {QStringLiteral("アクションテキストの追加"),
@@ -151,7 +157,8 @@ void StageWindow::BuildLayout() {
 void StageWindow::BuildZoom() {
     // At the right end of the panel, below the undo and redo buttons.
     zoomBox_ = new QComboBox(toolPanel_);
-    zoomBox_->setGeometry(548, 108, 123, 22);
+    // As wide as "fit the window" needs, reaching a little left of the buttons above.
+    zoomBox_->setGeometry(544, 108, 133, 22);
     for (const Zoom& step : Zoom::kSteps)
         zoomBox_->addItem(ZoomPolicy::StepCaption(step));
     zoomBox_->addItem(QStringLiteral("ウィンドウに合わせる"));

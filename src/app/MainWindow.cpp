@@ -108,10 +108,12 @@ MainWindow::MainWindow(QWidget* parent)
     connect(stageList_, &StageListView::DeleteRequested, this,
             [this] { RunCommand(this, [this] { deleteSelectedStage(); }); });
     // After the drop has ended: the file manager waits for it, and adding may ask the user.
-    connect(stageList_, &StageListView::PicturesDropped, this,
-            [this](const QStringList& paths, const QStringList& others, int position) {
-                RunCommand(this, [&] { AddStagesFromFiles(paths, position, others); });
-            }, Qt::QueuedConnection);
+    connect(
+        stageList_, &StageListView::PicturesDropped, this,
+        [this](const QStringList& paths, const QStringList& others, int position) {
+            RunCommand(this, [&] { AddStagesFromFiles(paths, position, others); });
+        },
+        Qt::QueuedConnection);
     setAcceptDrops(true);
 
     addStageButton_ = MakeButton(QStringLiteral("ステージの追加"), 0, &MainWindow::addStage);

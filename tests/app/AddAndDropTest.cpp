@@ -240,8 +240,8 @@ TEST_F(AddAndDropTest, DroppedPicturesFollowTheRulesOfAdd) {
 TEST_F(AddAndDropTest, FilesDroppedWithPicturesAreNamedWithTheRefusedOnes) {
     struct Case {
         const char* name;
-        QStringList dropped;  // made in the test's folder; .jpg ones are pictures of the stage size
-        QStringList told;     // the lines after the first two, empty when nothing is told
+        QStringList dropped; // made in the test's folder; .jpg ones are pictures of the stage size
+        QStringList told;    // the lines after the first two, empty when nothing is told
         size_t added;
     };
     const Case cases[] = {
@@ -267,9 +267,9 @@ TEST_F(AddAndDropTest, FilesDroppedWithPicturesAreNamedWithTheRefusedOnes) {
         dialogs->shown.clear();
         QStringList paths;
         for (const QString& name : c.dropped)
-            paths << (name == QStringLiteral("wrong.jpg") ? Jpeg(name, 48, 64)
+            paths << (name == QStringLiteral("wrong.jpg")     ? Jpeg(name, 48, 64)
                       : name.endsWith(QStringLiteral(".jpg")) ? Jpeg(name, 64, 48, Qt::blue)
-                                                             : WriteFile(name, "not a picture"));
+                                                              : WriteFile(name, "not a picture"));
         const std::unique_ptr<QMimeData> data = Files(paths);
         ASSERT_TRUE(Drag(ListPort(mainWindow), ItemRect(mainWindow, 0).center(), data.get()));
         EXPECT_EQ(mainWindow.project().Stages.size(), 1 + c.added);

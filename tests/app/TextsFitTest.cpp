@@ -54,8 +54,8 @@ TEST_F(TextsFitTest, TheStageWindowShowsFitTheWindowWholeAndItsModesApart) {
     option.initFrom(zoom);
     option.currentText = fit;
     option.editable = false;
-    const QRect field =
-        zoom->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, zoom);
+    const QRect field = zoom->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, zoom);
     EXPECT_GE(field.width(), zoom->fontMetrics().horizontalAdvance(fit));
     // Still inside the panel, clear of the buttons above it.
     EXPECT_TRUE(w.toolPanel()->contentsRect().contains(zoom->geometry()));
@@ -72,7 +72,8 @@ TEST_F(TextsFitTest, TheStageWindowShowsFitTheWindowWholeAndItsModesApart) {
         group->style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, group);
     ASSERT_FALSE(caption.isEmpty());
     std::vector<const QWidget*> modes;
-    for (EditMode mode : {EditMode::AddActionText, EditMode::EditActionText, EditMode::EditMosaic}) {
+    for (EditMode mode :
+         {EditMode::AddActionText, EditMode::EditActionText, EditMode::EditMosaic}) {
         QRadioButton* button = w.modeButton(mode);
         SCOPED_TRACE(button->text().toStdString());
         EXPECT_GE(button->width(), button->sizeHint().width());

@@ -111,6 +111,7 @@ void StageImage::Paint(QPainter& painter, const QRect& exposed) {
         return;
     if (zoom_.IsOne()) {
         painter.drawImage(exposed.topLeft(), *raster_, exposed);
+        DrawFrames(painter, exposed);
         DrawPenOutline(painter, exposed);
         return;
     }

@@ -212,13 +212,30 @@ void StageWindow::ApplyZoom(std::optional<QPointF> anchor) {
     const QPoint scroll = ZoomPolicy::ScrollKeeping(stageImage_->GetZoom(), zoom(),
                                                     QPoint(h->value(), v->value()), at);
     stageImage_->SetZoom(zoom());
-    // Away from 1:1 the frames are drawn on the screen's pixels, not scaled with the picture.
-    stageImage_->SetFramesInView(!zoom().IsOne() && editMode_ != EditMode::EditMosaic);
-    if (composer_.SetFramesShown(zoom().IsOne()))
+    if (PlaceFrames())
         RedrawRect(composer_.WholePicture());
     h->setValue(scroll.x());
     v->setValue(scroll.y());
     ShowZoom();
+}
+
+bool StageWindow::FramesOnScreen() const {
+    // Away from 1:1, or on a screen with more pixels than points, the frames are drawn on the
+    // screen's pixels: scaled with the picture their numbers would be blocky or blurred.
+    return !zoom().IsOne() || stageImage_->devicePixelRatioF() > 1.0;
+}
+
+bool StageWindow::PlaceFrames() {
+    stageImage_->SetFramesInView(FramesOnScreen() && editMode_ != EditMode::EditMosaic);
+    return composer_.SetFramesShown(!FramesOnScreen());
+}
+
+bool StageWindow::event(QEvent* event) {
+    const bool done = QWidget::event(event);
+    // Moved to a screen of another pixel ratio.
+    if (event->type() == QEvent::ScreenChangeInternal && PlaceFrames())
+        RedrawRect(composer_.WholePicture());
+    return done;
 }
 
 void StageWindow::ShowZoom() {
@@ -405,6 +422,7 @@ void StageWindow::FitOnScreen() {
 void StageWindow::showEvent(QShowEvent* event) {
     FitOnScreen();
     QWidget::showEvent(event);
+    PlaceFrames(); // the screen's pixel ratio is known now; the whole view is composed below
     stageImage_->SetRaster(&composer_.Raster(), composer_.WholePicture());
     RedrawRect(composer_.WholePicture());
     // Without memory for the view the window stays blank; say so once it is on screen.
@@ -446,8 +464,8 @@ void StageWindow::ChangeMode(EditMode mode) {
     editMode_ = mode;
     if (pointer_)
         ShowPointer(pointer_);
-    stageImage_->SetFramesInView(!zoom().IsOne() && mode != EditMode::EditMosaic);
-    if (composer_.SetMode(mode))
+    const bool placed = PlaceFrames();
+    if (composer_.SetMode(mode) || placed)
         RedrawRect(composer_.WholePicture());
 }
 

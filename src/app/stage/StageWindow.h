@@ -103,6 +103,7 @@ public:
     void Redo();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -114,6 +115,11 @@ private:
     void BuildZoom();
     void ApplyZoom(std::optional<QPointF> anchor);
     void ShowZoom();
+    // Whether the action-text frames are drawn by the view on the screen's pixels rather than
+    // composed into the picture; PlaceFrames tells the view and the composer so, and is true when
+    // the whole view needs composing again.
+    bool FramesOnScreen() const;
+    bool PlaceFrames();
     StageTool& CurrentTool();
     void PressOnView(Qt::MouseButton button, const QPoint& at);
     void MoveOnView(const QPoint& at);

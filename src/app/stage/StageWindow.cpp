@@ -3,6 +3,7 @@
 #include "ProjectDocument.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
+#include "app/ScreenFit.h"
 #include "app/stage/ActionTextDialog.h"
 #include "app/stage/Cp932TextEdit.h"
 #include "app/stage/StageImage.h"
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -397,30 +399,34 @@ bool StageWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void StageWindow::FitOnScreen() {
+void StageWindow::FitOnScreen(bool mayMove) {
     const QScreen* shown = screen();
     if (!shown)
         return;
-    const QRect room = shown->availableGeometry();
-    // The frame the window manager adds, once it is known.
-    const QMargins frame(geometry().left() - frameGeometry().left(),
-                         geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
-    const QSize most = room.marginsRemoved(frame).size().expandedTo(minimumSize());
-    if (width() > most.width() || height() > most.height())
-        resize(size().boundedTo(most));
-    QRect outer = frameGeometry();
-    outer.moveRight(std::min(outer.right(), room.right()));
-    outer.moveBottom(std::min(outer.bottom(), room.bottom()));
-    outer.moveLeft(std::max(outer.left(), room.left()));
-    outer.moveTop(std::max(outer.top(), room.top()));
-    if (outer.topLeft() != frameGeometry().topLeft())
-        move(outer.topLeft());
+    const QRect now = geometry();
+    const QRect fitted =
+        FitInside(now, FrameMargins(*this), shown->availableGeometry(), minimumSize());
+    if (fitted.size() != now.size())
+        resize(fitted.size());
+    // move() places the frame where there is one; the difference is the same either way.
+    if (mayMove && fitted.topLeft() != now.topLeft())
+        move(pos() + (fitted.topLeft() - now.topLeft()));
+}
+
+void StageWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window manager has placed the window, now with its frame: it may reach past the
+    // screen's edge, which nobody could see before.
+    if (placing_ && event->spontaneous()) {
+        placing_ = false;
+        FitOnScreen(true);
+    }
 }
 
 void StageWindow::showEvent(QShowEvent* event) {
-    FitOnScreen();
+    // Where the window manager places a new window is its choice; one placed before is kept.
+    FitOnScreen(testAttribute(Qt::WA_Moved));
+    placing_ = true;
     QWidget::showEvent(event);
     PlaceFrames(); // the screen's pixel ratio is known now; the whole view is composed below
     stageImage_->SetRaster(&composer_.Raster(), composer_.WholePicture());
@@ -434,6 +440,7 @@ void StageWindow::showEvent(QShowEvent* event) {
 // release would end it but without the text dialog. The raster waits for the next showing.
 void StageWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    placing_ = false;
     if (held_) {
         held_.reset();
         CurrentTool().Cancel();

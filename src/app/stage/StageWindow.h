@@ -106,6 +106,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -126,8 +127,9 @@ private:
     void ReleaseOnView(Qt::MouseButton button, const QPoint& at);
     // The pen's outline and the pointer line for the pointer at a picture pixel, or off the view.
     void ShowPointer(std::optional<QPoint> at);
-    // Keeps the window inside the screen's available area.
-    void FitOnScreen();
+    // Keeps the window inside the screen's available area, with its frame; moving it only when
+    // mayMove.
+    void FitOnScreen(bool mayMove);
     void BuildHistoryControls();
     void ShowHistory();
     void FollowDocument();
@@ -154,6 +156,8 @@ private:
     std::optional<MouseButton> held_;
     // The stage text goes from the field to the stage or back; the echo is not passed on.
     bool syncingStageText_ = false;
+    // Shown and not yet placed by the window system.
+    bool placing_ = false;
 
     QFrame* toolPanel_ = nullptr;
     QGroupBox* modeSelector_ = nullptr;

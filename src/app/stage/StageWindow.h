@@ -122,6 +122,7 @@ private:
     void ShowPointer(std::optional<QPoint> at);
     // Keeps the window inside the screen's available area.
     void FitOnScreen();
+    void GiveBackNativeWindow();
     void BuildHistoryControls();
     void ShowHistory();
     void FollowDocument();

@@ -600,7 +600,7 @@ void MainWindow::SaveProject(const QString& path) {
     switch (saved.failure) {
     case Failure::None:
         // The file is in place and the project counts as saved; only its durability is in doubt.
-        if (!saved.warning.isEmpty())
+        if (!saved.reason.isEmpty())
             Messages::Tell(this, Messages::SavedButMayBeLostText(saved.cause),
                            Messages::SWright());
         return;

@@ -40,16 +40,10 @@ struct Outcome {
     QString reason;
     qint64 offset = -1;
     QString cause;
-    // A success that left something to tell (a saved file whose folder could not be synced);
-    // the cause then holds the system's words.
-    QString warning;
 
     static Outcome Failed(Failure failure, const QString& reason, qint64 offset = -1,
                           const QString& cause = {}) {
-        return Outcome{failure, reason, offset, cause, {}};
-    }
-    static Outcome Warned(const QString& warning, const QString& cause) {
-        return Outcome{Failure::None, {}, -1, cause, warning};
+        return Outcome{failure, reason, offset, cause};
     }
 
     bool Ok() const { return failure == Failure::None; }

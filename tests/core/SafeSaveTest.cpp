@@ -137,7 +137,7 @@ TEST(SafeSave, SyncsTheFolderOnceTheNewFileIsInPlace) {
 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(QStringLiteral("real"))).constData(), &st), 0);
-    syncRecord = {true, st.st_dev, st.st_ino, real, {}, 0};
+    syncRecord = {true, st.st_dev, st.st_ino, real, {}, 0, 0};
     const Outcome result = SafeSave::Write(link, WriteAll("new"));
     syncRecord.watching = false;
 
@@ -161,7 +161,7 @@ TEST(SafeSave, AFailedFolderSyncKeepsTheNewFileAndWarns) {
 
     EXPECT_TRUE(result.Ok());
     EXPECT_EQ(result.cause, QStringLiteral("Input/output error"));
-    EXPECT_EQ(result.warning, QStringLiteral("%1 was written but may not survive a power loss: "
+    EXPECT_EQ(result.reason, QStringLiteral("%1 was written but may not survive a power loss: "
                                              "its folder could not be synced: Input/output error")
                                   .arg(path));
     EXPECT_EQ(ReadAll(path), QByteArray("new"));

@@ -15,15 +15,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace {
 
 int Tell(const Outcome& outcome) {
-    const QString text = outcome.Ok() ? outcome.warning : outcome.reason;
-    if (!text.isEmpty())
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    // A success's reason is a warning.
+    if (!outcome.reason.isEmpty())
+        std::fprintf(stderr, "%s\n", outcome.reason.toLocal8Bit().constData());
     return outcome.Ok() ? 0 : 1;
 }
 
@@ -74,9 +74,8 @@ int main(int argc, char* argv[]) {
             return 3;
         Arm();
         const int status = Tell(WriteCopy(copy, document));
-        // Without the destructor, which would remove the copy the test looks at.
-        std::fflush(stderr);
-        ::_exit(status);
+        // Without the copy's destructor, which would remove the copy the test looks at.
+        std::exit(status);
     }
     std::fprintf(stderr, "usage: editor_save save FILE | saveas FROM TO | recovery FILE FOLDER KEEP\n");
     return 2;

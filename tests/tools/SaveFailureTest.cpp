@@ -23,7 +23,7 @@ namespace {
 
 using namespace ZmkToolFixture;
 
-struct Run {
+struct ChildRun {
     bool crashed = false;
     int exitCode = -1;
     QByteArray out;
@@ -76,7 +76,7 @@ protected:
     }
 
     // The folder the shim watches, as the system names it.
-    QString Watched() const { return QFileInfo(dir_.path()).canonicalFilePath() + "/out"; }
+    QString Watched() const { return QFileInfo(dir_.path()).canonicalFilePath() + QStringLiteral("/out"); }
 
     // Empties the watched folder and puts the previous file in place.
     void Prepare(const Operation& op) {
@@ -87,7 +87,7 @@ protected:
         QFile::remove(report_);
     }
 
-    Run Start(const Operation& op, const QList<QPair<QString, QString>>& settings) {
+    ChildRun Start(const Operation& op, const QList<QPair<QString, QString>>& settings) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAIL_CALLS_LIBRARY));
         environment.insert(QStringLiteral("STAGEWRIGHT_FAIL_FOLDER"), Watched());
@@ -99,7 +99,7 @@ protected:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(op.program, op.args);
-        Run run;
+        ChildRun run;
         if (!process.waitForFinished(120000)) {
             ADD_FAILURE() << op.name << " did not finish";
             process.kill();
@@ -124,7 +124,7 @@ protected:
     // How many watched calls a save of this kind makes when nothing fails.
     long CountCalls(const Operation& op) {
         Prepare(op);
-        const Run run = Start(op, {});
+        const ChildRun run = Start(op, {});
         EXPECT_EQ(run.exitCode, 0) << op.name << ": " << run.err.toStdString();
         const QByteArray line = ReportLine("calls ");
         EXPECT_FALSE(line.isEmpty()) << op.name;
@@ -143,7 +143,7 @@ protected:
     }
 
     // The file the save replaces: a recovery copy's name is new in every run.
-    QString TargetOf(const Operation& op, const Run& run) const {
+    QString TargetOf(const Operation& op, const ChildRun& run) const {
         return op.target.isEmpty() ? QFile::decodeName(run.out.trimmed()) : op.target;
     }
     QByteArray PreviousOf(const Operation& op) const {
@@ -181,7 +181,7 @@ TEST_F(SaveFailure, EveryFailedWriteFlushOrSyncKeepsThePreviousFileAndNamesTheRe
                 SCOPED_TRACE(testing::Message() << op.name << ", call " << n << " fails with "
                                                 << reason.toStdString());
                 Prepare(op);
-                const Run run = Start(op, {{QStringLiteral("STAGEWRIGHT_FAIL_AT"),
+                const ChildRun run = Start(op, {{QStringLiteral("STAGEWRIGHT_FAIL_AT"),
                                             QString::number(n)},
                                            {QStringLiteral("STAGEWRIGHT_FAIL_ERRNO"),
                                             QString::number(error)}});
@@ -195,8 +195,9 @@ TEST_F(SaveFailure, EveryFailedWriteFlushOrSyncKeepsThePreviousFileAndNamesTheRe
                     // After the rename: the new file is complete and in place. Only a failed
                     // folder sync leaves it at risk, and says so.
                     EXPECT_EQ(run.exitCode, 0) << err.toStdString();
-                    if (op.replacesAFile)
+                    if (op.replacesAFile) {
                         EXPECT_TRUE(Readable(target));
+                    }
                     if (failed.contains(" fsync ")) {
                         EXPECT_TRUE(err.contains(QStringLiteral("may not survive a power loss")) &&
                                     err.contains(reason))
@@ -206,16 +207,18 @@ TEST_F(SaveFailure, EveryFailedWriteFlushOrSyncKeepsThePreviousFileAndNamesTheRe
                 } else {
                     EXPECT_EQ(run.exitCode, 1) << err.toStdString();
                     EXPECT_TRUE(err.contains(reason)) << err.toStdString();
-                    if (op.replacesAFile)
+                    if (op.replacesAFile) {
                         EXPECT_EQ(ReadAll(target), PreviousOf(op));
-                    else
+                    } else {
                         EXPECT_FALSE(QFileInfo::exists(target));
+                    }
                 }
-                if (op.replacesAFile)
+                if (op.replacesAFile) {
                     EXPECT_EQ(entries, ExpectedEntries(op, Watched(), target))
                         << "no stray file";
-                else if (run.exitCode != 0)
+                } else if (run.exitCode != 0) {
                     EXPECT_EQ(entries, QStringList()) << "no stray file";
+                }
             }
     }
 }
@@ -233,7 +236,7 @@ TEST_F(SaveFailure, ASaveKilledAtAnyCallLeavesNoStrayFileOnceTheTargetIsSavedAga
             if (!unnamed)
                 mode << qMakePair(QStringLiteral("STAGEWRIGHT_NO_TMPFILE"), QStringLiteral("1"));
             Prepare(op);
-            const Run counting = Start(op, mode);
+            const ChildRun counting = Start(op, mode);
             ASSERT_EQ(counting.exitCode, 0) << counting.err.toStdString();
             const long calls = ReportLine("calls ").mid(6).toLong();
             ASSERT_GE(calls, 4) << op.name;
@@ -247,7 +250,7 @@ TEST_F(SaveFailure, ASaveKilledAtAnyCallLeavesNoStrayFileOnceTheTargetIsSavedAga
                 kill << qMakePair(QStringLiteral("STAGEWRIGHT_FAIL_AT"), QString::number(n))
                      << qMakePair(QStringLiteral("STAGEWRIGHT_FAIL_SIGNAL"),
                                   QString::number(SIGKILL));
-                const Run killed = Start(op, kill);
+                const ChildRun killed = Start(op, kill);
                 const QByteArray at = ReportLine("failed ");
                 SCOPED_TRACE(at.toStdString());
                 ASSERT_TRUE(killed.crashed);
@@ -263,7 +266,7 @@ TEST_F(SaveFailure, ASaveKilledAtAnyCallLeavesNoStrayFileOnceTheTargetIsSavedAga
                 }
 
                 QFile::remove(report_);
-                const Run again = Start(op, mode);
+                const ChildRun again = Start(op, mode);
                 EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
                 EXPECT_EQ(Entries(), QStringList{QFileInfo(op.target).fileName()});
                 EXPECT_TRUE(Readable(op.target));

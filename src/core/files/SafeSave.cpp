@@ -279,6 +279,9 @@ Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&
 
     struct stat replaced {};
     const bool replaces = ::fstatat(folder, target.constData(), &replaced, 0) == 0;
+    // A file its owner made read-only is not to be replaced, as it could not be overwritten.
+    if (replaces && ::faccessat(folder, target.constData(), W_OK, AT_EACCESS) != 0)
+        return cannotCreate(errno);
     TemporaryFile file(folder, target);
     if (const int error = file.Create(access == Access::OwnerOnly ? 0600 : 0666))
         return cannotCreate(error);
@@ -309,10 +312,12 @@ Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&
     // the old file back. The new file is in place all the same: not a failed save.
     if (Retrying([&] { return ::fsync(folder); }) != 0 && !CannotSyncAtAll(errno)) {
         const QString why = SystemReason(errno);
-        return Outcome::Warned(QStringLiteral("%1 was written but may not survive a power loss: "
-                                              "its folder could not be synced: %2")
-                                   .arg(path, why),
-                               why);
+        Outcome written;
+        written.reason = QStringLiteral("%1 was written but may not survive a power loss: its "
+                                        "folder could not be synced: %2")
+                             .arg(path, why);
+        written.cause = why;
+        return written;
     }
     return {};
 }

@@ -26,8 +26,8 @@ public:
     // Fails with IsDirectory, CannotCreate or WriteFailed; the cause is the system's words
     // ("No space left on device"), empty when write itself gave up without a device error.
     // With OwnerOnly the file has mode 0600 before write sees it.
-    // When the new file is in place but its folder could not be synced, the save succeeded with
-    // a warning (the file may not survive a power loss) and the cause.
+    // When the new file is in place but its folder could not be synced, the save succeeded (Ok)
+    // and reason warns that the file may not survive a power loss; cause gives the system's words.
     static Outcome Write(const QString& path, const std::function<bool(QIODevice&)>& write,
                          Access access = Access::AsUsual);
 

@@ -180,7 +180,8 @@ Outcome RecoveryCopy::Carry(const Job& job) {
             return noted;
         pathWritten_ = job.originalPath;
     }
-    return {};
+    // A copy whose folder could not be synced says so in its reason.
+    return written;
 }
 
 Outcome RecoveryCopy::RemoveFiles() {

@@ -179,8 +179,8 @@ bool SaveProjectFileOrSay(const QString& path, const Project& project) {
 }
 
 void SayWarning(const Outcome& outcome) {
-    if (!outcome.warning.isEmpty())
-        Err(QStringLiteral("warning: %1").arg(outcome.warning));
+    if (outcome.Ok() && !outcome.reason.isEmpty())
+        Err(QStringLiteral("warning: %1").arg(outcome.reason));
 }
 
 Outcome SaveBytes(const QString& path, const QByteArray& bytes) {

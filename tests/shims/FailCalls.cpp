@@ -7,7 +7,8 @@
 //   STAGEWRIGHT_FAIL_ERRNO   the errno it fails with (EIO when unset)
 //   STAGEWRIGHT_FAIL_SIGNAL  raise this signal instead, before the call is made
 //   STAGEWRIGHT_FAIL_CALLS   comma-separated kinds to watch (open, write, fdatasync, fsync,
-//                            close, link, rename); all when unset
+//                            close, link, rename); all when unset. Opens and closes count
+//                            only when they are for writing.
 //   STAGEWRIGHT_FAIL_REPORT  file that gets "failed N KIND file|folder" when a call is failed
 //                            and "calls N" at exit
 //   STAGEWRIGHT_FAIL_LATER   set: nothing is counted until the process calls
@@ -40,9 +41,11 @@ struct Config {
     bool noTmpfile = false;
 };
 
+// Never destroyed: the report at exit comes after static objects are gone.
 const Config& Settings() {
-    static const Config config = [] {
-        Config c;
+    static const Config& config = *[] {
+        auto* made = new Config;
+        Config& c = *made;
         if (const char* v = std::getenv("STAGEWRIGHT_FAIL_FOLDER"))
             c.folder = v;
         while (c.folder.size() > 1 && c.folder.back() == '/')
@@ -59,7 +62,7 @@ const Config& Settings() {
             c.report = v;
         c.later = std::getenv("STAGEWRIGHT_FAIL_LATER") != nullptr;
         c.noTmpfile = std::getenv("STAGEWRIGHT_NO_TMPFILE") != nullptr;
-        return c;
+        return made;
     }();
     return config;
 }
@@ -115,13 +118,9 @@ std::string PathAt(int dirfd, const char* path) {
     return base + "/" + path;
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // True when this call is to fail (errno is then set); raises the signal instead if so told.
-bool Fails(const char* kind, const std::string& path) {
+// onFolder: the call is made on a descriptor of a folder (its sync or close), not on a file.
+bool Fails(const char* kind, const std::string& path, bool onFolder = false) {
     if (!Armed() || !Within(path))
         return false;
     const Config& c = Settings();
@@ -130,8 +129,8 @@ bool Fails(const char* kind, const std::string& path) {
     const long n = ++counted;
     if (n != c.failAt)
         return false;
-    Report("failed " + std::to_string(n) + " " + kind + " " +
-           (path == c.folder || IsFolder(path) ? "folder" : "file") + "\n");
+    Report("failed " + std::to_string(n) + " " + kind + " " + (onFolder ? "folder" : "file") +
+           "\n");
     if (c.signal)
         ::raise(c.signal);
     errno = c.error;
@@ -139,7 +138,10 @@ bool Fails(const char* kind, const std::string& path) {
 }
 
 bool FailsOnFd(const char* kind, int fd) {
-    return !Settings().folder.empty() && Armed() && Fails(kind, PathOf(fd));
+    if (Settings().folder.empty() || !Armed())
+        return false;
+    struct stat st {};
+    return Fails(kind, PathOf(fd), ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 bool Writes(int flags) {
@@ -271,10 +273,12 @@ int fsync(int fd) {
     return real(fd);
 }
 
-// A close that fails has let go of the descriptor all the same, as the system's does.
+// Only a close of what was written can report a lost write. One that fails has let go of the
+// descriptor all the same, as the system's does.
 int close(int fd) {
     static const auto real = Real<int (*)(int)>("close");
-    if (FailsOnFd("close", fd)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && FailsOnFd("close", fd)) {
         const int error = errno;
         real(fd);
         errno = error;

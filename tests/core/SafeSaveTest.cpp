@@ -195,6 +195,7 @@ TEST(SafeSave, RemovesTheTemporaryFilesOfEndedSavesOfTheSameTarget) {
         {prefix + alive + "-aB3xYz", false},
         {".other.zmk.stagewright-" + ended + "-aB3xYz", false},
         {prefix + "notapid-aB3xYz", false},
+        {prefix + ended + "-aB3xYz7", false},
         {"f.zmk.stagewright-" + ended + "-aB3xYz", false},
     };
     for (const auto& c : cases) {

@@ -200,8 +200,28 @@ private:
     QByteArray name_;
 };
 
+// The id of the process whose save left name behind, or 0 when name is no such leftover (or
+// one of another target's, when target is not empty).
+pid_t LeftoverOf(const QByteArray& name, const QByteArray& target) {
+    static const QByteArray kMark = ".stagewright-";
+    if (!name.startsWith('.'))
+        return 0;
+    if (!target.isEmpty() && !name.startsWith(SafeSave::TemporaryPrefix(target)))
+        return 0;
+    const qsizetype mark = name.lastIndexOf(kMark);
+    if (mark <= 0)
+        return 0;
+    const QByteArray rest = name.mid(mark + kMark.size());
+    const qsizetype dash = rest.indexOf('-');
+    if (dash <= 0 || rest.size() - dash - 1 != 6)
+        return 0;
+    bool isNumber = false;
+    const long long pid = rest.left(dash).toLongLong(&isNumber);
+    return isNumber && pid > 0 && pid == pid_t(pid) ? pid_t(pid) : 0;
+}
+
 // A save killed between naming its file and the rename leaves that name behind; it is removed
-// here once no process of that id is alive.
+// here once no process of that id is alive. An empty target takes every target's.
 void RemoveStaleTemporaries(int folder, const QByteArray& target) {
     const int fd = ::dup(folder);
     if (fd < 0)
@@ -211,19 +231,10 @@ void RemoveStaleTemporaries(int folder, const QByteArray& target) {
         ::close(fd);
         return;
     }
-    const QByteArray prefix = SafeSave::TemporaryPrefix(target);
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith(prefix))
-            continue;
-        const QByteArray rest = name.mid(prefix.size());
-        const qsizetype dash = rest.indexOf('-');
-        bool isNumber = false;
-        const pid_t pid = pid_t(rest.left(dash).toLongLong(&isNumber));
-        if (dash <= 0 || !isNumber || pid <= 0)
-            continue;
-        if (::kill(pid, 0) != 0 && errno == ESRCH)
-            ::unlinkat(folder, name.constData(), 0);
+        const pid_t pid = LeftoverOf(QByteArray(entry->d_name), target);
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlinkat(folder, entry->d_name, 0);
     }
     ::closedir(dir);
 }
@@ -243,6 +254,15 @@ private:
 };
 
 } // namespace
+
+void SafeSave::RemoveLeftovers(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    RemoveStaleTemporaries(fd, {});
+    ::close(fd);
+}
 
 QByteArray SafeSave::TemporaryPrefix(const QByteArray& target) {
     // Room for the pid and the random part within a file name's 255 bytes.

@@ -33,4 +33,8 @@ public:
 
     // The name prefix of the temporary files of a save of target (a file name, no folder).
     static QByteArray TemporaryPrefix(const QByteArray& target);
+    // Removes the temporary files that saves of any target in folder left when they were killed,
+    // where their processes are gone: for folders whose targets are not saved again under the
+    // same name.
+    static void RemoveLeftovers(const QString& folder);
 };

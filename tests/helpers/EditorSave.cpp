@@ -77,6 +77,7 @@ int main(int argc, char* argv[]) {
         // Without the copy's destructor, which would remove the copy the test looks at.
         std::exit(status);
     }
-    std::fprintf(stderr, "usage: editor_save save FILE | saveas FROM TO | recovery FILE FOLDER KEEP\n");
+    std::fprintf(stderr,
+                 "usage: editor_save save FILE | saveas FROM TO | recovery FILE FOLDER KEEP\n");
     return 2;
 }

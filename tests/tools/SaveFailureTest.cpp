@@ -23,6 +23,17 @@ namespace {
 
 using namespace ZmkToolFixture;
 
+// Environment variables for the shim.
+using ShimSettings = QList<QPair<QString, QString>>;
+
+// Saves write unnamed temporary files, or named ones where the file system (here the shim) has
+// no unnamed files.
+ShimSettings Mode(bool unnamed) {
+    if (unnamed)
+        return {};
+    return {{QStringLiteral("STAGEWRIGHT_NO_TMPFILE"), QStringLiteral("1")}};
+}
+
 struct ChildRun {
     bool crashed = false;
     int exitCode = -1;
@@ -76,7 +87,9 @@ protected:
     }
 
     // The folder the shim watches, as the system names it.
-    QString Watched() const { return QFileInfo(dir_.path()).canonicalFilePath() + QStringLiteral("/out"); }
+    QString Watched() const {
+        return QFileInfo(dir_.path()).canonicalFilePath() + QStringLiteral("/out");
+    }
 
     // Empties the watched folder and puts the previous file in place.
     void Prepare(const Operation& op) {
@@ -87,7 +100,7 @@ protected:
         QFile::remove(report_);
     }
 
-    ChildRun Start(const Operation& op, const QList<QPair<QString, QString>>& settings) {
+    ChildRun Start(const Operation& op, const ShimSettings& settings) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAIL_CALLS_LIBRARY));
         environment.insert(QStringLiteral("STAGEWRIGHT_FAIL_FOLDER"), Watched());
@@ -122,9 +135,9 @@ protected:
     }
 
     // How many watched calls a save of this kind makes when nothing fails.
-    long CountCalls(const Operation& op) {
+    long CountCalls(const Operation& op, const ShimSettings& mode) {
         Prepare(op);
-        const ChildRun run = Start(op, {});
+        const ChildRun run = Start(op, mode);
         EXPECT_EQ(run.exitCode, 0) << op.name << ": " << run.err.toStdString();
         const QByteArray line = ReportLine("calls ");
         EXPECT_FALSE(line.isEmpty()) << op.name;
@@ -172,55 +185,62 @@ QStringList ExpectedEntries(const Operation& op, const QString& watched, const Q
 
 TEST_F(SaveFailure, EveryFailedWriteFlushOrSyncKeepsThePreviousFileAndNamesTheReason) {
     const int errors[] = {ENOSPC, EIO, EFBIG};
-    for (const Operation& op : Operations()) {
-        const long calls = CountCalls(op);
-        ASSERT_GE(calls, 4) << op.name << ": the shim sees the save's calls";
-        for (long n = 1; n <= calls; ++n)
-            for (const int error : errors) {
-                const QString reason = QString::fromLocal8Bit(std::strerror(error));
-                SCOPED_TRACE(testing::Message() << op.name << ", call " << n << " fails with "
-                                                << reason.toStdString());
-                Prepare(op);
-                const ChildRun run = Start(op, {{QStringLiteral("STAGEWRIGHT_FAIL_AT"),
-                                            QString::number(n)},
-                                           {QStringLiteral("STAGEWRIGHT_FAIL_ERRNO"),
-                                            QString::number(error)}});
-                const QByteArray failed = ReportLine("failed ");
-                SCOPED_TRACE(failed.toStdString());
-                ASSERT_FALSE(run.crashed) << run.err.toStdString();
-                const QString err = QString::fromLocal8Bit(run.err);
-                const QString target = TargetOf(op, run);
-                const QStringList entries = Entries();
-                if (failed.endsWith(" folder")) {
-                    // After the rename: the new file is complete and in place. Only a failed
-                    // folder sync leaves it at risk, and says so.
-                    EXPECT_EQ(run.exitCode, 0) << err.toStdString();
-                    if (op.replacesAFile) {
-                        EXPECT_TRUE(Readable(target));
-                    }
-                    if (failed.contains(" fsync ")) {
-                        EXPECT_TRUE(err.contains(QStringLiteral("may not survive a power loss")) &&
-                                    err.contains(reason))
-                            << err.toStdString();
-                        EXPECT_FALSE(err.contains(QStringLiteral("failed")));
-                    }
-                } else {
-                    EXPECT_EQ(run.exitCode, 1) << err.toStdString();
-                    EXPECT_TRUE(err.contains(reason)) << err.toStdString();
-                    if (op.replacesAFile) {
-                        EXPECT_EQ(ReadAll(target), PreviousOf(op));
+    for (const bool unnamed : {true, false})
+        for (const Operation& op : Operations()) {
+            // extract writes its own files, never through a temporary one.
+            if (!unnamed && !op.replacesAFile)
+                continue;
+            const long calls = CountCalls(op, Mode(unnamed));
+            ASSERT_GE(calls, 4) << op.name << ": the shim sees the save's calls";
+            for (long n = 1; n <= calls; ++n)
+                for (const int error : errors) {
+                    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+                    SCOPED_TRACE(testing::Message()
+                                 << op.name << (unnamed ? "" : ", named") << ", call " << n
+                                 << " fails with " << reason.toStdString());
+                    Prepare(op);
+                    const ChildRun run = Start(
+                        op, Mode(unnamed) + ShimSettings{{QStringLiteral("STAGEWRIGHT_FAIL_AT"),
+                                                          QString::number(n)},
+                                                         {QStringLiteral("STAGEWRIGHT_FAIL_ERRNO"),
+                                                          QString::number(error)}});
+                    const QByteArray failed = ReportLine("failed ");
+                    SCOPED_TRACE(failed.toStdString());
+                    ASSERT_FALSE(run.crashed) << run.err.toStdString();
+                    const QString err = QString::fromLocal8Bit(run.err);
+                    const QString target = TargetOf(op, run);
+                    const QStringList entries = Entries();
+                    if (failed.endsWith(" folder")) {
+                        // After the rename: the new file is complete and in place. Only a failed
+                        // folder sync leaves it at risk, and says so.
+                        EXPECT_EQ(run.exitCode, 0) << err.toStdString();
+                        if (op.replacesAFile) {
+                            EXPECT_TRUE(Readable(target));
+                        }
+                        if (failed.contains(" fsync ")) {
+                            EXPECT_TRUE(
+                                err.contains(QStringLiteral("may not survive a power loss")) &&
+                                err.contains(reason))
+                                << err.toStdString();
+                            EXPECT_FALSE(err.contains(QStringLiteral("failed")));
+                        }
                     } else {
-                        EXPECT_FALSE(QFileInfo::exists(target));
+                        EXPECT_EQ(run.exitCode, 1) << err.toStdString();
+                        EXPECT_TRUE(err.contains(reason)) << err.toStdString();
+                        if (op.replacesAFile) {
+                            EXPECT_EQ(ReadAll(target), PreviousOf(op));
+                        } else {
+                            EXPECT_FALSE(QFileInfo::exists(target));
+                        }
+                    }
+                    if (op.replacesAFile) {
+                        EXPECT_EQ(entries, ExpectedEntries(op, Watched(), target))
+                            << "no stray file";
+                    } else if (run.exitCode != 0) {
+                        EXPECT_EQ(entries, QStringList()) << "no stray file";
                     }
                 }
-                if (op.replacesAFile) {
-                    EXPECT_EQ(entries, ExpectedEntries(op, Watched(), target))
-                        << "no stray file";
-                } else if (run.exitCode != 0) {
-                    EXPECT_EQ(entries, QStringList()) << "no stray file";
-                }
-            }
-    }
+        }
 }
 
 // A kill leaves the old file or the complete new one, and at most a temporary file of a name
@@ -232,21 +252,16 @@ TEST_F(SaveFailure, ASaveKilledAtAnyCallLeavesNoStrayFileOnceTheTargetIsSavedAga
             // A recovery copy's name is new with every editor; extract has a test of its own.
             if (!op.replacesAFile || op.armsLater)
                 continue;
-            QList<QPair<QString, QString>> mode;
-            if (!unnamed)
-                mode << qMakePair(QStringLiteral("STAGEWRIGHT_NO_TMPFILE"), QStringLiteral("1"));
-            Prepare(op);
-            const ChildRun counting = Start(op, mode);
-            ASSERT_EQ(counting.exitCode, 0) << counting.err.toStdString();
-            const long calls = ReportLine("calls ").mid(6).toLong();
+            const ShimSettings mode = Mode(unnamed);
+            const long calls = CountCalls(op, mode);
             ASSERT_GE(calls, 4) << op.name;
             const QString stray = QLatin1Char('.') + QFileInfo(op.target).fileName() +
                                   QStringLiteral(".stagewright-");
             for (long n = 1; n <= calls; ++n) {
-                SCOPED_TRACE(testing::Message() << op.name << (unnamed ? "" : ", named")
-                                                << ", killed at call " << n);
+                SCOPED_TRACE(testing::Message()
+                             << op.name << (unnamed ? "" : ", named") << ", killed at call " << n);
                 Prepare(op);
-                QList<QPair<QString, QString>> kill = mode;
+                ShimSettings kill = mode;
                 kill << qMakePair(QStringLiteral("STAGEWRIGHT_FAIL_AT"), QString::number(n))
                      << qMakePair(QStringLiteral("STAGEWRIGHT_FAIL_SIGNAL"),
                                   QString::number(SIGKILL));

@@ -142,8 +142,8 @@ public:
         }
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = NewName();
-            fd_ = ::openat(folder_, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                           mode);
+            fd_ =
+                ::openat(folder_, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
             if (fd_ >= 0) {
                 name_ = name;
                 return 0;

@@ -46,8 +46,8 @@ struct Operation {
     const char* name;
     QString program;
     QStringList args;
-    // The file (or, for extract, folder) the save makes or replaces, relative to the watched
-    // folder; a recovery copy's name is told by the child on stdout.
+    // The file (or, for extract, folder) the save makes or replaces in the watched folder;
+    // empty for a recovery copy, whose name the child tells on stdout.
     QString target;
     bool replacesAFile = true;
     bool armsLater = false;

@@ -596,8 +596,13 @@ void MainWindow::saveAs() {
 
 void MainWindow::SaveProject(const QString& path) {
     using Failure = Outcome::Failure;
-    switch (document_.Save(path).failure) {
+    const Outcome saved = document_.Save(path);
+    switch (saved.failure) {
     case Failure::None:
+        // The file is in place and the project counts as saved; only its durability is in doubt.
+        if (!saved.reason.isEmpty())
+            Messages::Tell(this, Messages::SavedButMayBeLostText(saved.cause),
+                           Messages::SWright());
         return;
     // A folder's name is a file that cannot be created.
     case Failure::IsDirectory:

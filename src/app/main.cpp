@@ -4,6 +4,7 @@
 #include "app/StartArguments.h"
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -22,6 +23,9 @@ QStringList RawArguments(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Under a file-size limit a save then fails with its reason instead of killing the editor
+    // with the work unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     SetUpApplicationNames();
     if (AsksOnlyForHelpOrVersion(RawArguments(argc, argv))) {
         QCoreApplication app(argc, argv);

@@ -170,10 +170,17 @@ bool SaveProjectFileOrSay(const QString& path, const Project& project) {
     Outcome saved = ProjectFiles::MaySave(project);
     if (saved)
         saved = ProjectFiles::Save(path, project);
-    if (saved)
+    if (saved) {
+        SayWarning(saved);
         return true;
+    }
     Err(QStringLiteral("%1: %2").arg(path, saved.reason));
     return false;
+}
+
+void SayWarning(const Outcome& outcome) {
+    if (outcome.Ok() && !outcome.reason.isEmpty())
+        Err(QStringLiteral("warning: %1").arg(outcome.reason));
 }
 
 Outcome SaveBytes(const QString& path, const QByteArray& bytes) {

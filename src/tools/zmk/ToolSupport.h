@@ -50,6 +50,9 @@ bool LoadProjectFileOrSay(const QString& path, Project& project, HeaderInfo* hea
 bool SaveProjectFileOrSay(const QString& path, const Project& project);
 // Writes plain bytes the way a project is saved: aside, replacing path only when complete.
 Outcome SaveBytes(const QString& path, const QByteArray& bytes);
+// A save that succeeded but has something to tell (a file that may not survive a power loss):
+// says "warning: ..." on stderr. The command still succeeds: the file is complete and in place.
+void SayWarning(const Outcome& outcome);
 
 QString Sha256Hex(const QByteArray& bytes);
 // Number of mosaic pixels (1 bits inside the picture).

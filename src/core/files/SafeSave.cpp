@@ -1,5 +1,8 @@
 #include "SafeSave.h"
 
+#include "files/NativePath.h"
+#include "files/RawNameSave.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -77,9 +80,9 @@ bool SyncData(int fd, QString& reason) {
 // loss may bring the old file back.
 bool SyncFolderOf(const QString& path, QString& reason) {
     // QSaveFile replaces the target of a symbolic link, so that is the folder to sync.
-    const QString folder = QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath();
+    const QString folder = QFileInfo(NativePath::Canonical(path)).absolutePath();
     const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::open(NativePath::ToBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         reason = QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -101,6 +104,8 @@ bool SyncFolderOf(const QString& path, QString& reason) {
 Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&)>& write,
                         Access access) {
     using Failure = Outcome::Failure;
+    if (NativePath::HasRawBytes(path))
+        return RawNameSave::Write(path, write, access);
     const auto writeFailed = [&](const QString& why) {
         return Outcome::Failed(Failure::WriteFailed,
                                why.isEmpty()

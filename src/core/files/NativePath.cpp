@@ -2,8 +2,11 @@
 
 #include "text/Cp932.h"
 
+#include <QDir>
+
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +127,15 @@ QStringList NativePath::Arguments(int argc, const char* const argv[]) {
     for (int i = 0; i < argc; ++i)
         arguments << FromBytes(QByteArray(argv[i]));
     return arguments;
+}
+
+QString NativePath::Absolute(const QString& path) {
+    if (path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    char* cwd = ::getcwd(nullptr, 0);
+    const QString folder = cwd ? FromBytes(QByteArray(cwd)) : QDir::currentPath();
+    std::free(cwd);
+    return QDir::cleanPath(folder + QLatin1Char('/') + path);
 }
 
 QString NativePath::Canonical(const QString& path) {

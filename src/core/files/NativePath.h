@@ -15,6 +15,9 @@ public:
     static QByteArray ToBytes(const QString& path);
     // main's argv, the program name first, with every argument kept by its bytes.
     static QStringList Arguments(int argc, const char* const argv[]);
+    // path made absolute against the current folder and cleaned of "." and "..", without asking
+    // Qt for either (it would lose bytes of a relative path).
+    static QString Absolute(const QString& path);
     // The path with every symbolic link, "." and ".." resolved, as QFileInfo::canonicalFilePath
     // gives it but by bytes; empty when the file is not there.
     static QString Canonical(const QString& path);

@@ -236,7 +236,7 @@ int RunExtract(const QStringList& args) {
         return Tool::kExitFailed;
 
     // Absolute and clean, so that "." or "out/" have a real name and parent.
-    const QFileInfo target(QDir::cleanPath(QDir::current().absoluteFilePath(dirPath)));
+    const QFileInfo target(NativePath::Absolute(dirPath));
     if (target.exists() && !target.isDir()) {
         Tool::Err(QStringLiteral("%1 exists and is not a folder").arg(dirPath));
         return Tool::kExitFailed;

@@ -10,7 +10,7 @@
 namespace {
 int Print(const StartArguments& start) {
     std::fputs(start.output.toLocal8Bit().constData(), stdout);
-    std::fputs(start.error.toLocal8Bit().constData(), stderr);
+    std::fputs(NativePath::Readable(start.error).toLocal8Bit().constData(), stderr);
     return start.exitStatus;
 }
 

@@ -278,8 +278,11 @@ TEST_F(ZmkStreams, InfoJsonNamesTheVersionOfItsLayoutAndTheManPageEveryField) {
     QStringList keys;
     CollectKeys(root, keys);
     EXPECT_GE(keys.size(), 20);
+    // Named as a field (".B key", or "key" in a bold object form), not merely said in passing.
     for (const QString& key : keys)
-        EXPECT_TRUE(section.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(key))))
+        EXPECT_TRUE(section.contains(QRegularExpression(
+                        QStringLiteral("(^\\.B %1$|\"%1\")").arg(key),
+                        QRegularExpression::MultilineOption)))
             << key.toStdString();
 }
 

@@ -1,9 +1,9 @@
+#include "app/StartArguments.h"
 #include "AppFixture.h"
 #include "ZmkBuilder.h"
 #include "app/AppSetup.h"
 #include "app/MainWindow.h"
 #include "app/ProgressWindow.h"
-#include "app/StartArguments.h"
 #include "files/NativePath.h"
 #include "files/WholeFile.h"
 #include "projectfile/ProjectFile.h"
@@ -155,7 +155,8 @@ TEST_F(StartWithFile, AFileThatCannotBeReadLeavesAnEmptyUntitledProject) {
 namespace {
 
 // Names in Shift_JIS, as archives made on Windows leave them: "ステージ.zmk" and "無い.zmk".
-const QByteArray kStageName("\x83X\x83" "e\x81[\x83W.zmk");
+const QByteArray kStageName("\x83X\x83"
+                            "e\x81[\x83W.zmk");
 const QByteArray kMissingName("\x96\xb3\x82\xa2.zmk");
 
 void WriteBytes(const QByteArray& path, const QByteArray& bytes) {

@@ -22,15 +22,15 @@ TEST(NativePath, EveryByteStringComesBackAndUtf8ReadsAsQtReadsIt) {
     } cases[] = {
         {"plain/a.zmk", false},
         {QStringLiteral("ゲーム/表示.zmk").toUtf8(), false},
-        {"\xF0\x9F\x98\x80", false},             // outside the BMP: a surrogate pair
+        {"\xF0\x9F\x98\x80", false},                 // outside the BMP: a surrogate pair
         {"\x83Q\x81[\x83\x80/\x95\\\x8e\xa6", true}, // Shift_JIS
         {"caf\xe9", true},
-        {"\xC0\xAF", true},         // overlong '/'
-        {"\xED\xA0\x80", true},     // an encoded surrogate
-        {"\xF4\x90\x80\x80", true}, // past U+10FFFF
-        {"\xE3\x81", true},         // cut short at the end
+        {"\xC0\xAF", true},             // overlong '/'
+        {"\xED\xA0\x80", true},         // an encoded surrogate
+        {"\xF4\x90\x80\x80", true},     // past U+10FFFF
+        {"\xE3\x81", true},             // cut short at the end
         {"\xF0\x90\x92\x80\x80", true}, // a pair, then a byte that could be its low half
-        {"\xED\xB2\x80", true},     // what the raw byte 0x80 would be if encoded
+        {"\xED\xB2\x80", true},         // what the raw byte 0x80 would be if encoded
     };
     for (const auto& c : cases) {
         const QString path = NativePath::FromBytes(c.bytes);
@@ -135,11 +135,12 @@ TEST_F(RawNames, SafeSaveWritesAndReplacesANameThatIsNotUtf8) {
             return false;
         });
         EXPECT_EQ(failed.failure, Outcome::Failure::WriteFailed);
-        EXPECT_TRUE(failed.reason.contains(NativePath::Readable(path))) << failed.reason.toStdString();
+        EXPECT_TRUE(failed.reason.contains(NativePath::Readable(path)))
+            << failed.reason.toStdString();
         EXPECT_EQ(Read(path), QByteArray("second"));
     }
     EXPECT_EQ(Entries(), (QStringList{QStringLiteral("plain.zmk"),
-                                       In("\x95\\\x8e\xa6.zmk").section(QLatin1Char('/'), -1)}));
+                                      In("\x95\\\x8e\xa6.zmk").section(QLatin1Char('/'), -1)}));
 }
 
 TEST_F(RawNames, SafeSaveFollowsALinkAndRefusesAFolderByTheirBytes) {
@@ -153,7 +154,8 @@ TEST_F(RawNames, SafeSaveFollowsALinkAndRefusesAFolderByTheirBytes) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(Read(target), QByteArray("new"));
 
-    const QString folder = In("\x83" "F");
+    const QString folder = In("\x83"
+                              "F");
     ASSERT_EQ(::mkdir(NativePath::ToBytes(folder).constData(), 0755), 0);
     EXPECT_EQ(SafeSave::Write(folder, Writes("x")).failure, Outcome::Failure::IsDirectory);
     EXPECT_TRUE(NativePath::IsFolder(folder));

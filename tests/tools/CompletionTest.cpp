@@ -60,7 +60,8 @@ protected:
 TEST_F(Completion, ZmkOffersEveryCommandAndEachCommandsOwnOptions) {
     const QString usage = Help({QStringLiteral("--help")});
     QStringList commands;
-    for (const QString& line : usage.section(QStringLiteral("Commands:"), 1).split(QLatin1Char('\n')))
+    for (const QString& line :
+         usage.section(QStringLiteral("Commands:"), 1).split(QLatin1Char('\n')))
         if (line.startsWith(QStringLiteral("  ")) && !line.trimmed().isEmpty())
             commands << line.trimmed().section(QLatin1Char(' '), 0, 0);
     ASSERT_GE(commands.size(), 6);
@@ -76,7 +77,8 @@ TEST_F(Completion, ZmkOffersEveryCommandAndEachCommandsOwnOptions) {
                 options << found;
         }
         options.sort();
-        EXPECT_EQ(Offered("zmk", {command, QStringLiteral("--")}), options) << command.toStdString();
+        EXPECT_EQ(Offered("zmk", {command, QStringLiteral("--")}), options)
+            << command.toStdString();
     }
     EXPECT_EQ(Offered("zmk", {QStringLiteral("re")}),
               (QStringList{QStringLiteral("render"), QStringLiteral("resave")}));
@@ -116,7 +118,8 @@ TEST_F(Completion, ProjectFilesFoldersAndPicturesWhereEachIsAsked) {
         {{QStringLiteral("info"), QStringLiteral("t")}, {QStringLiteral("two words.zmk")}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Offered("zmk", c.words), c.offered) << c.words.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(Offered("zmk", c.words), c.offered)
+            << c.words.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(Completion, TheEditorOffersItsOptionsAndOneProjectFile) {

@@ -167,7 +167,8 @@ TEST(DesktopFiles, ManPagesReadInTheCLocaleAndInUtf8) {
         QString japanese;
     } pages[] = {
         {"stagewright.1", QStringLiteral("(Gu-Choki Koubou)"), QStringLiteral("(グーチョキ工房)")},
-        {"zmk.1", QStringLiteral("\"mozaiku dake hyouji\""), QStringLiteral("\"モザイクだけ表示\"")},
+        {"zmk.1", QStringLiteral("\"mozaiku dake hyouji\""),
+         QStringLiteral("\"モザイクだけ表示\"")},
     };
     for (const auto& p : pages) {
         for (const char* locale : {"C", "C.UTF-8"}) {
@@ -178,11 +179,11 @@ TEST(DesktopFiles, ManPagesReadInTheCLocaleAndInUtf8) {
             env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
             env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
             env.insert(QStringLiteral("MANPAGER"), QStringLiteral("cat"));
-            const Ran r = Execute(QStringLiteral("man"),
-                                  {QStringLiteral("--warnings"), QStringLiteral("-l"),
-                                   QStringLiteral(STAGEWRIGHT_DATA_BINARY_DIR "/man/") +
-                                       QString::fromLatin1(p.page)},
-                                  env);
+            const Ran r = Execute(
+                QStringLiteral("man"),
+                {QStringLiteral("--warnings"), QStringLiteral("-l"),
+                 QStringLiteral(STAGEWRIGHT_DATA_BINARY_DIR "/man/") + QString::fromLatin1(p.page)},
+                env);
             EXPECT_EQ(r.exitCode, 0) << what;
             EXPECT_EQ(r.err, QString()) << what;
             EXPECT_GT(r.out.size(), 1000) << what;

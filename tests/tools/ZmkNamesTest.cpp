@@ -24,7 +24,8 @@ using namespace ZmkToolFixture;
 
 // "ゲーム", "ステージ" and "表示" in CP932; the last ends in 0x5C, the byte of '\'.
 const QByteArray kFolder("\x83Q\x81[\x83\x80");
-const QByteArray kStage("\x83X\x83" "e\x81[\x83W");
+const QByteArray kStage("\x83X\x83"
+                        "e\x81[\x83W");
 const QByteArray kShow("\x95\\\x8e\xa6");
 
 // Runs program with argv as bytes (QProcess would pass them through QString and lose them).
@@ -160,8 +161,8 @@ TEST_F(ZmkNames, EveryCommandOpensAndWritesANameByItsBytes) {
     // A resave in place keeps the content; the build gives the project back.
     auto before = std::make_unique<Project>();
     auto after = std::make_unique<Project>();
-    for (const auto& [bytes, project] : {std::pair{original_, before.get()},
-                                         std::pair{ReadBytes(file_), after.get()}}) {
+    for (const auto& [bytes, project] :
+         {std::pair{original_, before.get()}, std::pair{ReadBytes(file_), after.get()}}) {
         QByteArray data = bytes;
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
@@ -193,13 +194,14 @@ TEST_F(ZmkNames, ANameIsShownAsShiftJisWhenItIsAndByItsBytesOtherwise) {
         EXPECT_EQ(r.exitCode, 1) << c.shown.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("ゲーム/").toUtf8() + c.shown + ": cannot open"))
             << r.err.toStdString();
-        EXPECT_TRUE(QString::fromUtf8(r.err).toUtf8() == r.err) << "not UTF-8: "
-                                                                 << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).toUtf8() == r.err)
+            << "not UTF-8: " << r.err.toStdString();
     }
     // A failed save is told with the readable name and leaves nothing behind.
     const Result r = Zmk({"resave", file_, folder_ + '/' + kShow + "/new.zmk"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("ゲーム/表示/new.zmk").toUtf8())) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ゲーム/表示/new.zmk").toUtf8()))
+        << r.err.toStdString();
     EXPECT_EQ(Entries(folder_), QByteArrayList{kStage + ".zmk"});
     EXPECT_EQ(ReadBytes(file_), original_);
 }

@@ -281,8 +281,7 @@ TEST_F(ZmkStreams, InfoJsonNamesTheVersionOfItsLayoutAndTheManPageEveryField) {
     // Named as a field (".B key", or "key" in a bold object form), not merely said in passing.
     for (const QString& key : keys)
         EXPECT_TRUE(section.contains(QRegularExpression(
-                        QStringLiteral("(^\\.B %1$|\"%1\")").arg(key),
-                        QRegularExpression::MultilineOption)))
+            QStringLiteral("(^\\.B %1$|\"%1\")").arg(key), QRegularExpression::MultilineOption)))
             << key.toStdString();
 }
 

@@ -15,8 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 namespace Tool {

@@ -12,6 +12,7 @@
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/StageWindow.h"
 #include "files/NameOrder.h"
+#include "files/NativePath.h"
 #include "files/WholeFile.h"
 #include "recovery/AbandonedCopy.h"
 #include "recovery/RecoveryCopy.h"
@@ -47,7 +48,8 @@ QString DraggedProject(const QMimeData* data) {
 // The caption for a file. Qt takes "[*]" in a title for the modified mark; doubled, it shows as
 // written.
 QString FileTitle(const QString& path) {
-    return QFileInfo(path).fileName().replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return NativePath::Readable(QFileInfo(path).fileName())
+        .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 } // namespace
 
@@ -313,7 +315,8 @@ bool MainWindow::AddStagesFromFiles(QStringList paths, int position) {
                   [](const auto& a, const auto& b) { return NameOrder::Before(a.first, b.first); });
         QString text = QStringLiteral("次のファイルは追加できませんでした。\n");
         for (const auto& [path, why] : refused)
-            text += QStringLiteral("\n%1: %2").arg(QFileInfo(path).fileName(), why);
+            text += QStringLiteral("\n%1: %2")
+                        .arg(NativePath::Readable(QFileInfo(path).fileName()), why);
         Messages::Tell(this, text, Messages::Stagewright());
     }
     return refused.size() < size_t(paths.size());
@@ -356,7 +359,7 @@ void MainWindow::OfferRecovery() {
     for (AbandonedCopy& copy : copies) {
         const QString name = copy.OriginalPath().isEmpty()
                                  ? kUntitled
-                                 : QFileInfo(copy.OriginalPath()).fileName();
+                                 : NativePath::Readable(QFileInfo(copy.OriginalPath()).fileName());
         const QString text =
             QStringLiteral("前回保存されなかった作業があります。復元しますか？\n\n%1\n%2")
                 .arg(name, copy.WrittenAt().toLocalTime().toString(
@@ -550,7 +553,8 @@ void MainWindow::ShowOpenFailure(const Outcome& opened, const QString& path) {
     case Failure::None:
         return;
     case Failure::CannotOpen:
-        ShowStandardError(this, QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg(path));
+        ShowStandardError(this,
+                          QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg(NativePath::Readable(path)));
         return;
     case Failure::Refused:
         Messages::Tell(this, QStringLiteral("このファイルは読めません。"), Messages::SWright());

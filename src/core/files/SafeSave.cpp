@@ -1,8 +1,8 @@
 #include "SafeSave.h"
 
+#include "files/NativePath.h"
+
 #include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
 
@@ -103,14 +103,23 @@ bool CannotSyncAtAll(int error) {
     return error == EINVAL || error == EROFS;
 }
 
-// What a save replaces: the target of a symbolic link rather than the link (which stays a link),
-// even when the target does not exist yet.
-QString FinalPath(const QString& path) {
-    QFileInfo info(path);
-    int depth = 128;
-    while (--depth > 0 && info.isSymLink())
-        info.setFile(info.symLinkTarget());
-    return depth > 0 ? info.absoluteFilePath() : QFileInfo(path).absoluteFilePath();
+// What a save replaces, by its bytes: the target of a symbolic link rather than the link (which
+// stays a link), even when the target does not exist yet.
+QByteArray FinalPath(const QString& path) {
+    const QByteArray given = NativePath::ToBytes(NativePath::Absolute(path));
+    QByteArray final = given;
+    for (int depth = 0; depth < 128; ++depth) {
+        struct stat st {};
+        if (::lstat(final.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return final;
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlink(final.constData(), target.data(), size_t(target.size()));
+        if (n <= 0 || n >= target.size())
+            return given;
+        target.truncate(qsizetype(n));
+        final = target.startsWith('/') ? target : final.left(final.lastIndexOf('/') + 1) + target;
+    }
+    return given;
 }
 
 // The temporary file of one save: unnamed (O_TMPFILE) while it is written where the system
@@ -257,7 +266,7 @@ private:
 
 void SafeSave::RemoveLeftovers(const QString& folder) {
     const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::open(NativePath::ToBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     RemoveStaleTemporaries(fd, {});
@@ -285,13 +294,14 @@ Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&
         return Outcome::Failed(Failure::CannotCreate,
                                QStringLiteral("cannot create %1: %2").arg(path, why), -1, why);
     };
-    if (QFileInfo(path).isDir())
+    if (NativePath::IsFolder(path))
         return Outcome::Failed(Failure::IsDirectory, QStringLiteral("%1 is a directory").arg(path));
 
-    const QFileInfo finalInfo(FinalPath(path));
-    const QByteArray target = QFile::encodeName(finalInfo.fileName());
-    const int folder = ::open(QFile::encodeName(finalInfo.absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray finalPath = FinalPath(path);
+    const qsizetype slash = finalPath.lastIndexOf('/');
+    const QByteArray target = finalPath.mid(slash + 1);
+    const QByteArray folderPath = slash > 0 ? finalPath.left(slash) : QByteArray("/");
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return cannotCreate(errno);
     const FdCloser folderCloser(folder);

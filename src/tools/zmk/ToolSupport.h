@@ -19,10 +19,15 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kGoOn = -1;
 
 // stdout carries only what was asked for; every message goes to stderr, prefixed "zmk: ".
+// Out and Err show a file name that is not UTF-8 readably (NativePath::Readable).
 // A failed write to stdout is remembered and makes the command fail (see FinishOutput).
 void Out(const QString& text);
 void OutBytes(const QByteArray& bytes);
 void Err(const QString& message);
+// From here on, what libraries write to stderr (Qt's runtime warnings, fontconfig's) goes nowhere,
+// and Err goes on to the real stderr: render loads the GUI stack only to draw, and its warnings
+// about a desktop session it never uses would bury the tool's own words.
+void QuietLibraries();
 // Flushes stdout. Empty when everything written reached it, otherwise the system's reason for
 // the first write that did not.
 QString FinishOutput();

@@ -598,6 +598,15 @@ void MainWindow::saveAs() {
     SaveProject(path);
 }
 
+namespace {
+
+// The system's words under the message, so that a full disk reads differently from a lost one.
+QString WithCause(const QString& text, const QString& cause) {
+    return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
+}
+
+} // namespace
+
 void MainWindow::SaveProject(const QString& path) {
     using Failure = Outcome::Failure;
     const Outcome saved = document_.Save(path);
@@ -611,12 +620,14 @@ void MainWindow::SaveProject(const QString& path) {
     // A folder's name is a file that cannot be created.
     case Failure::IsDirectory:
     case Failure::CannotCreate:
-        Messages::Tell(this, QStringLiteral("保存用ファイルのオープンに失敗しました。"),
+        Messages::Tell(this, WithCause(QStringLiteral("保存用ファイルのオープンに失敗しました。"),
+                                       saved.cause),
                        Messages::SWright());
         return;
     // A stage read without its picture cannot be written: a failed write, the old file kept.
     default:
-        Messages::Tell(this, QStringLiteral("保存に失敗しました。"), Messages::SWright());
+        Messages::Tell(this, WithCause(QStringLiteral("保存に失敗しました。"), saved.cause),
+                       Messages::SWright());
         return;
     }
 }

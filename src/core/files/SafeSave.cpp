@@ -281,21 +281,22 @@ QByteArray SafeSave::TemporaryPrefix(const QByteArray& target) {
 Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&)>& write,
                         Access access) {
     using Failure = Outcome::Failure;
+    const QString shown = NativePath::Readable(path);
     const auto writeFailed = [&](int error) {
         const QString why = error ? SystemReason(error) : QString();
         return Outcome::Failed(Failure::WriteFailed,
                                why.isEmpty()
-                                   ? QStringLiteral("writing %1 failed").arg(path)
-                                   : QStringLiteral("writing %1 failed: %2").arg(path, why),
+                                   ? QStringLiteral("writing %1 failed").arg(shown)
+                                   : QStringLiteral("writing %1 failed: %2").arg(shown, why),
                                -1, why);
     };
     const auto cannotCreate = [&](int error) {
         const QString why = SystemReason(error);
         return Outcome::Failed(Failure::CannotCreate,
-                               QStringLiteral("cannot create %1: %2").arg(path, why), -1, why);
+                               QStringLiteral("cannot create %1: %2").arg(shown, why), -1, why);
     };
     if (NativePath::IsFolder(path))
-        return Outcome::Failed(Failure::IsDirectory, QStringLiteral("%1 is a directory").arg(path));
+        return Outcome::Failed(Failure::IsDirectory, QStringLiteral("%1 is a directory").arg(shown));
 
     const QByteArray finalPath = FinalPath(path);
     const qsizetype slash = finalPath.lastIndexOf('/');
@@ -345,7 +346,7 @@ Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&
         Outcome written;
         written.reason = QStringLiteral("%1 was written but may not survive a power loss: its "
                                         "folder could not be synced: %2")
-                             .arg(path, why);
+                             .arg(shown, why);
         written.cause = why;
         return written;
     }

@@ -22,8 +22,9 @@ QString SystemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Stands between a writer and the temporary file. Small writes are held back and written in
-// large pieces; a write that the system accepts only in part (a file-size limit, a disk filling
+// Stands between a writer and the temporary file. Small writes (chunk heads, short texts) are
+// held back and written in large pieces; larger ones (pictures) go straight to the file after
+// what is held back, never copied on the way. A write that the system accepts only in part (a file-size limit, a disk filling
 // up) is tried again for the rest, so that the second attempt fails outright and the save learns
 // the system's reason.
 class SaveDevice : public QIODevice {
@@ -54,9 +55,9 @@ protected:
     qint64 readData(char*, qint64) override { return -1; }
 
     qint64 writeData(const char* data, qint64 len) override {
-        if (buffer_.size() + len > kHoldBack && !Flush())
+        if ((len >= kStraight || buffer_.size() + len > kHoldBack) && !Flush())
             return -1;
-        if (len >= kHoldBack)
+        if (len >= kStraight)
             return WriteFully(data, len) ? len : -1;
         buffer_.append(data, qsizetype(len));
         return len;
@@ -64,6 +65,7 @@ protected:
 
 private:
     static constexpr qint64 kHoldBack = 64 * 1024;
+    static constexpr qint64 kStraight = 4 * 1024;
 
     bool WriteFully(const char* data, qint64 len) {
         while (len > 0) {

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <malloc.h>
 
 namespace {
 // The picture's area, with room kept below the picture for the pointer line.
@@ -447,6 +448,19 @@ void StageWindow::hideEvent(QHideEvent* event) {
     }
     composer_.ReleaseRaster();
     ShowPointer(std::nullopt);
+    // A minimised window is hidden too, but stays visible to Qt and keeps its native window.
+    if (!event->spontaneous() && !isVisible())
+        QTimer::singleShot(0, this, &StageWindow::GiveBackNativeWindow);
+}
+
+// A closed window may not be shown again for a long time; its native window and backing store
+// (a window-sized image each) and the freed view raster go back to the system. Showing the
+// window creates them again; the window object, its history and its place stay.
+void StageWindow::GiveBackNativeWindow() {
+    if (isVisible() || !windowHandle())
+        return;
+    destroy();
+    malloc_trim(0);
 }
 
 StageTool& StageWindow::CurrentTool() {

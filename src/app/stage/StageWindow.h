@@ -130,6 +130,7 @@ private:
     // Keeps the window inside the screen's available area, with its frame; moving it only when
     // mayMove.
     void FitOnScreen(bool mayMove);
+    void GiveBackNativeWindow();
     void BuildHistoryControls();
     void ShowHistory();
     void FollowDocument();

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "ProjectFolder.h"
 #include "ToolSupport.h"
+#include "files/NativePath.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -85,7 +86,7 @@ QString SystemReason() {
 // A new file; QFile would take a write that the system accepts only in part without a reason.
 bool WriteFile(const QDir& dir, const QString& name, const QByteArray& bytes, QString& error,
                mode_t mode = 0666) {
-    const QByteArray path = QFile::encodeName(dir.filePath(name));
+    const QByteArray path = NativePath::ToBytes(dir.filePath(name));
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         error = QStringLiteral("cannot create %1: %2").arg(name, SystemReason());
@@ -194,8 +195,8 @@ QStringList FolderNames(const Project& project) {
     return names;
 }
 
-std::string NativePath(const QDir& dir, const QString& name) {
-    return QFile::encodeName(dir.filePath(name)).toStdString();
+std::string PathBytes(const QDir& dir, const QString& name) {
+    return NativePath::ToBytes(dir.filePath(name)).toStdString();
 }
 
 int Finish(const Project& project, bool withPassword) {
@@ -235,7 +236,7 @@ int RunExtract(const QStringList& args) {
         return Tool::kExitFailed;
 
     // Absolute and clean, so that "." or "out/" have a real name and parent.
-    const QFileInfo target(QDir::cleanPath(QDir::current().absoluteFilePath(dirPath)));
+    const QFileInfo target(NativePath::Absolute(dirPath));
     if (target.exists() && !target.isDir()) {
         Tool::Err(QStringLiteral("%1 exists and is not a folder").arg(dirPath));
         return Tool::kExitFailed;
@@ -246,7 +247,7 @@ int RunExtract(const QStringList& args) {
         return Tool::kExitFailed;
     }
     const QString parent = target.absolutePath();
-    if (!QFileInfo(parent).isDir()) {
+    if (!NativePath::IsFolder(parent)) {
         Tool::Err(QStringLiteral("the folder %1 does not exist").arg(parent));
         return Tool::kExitFailed;
     }
@@ -256,20 +257,20 @@ int RunExtract(const QStringList& args) {
     const bool fillExisting = target.isDir();
     const QString home = fillExisting ? target.absoluteFilePath() : parent;
     QByteArray workTemplate =
-        QFile::encodeName(QDir(home).filePath(QStringLiteral(".zmk-extract-XXXXXX")));
+        NativePath::ToBytes(QDir(home).filePath(QStringLiteral(".zmk-extract-XXXXXX")));
     if (!::mkdtemp(workTemplate.data())) {
         Tool::Err(QStringLiteral("cannot create a folder in %1: %2").arg(home, SystemReason()));
         return Tool::kExitFailed;
     }
-    const QDir work(QFile::decodeName(workTemplate));
+    const QDir work(NativePath::FromBytes(workTemplate));
     const QDir to(target.absoluteFilePath());
     const QStringList names = FolderNames(project);
     leftovers.workFolder = workTemplate.toStdString();
     leftovers.workFiles.clear();
     leftovers.targetFiles.clear();
     for (const QString& name : names) {
-        leftovers.workFiles.push_back(NativePath(work, name));
-        leftovers.targetFiles.push_back(NativePath(to, name));
+        leftovers.workFiles.push_back(PathBytes(work, name));
+        leftovers.targetFiles.push_back(PathBytes(to, name));
     }
     leftovers.moved = 0;
     LeftoverGuard guard;
@@ -300,7 +301,7 @@ int RunExtract(const QStringList& args) {
     ::umask(mask);
     ::chmod(leftovers.workFolder.c_str(), 0777 & ~mask);
     if (::rename(leftovers.workFolder.c_str(),
-                 QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+                 NativePath::ToBytes(target.absoluteFilePath()).constData()) != 0) {
         Tool::Err(QStringLiteral("cannot create %1: %2").arg(dirPath, SystemReason()));
         return Tool::kExitFailed;
     }

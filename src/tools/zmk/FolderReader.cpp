@@ -4,6 +4,7 @@
 
 #include "NewStage.h"
 #include "StagewrightError.h"
+#include "files/NativePath.h"
 #include "files/WholeFile.h"
 #include "stage/JpegPicture.h"
 #include "text/Cp932.h"
@@ -317,7 +318,7 @@ void ReadFolder(Files& files, Project& project, const QByteArray* password, QStr
 
 } // namespace
 
-DiskFolder::DiskFolder(const QString& path) : root_(QFileInfo(path).canonicalFilePath()) {}
+DiskFolder::DiskFolder(const QString& path) : root_(NativePath::Canonical(path)) {}
 
 bool DiskFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes, QString& reason) {
     if (root_.isEmpty()) {
@@ -343,7 +344,7 @@ bool DiskFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes, Q
             continue;
         }
         parts.append(part);
-        const QByteArray here = QFile::encodeName(prefix + parts.join(QLatin1Char('/')));
+        const QByteArray here = NativePath::ToBytes(prefix + parts.join(QLatin1Char('/')));
         struct stat st {};
         if (::lstat(here.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
             continue;
@@ -359,7 +360,7 @@ bool DiskFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes, Q
         }
         target.truncate(qsizetype(n));
         parts.removeLast();
-        QString to = QFile::decodeName(target);
+        QString to = NativePath::FromBytes(target);
         if (to.startsWith(QLatin1Char('/'))) {
             to = QDir::cleanPath(to);
             if (to != root_ && !to.startsWith(prefix)) {

@@ -459,7 +459,11 @@ void StageWindow::hideEvent(QHideEvent* event) {
 void StageWindow::GiveBackNativeWindow() {
     if (isVisible() || !windowHandle())
         return;
+    // Wherever the user or the window manager put it, that is where it comes back; a new native
+    // window would otherwise be placed afresh.
+    const QPoint place = pos();
     destroy();
+    move(place);
     malloc_trim(0);
 }
 

@@ -1,6 +1,7 @@
 // ReadProject of 20 stages of 1920 x 1080 with a decoding thread per core against one decoding
 // thread (wall time: the speed-up), and against plain libjpeg decoding of the same pictures on
-// one thread (CPU time of the whole process, every thread counted).
+// one thread into rasters made and kept as the reader's (CPU time of the whole process, every
+// thread counted).
 #include "JpegFixtures.h"
 #include "PlainDecode.h"
 #include "RatioReport.h"
@@ -68,6 +69,7 @@ BENCHMARK(ReadWithAllWorkers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Meas
 void ReadWithOneWorker(benchmark::State& state) { ReadWith(state, 1); }
 BENCHMARK(ReadWithOneWorker)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
 
+// Plain decoding into rasters made and kept as the reader's are.
 void PlainDecodeOf20(benchmark::State& state) {
     const Fixture& f = Shared();
     for (auto _ : state) {
@@ -77,17 +79,16 @@ void PlainDecodeOf20(benchmark::State& state) {
 }
 BENCHMARK(PlainDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
 
-// The same into rasters advised to use huge pages, as the reader's are: what is left is the cost
-// of reading itself (the JPEG bytes and masks it keeps, the threads).
-void PlainDecodeOf20IntoPictureRasters(benchmark::State& state) {
+// For information: the same into one raster, reused, whose pages are never fresh.
+void PlainDecodeOf20IntoOneRaster(benchmark::State& state) {
     const Fixture& f = Shared();
+    QImage reused(1920, 1080, QImage::Format_RGB32);
     for (auto _ : state) {
-        auto pictures =
-            BenchBaselines::PlainDecode(f.jpegs, BenchBaselines::Rasters::AsPicturesGetThem);
-        benchmark::DoNotOptimize(pictures.back().constBits());
+        BenchBaselines::PlainDecodeIntoOne(f.jpegs, reused);
+        benchmark::DoNotOptimize(reused.constBits());
     }
 }
-BENCHMARK(PlainDecodeOf20IntoPictureRasters)
+BENCHMARK(PlainDecodeOf20IntoOneRaster)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->MeasureProcessCPUTime();
@@ -95,11 +96,12 @@ BENCHMARK(PlainDecodeOf20IntoPictureRasters)
 } // namespace
 
 int main(int argc, char** argv) {
-    // Two cores would at best halve the time; 0.6 leaves room for the reading and handing over.
+    // Two cores would at best halve the time; 0.55 leaves room for reading the file and handing
+    // the pictures over. The figure needs every core idle but for this program.
     return BenchRatios::Main(
         argc, argv,
-        {{"ReadWithAllWorkers", "ReadWithOneWorker", 0.6, BenchRatios::Measure::WallTime},
+        {{"ReadWithAllWorkers", "ReadWithOneWorker", 0.55, BenchRatios::Measure::WallTime},
          {"ReadWithAllWorkers", "PlainDecodeOf20", 1.10},
          {"ReadWithAllWorkers", "ReadWithOneWorker", 0},
-         {"ReadWithAllWorkers", "PlainDecodeOf20IntoPictureRasters", 0}});
+         {"ReadWithAllWorkers", "PlainDecodeOf20IntoOneRaster", 0}});
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // The baseline of reading: plain libjpeg decoding to what a stage keeps, four bytes per pixel,
-// every picture held until the caller lets go, as a read project holds them.
+// into rasters made as the reader makes them (NewPictureRaster) and every picture held until the
+// caller lets go, as a read project holds them. Decoding into one reused raster, which never
+// pays for fresh pages, is there for information.
 #include "stage/PictureRaster.h"
 
 #include <QByteArray>
@@ -13,11 +15,6 @@
 #include <jpeglib.h>
 
 namespace BenchBaselines {
-
-enum class Rasters {
-    FromTheHeap,       // an ordinary QImage each: plain decoding
-    AsPicturesGetThem, // advised to use huge pages, as the reader's own pictures are
-};
 
 // Where a picture's rows go: the first row and the bytes from one row to the next.
 struct RowTarget {
@@ -47,17 +44,23 @@ void PlainDecodeOne(const QByteArray& jpeg, J_COLOR_SPACE space, Raster&& raster
     jpeg_destroy_decompress(&cinfo);
 }
 
-inline std::vector<QImage> PlainDecode(const std::vector<QByteArray>& jpegs,
-                                       Rasters rasters = Rasters::FromTheHeap) {
+inline std::vector<QImage> PlainDecode(const std::vector<QByteArray>& jpegs) {
     std::vector<QImage> pictures;
     for (const QByteArray& jpeg : jpegs) {
         PlainDecodeOne(jpeg, JCS_EXT_BGRX, [&](int w, int h) {
-            pictures.push_back(rasters == Rasters::FromTheHeap ? QImage(w, h, QImage::Format_RGB32)
-                                                               : NewPictureRaster(w, h));
+            pictures.push_back(NewPictureRaster(w, h));
             return RowTarget{pictures.back().bits(), size_t(pictures.back().bytesPerLine())};
         });
     }
     return pictures;
+}
+
+// Every picture into the same raster, made once by the caller and large enough for each.
+inline void PlainDecodeIntoOne(const std::vector<QByteArray>& jpegs, QImage& reused) {
+    for (const QByteArray& jpeg : jpegs)
+        PlainDecodeOne(jpeg, JCS_EXT_BGRX, [&](int, int) {
+            return RowTarget{reused.bits(), size_t(reused.bytesPerLine())};
+        });
 }
 
 } // namespace BenchBaselines

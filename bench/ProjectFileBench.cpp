@@ -1,11 +1,16 @@
-// ReadProject of a 20-stage 1280 x 960 project against plain libjpeg decoding of its 20 JPEGs,
-// and WriteProject of it into a QBuffer against one write of as many bytes into a QBuffer.
+// ReadProject of a 20-stage 1280 x 960 project against plain libjpeg decoding of its 20 JPEGs
+// into rasters made and kept as the reader's, and a save of it (WriteProject through SafeSave)
+// against a save of the file's bytes in one write. The saves go to a memory file system where
+// there is one, so that the disk's syncing, the same on both sides, hides nothing.
 #include "JpegFixtures.h"
 #include "PlainDecode.h"
 #include "RatioReport.h"
+#include "files/SafeSave.h"
 #include "projectfile/ProjectFile.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -90,26 +95,49 @@ void PlainLibjpegDecodeOf20(benchmark::State& state) {
 }
 BENCHMARK(PlainLibjpegDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
 
-void WriteInto(benchmark::State& state, Fixture& f) {
+// For information: the same into one raster, reused, whose pages are never fresh.
+void PlainLibjpegDecodeOf20IntoOneRaster(benchmark::State& state) {
+    Fixture& f = Shared();
+    QImage reused(1280, 960, QImage::Format_RGB32);
     for (auto _ : state) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        if (!WriteProject(out, f.project))
-            state.SkipWithError("write failed");
-        benchmark::DoNotOptimize(out.data().constData());
+        BenchBaselines::PlainDecodeIntoOne(f.jpegs, reused);
+        benchmark::DoNotOptimize(reused.constBits());
+    }
+}
+BENCHMARK(PlainLibjpegDecodeOf20IntoOneRaster)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->MeasureProcessCPUTime();
+
+// Where the saves go: a folder in /dev/shm when the machine has it.
+QString SaveTarget() {
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/bench-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/bench-XXXXXX"));
+    return dir.filePath(QStringLiteral("saved.zmk"));
+}
+
+void Save(benchmark::State& state, const Project& project) {
+    if (!SafeSave::Write(SaveTarget(),
+                         [&](QIODevice& device) { return WriteProject(device, project).has_value(); }))
+        state.SkipWithError("save failed");
+}
+
+void SaveInto(benchmark::State& state, Fixture& f) {
+    for (auto _ : state)
+        Save(state, f.project);
+}
+
+void SaveInOneWrite(benchmark::State& state, Fixture& f) {
+    for (auto _ : state) {
+        if (!SafeSave::Write(SaveTarget(), [&](QIODevice& device) {
+                return device.write(f.file.constData(), f.file.size()) == f.file.size();
+            }))
+            state.SkipWithError("save failed");
     }
 }
 
-void OneWriteInto(benchmark::State& state, Fixture& f) {
-    for (auto _ : state) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        out.write(f.file.constData(), f.file.size());
-        benchmark::DoNotOptimize(out.data().constData());
-    }
-}
-
-void WriteProjectOf20Stages(benchmark::State& state) { WriteInto(state, Shared()); }
+void WriteProjectOf20Stages(benchmark::State& state) { SaveInto(state, Shared()); }
 
 // The first save after every mask was edited: each mosaic block is found and encoded afresh
 // (repeated saves reuse the block a mask keeps until it changes).
@@ -120,23 +148,19 @@ void WriteProjectAfterMaskEdits(benchmark::State& state) {
         for (auto& stage : f.project.Stages)
             stage->SetMosaicBit(0, 0, false);
         state.ResumeTiming();
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        if (!WriteProject(out, f.project))
-            state.SkipWithError("write failed");
-        benchmark::DoNotOptimize(out.data().constData());
+        Save(state, f.project);
     }
 }
 BENCHMARK(WriteProjectAfterMaskEdits)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(WriteProjectOf20Stages)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-void OneWriteOfAsManyBytes(benchmark::State& state) { OneWriteInto(state, Shared()); }
+void OneWriteOfAsManyBytes(benchmark::State& state) { SaveInOneWrite(state, Shared()); }
 BENCHMARK(OneWriteOfAsManyBytes)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-void WriteProjectLargeMosaics(benchmark::State& state) { WriteInto(state, SharedLarge()); }
+void WriteProjectLargeMosaics(benchmark::State& state) { SaveInto(state, SharedLarge()); }
 BENCHMARK(WriteProjectLargeMosaics)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-void OneWriteOfAsManyBytesLarge(benchmark::State& state) { OneWriteInto(state, SharedLarge()); }
+void OneWriteOfAsManyBytesLarge(benchmark::State& state) { SaveInOneWrite(state, SharedLarge()); }
 BENCHMARK(OneWriteOfAsManyBytesLarge)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 } // namespace
@@ -144,9 +168,9 @@ BENCHMARK(OneWriteOfAsManyBytesLarge)->Unit(benchmark::kMicrosecond)->MinTime(1.
 int main(int argc, char** argv) {
     return BenchRatios::Main(argc, argv,
                              {{"ReadProjectOf20Stages", "PlainLibjpegDecodeOf20", 1.10},
-                              {"WriteProjectOf20Stages", "OneWriteOfAsManyBytes", 1.3},
-                              // For information: the same when every mask changed since.
-                              {"WriteProjectAfterMaskEdits", "OneWriteOfAsManyBytes", 2.0},
-                              // For information: twice as much mosaic as picture per stage.
-                              {"WriteProjectLargeMosaics", "OneWriteOfAsManyBytesLarge", 1.3}});
+                              {"ReadProjectOf20Stages", "PlainLibjpegDecodeOf20IntoOneRaster", 0},
+                              {"WriteProjectOf20Stages", "OneWriteOfAsManyBytes", 1.10},
+                              {"WriteProjectAfterMaskEdits", "OneWriteOfAsManyBytes", 1.5},
+                              // Twice as much mosaic as picture per stage.
+                              {"WriteProjectLargeMosaics", "OneWriteOfAsManyBytesLarge", 1.2}});
 }

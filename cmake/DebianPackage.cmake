@@ -21,8 +21,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 # Their triggers register the MIME type, the desktop entry and the icon; qt6-wayland lets the
-# editor run on a Wayland desktop without XWayland.
+# editor run on a Wayland desktop without XWayland; Qt's image formats plugins let zmk render
+# write .webp.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "shared-mime-info, desktop-file-utils, hicolor-icon-theme, qt6-wayland")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xdg-utils")
+    "shared-mime-info, desktop-file-utils, hicolor-icon-theme, qt6-wayland, qt6-image-formats-plugins")
+# bash-completion loads the completions of both programs.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xdg-utils, bash-completion")
 include(CPack)

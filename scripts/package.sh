@@ -36,6 +36,8 @@ expected=(
   /usr/share/man/man1/zmk.1.gz
   /usr/share/doc/stagewright/copyright
   /usr/share/doc/stagewright/changelog.gz
+  /usr/share/bash-completion/completions/zmk
+  /usr/share/bash-completion/completions/stagewright
 )
 for f in "${expected[@]}"; do
   check "holds $f" grep -qx -- "$f" <<<"$contents"
@@ -49,7 +51,7 @@ for p in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo fonts-ipafont-got
   check "depends on $p" grep -qE "(^|, )$p( |,|$)" <<<"$depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for p in shared-mime-info qt6-wayland; do
+for p in shared-mime-info qt6-wayland qt6-image-formats-plugins; do
   check "recommends $p" grep -qE "(^|, )$p( |,|$)" <<<"$recommends"
 done
 

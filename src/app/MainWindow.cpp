@@ -12,6 +12,7 @@
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/StageWindow.h"
 #include "files/NameOrder.h"
+#include "files/NativePath.h"
 #include "files/WholeFile.h"
 #include "recovery/AbandonedCopy.h"
 #include "recovery/RecoveryCopy.h"
@@ -47,7 +48,8 @@ QString DraggedProject(const QMimeData* data) {
 // The caption for a file. Qt takes "[*]" in a title for the modified mark; doubled, it shows as
 // written.
 QString FileTitle(const QString& path) {
-    return QFileInfo(path).fileName().replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return NativePath::Readable(QFileInfo(path).fileName())
+        .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 } // namespace
 
@@ -108,10 +110,12 @@ MainWindow::MainWindow(QWidget* parent)
     connect(stageList_, &StageListView::DeleteRequested, this,
             [this] { RunCommand(this, [this] { deleteSelectedStage(); }); });
     // After the drop has ended: the file manager waits for it, and adding may ask the user.
-    connect(stageList_, &StageListView::PicturesDropped, this,
-            [this](const QStringList& paths, int position) {
-                RunCommand(this, [&] { AddStagesFromFiles(paths, position); });
-            }, Qt::QueuedConnection);
+    connect(
+        stageList_, &StageListView::PicturesDropped, this,
+        [this](const QStringList& paths, const QStringList& others, int position) {
+            RunCommand(this, [&] { AddStagesFromFiles(paths, position, others); });
+        },
+        Qt::QueuedConnection);
     setAcceptDrops(true);
 
     addStageButton_ = MakeButton(QStringLiteral("ステージの追加"), 0, &MainWindow::addStage);
@@ -270,8 +274,9 @@ bool MainWindow::AddStageFromFile(const QString& path, int position) {
     }
 }
 
-bool MainWindow::AddStagesFromFiles(QStringList paths, int position) {
-    if (paths.size() == 1)
+bool MainWindow::AddStagesFromFiles(QStringList paths, int position,
+                                    const QStringList& notPictures) {
+    if (paths.size() == 1 && notPictures.isEmpty())
         return AddStageFromFile(paths.constFirst(), position);
     NameOrder::Sort(paths);
     std::vector<QByteArray> pictures;
@@ -280,6 +285,8 @@ bool MainWindow::AddStagesFromFiles(QStringList paths, int position) {
     const auto refuse = [&](const QString& path, const QString& why) {
         refused.emplace_back(path, why);
     };
+    for (const QString& path : notPictures)
+        refuse(path, Messages::NotJpegText());
     for (const QString& path : paths) {
         QByteArray bytes;
         const Outcome::Failure failure = WholeFile::Read(path, bytes).failure;
@@ -313,10 +320,11 @@ bool MainWindow::AddStagesFromFiles(QStringList paths, int position) {
                   [](const auto& a, const auto& b) { return NameOrder::Before(a.first, b.first); });
         QString text = QStringLiteral("次のファイルは追加できませんでした。\n");
         for (const auto& [path, why] : refused)
-            text += QStringLiteral("\n%1: %2").arg(QFileInfo(path).fileName(), why);
+            text += QStringLiteral("\n%1: %2")
+                        .arg(NativePath::Readable(QFileInfo(path).fileName()), why);
         Messages::Tell(this, text, Messages::Stagewright());
     }
-    return refused.size() < size_t(paths.size());
+    return refused.size() < size_t(paths.size() + notPictures.size());
 }
 
 void MainWindow::DeleteStage(int position) {
@@ -356,7 +364,7 @@ void MainWindow::OfferRecovery() {
     for (AbandonedCopy& copy : copies) {
         const QString name = copy.OriginalPath().isEmpty()
                                  ? kUntitled
-                                 : QFileInfo(copy.OriginalPath()).fileName();
+                                 : NativePath::Readable(QFileInfo(copy.OriginalPath()).fileName());
         const QString text =
             QStringLiteral("前回保存されなかった作業があります。復元しますか？\n\n%1\n%2")
                 .arg(name, copy.WrittenAt().toLocalTime().toString(
@@ -550,7 +558,8 @@ void MainWindow::ShowOpenFailure(const Outcome& opened, const QString& path) {
     case Failure::None:
         return;
     case Failure::CannotOpen:
-        ShowStandardError(this, QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg(path));
+        ShowStandardError(this,
+                          QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg(NativePath::Readable(path)));
         return;
     case Failure::Refused:
         Messages::Tell(this, QStringLiteral("このファイルは読めません。"), Messages::SWright());
@@ -598,20 +607,36 @@ void MainWindow::saveAs() {
     SaveProject(path);
 }
 
+namespace {
+
+// The system's words under the message, so that a full disk reads differently from a lost one.
+QString WithCause(const QString& text, const QString& cause) {
+    return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
+}
+
+} // namespace
+
 void MainWindow::SaveProject(const QString& path) {
     using Failure = Outcome::Failure;
-    switch (document_.Save(path).failure) {
+    const Outcome saved = document_.Save(path);
+    switch (saved.failure) {
     case Failure::None:
+        // The file is in place and the project counts as saved; only its durability is in doubt.
+        if (!saved.reason.isEmpty())
+            Messages::Tell(this, Messages::SavedButMayBeLostText(saved.cause),
+                           Messages::SWright());
         return;
     // A folder's name is a file that cannot be created.
     case Failure::IsDirectory:
     case Failure::CannotCreate:
-        Messages::Tell(this, QStringLiteral("保存用ファイルのオープンに失敗しました。"),
+        Messages::Tell(this, WithCause(QStringLiteral("保存用ファイルのオープンに失敗しました。"),
+                                       saved.cause),
                        Messages::SWright());
         return;
     // A stage read without its picture cannot be written: a failed write, the old file kept.
     default:
-        Messages::Tell(this, QStringLiteral("保存に失敗しました。"), Messages::SWright());
+        Messages::Tell(this, WithCause(QStringLiteral("保存に失敗しました。"), saved.cause),
+                       Messages::SWright());
         return;
     }
 }

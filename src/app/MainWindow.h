@@ -63,9 +63,10 @@ public:
     void ClearProject();
     bool AddStageFromFile(const QString& path, int position);
     // Pictures chosen or dropped together, in the order of their names, as one step; each is
-    // checked as one picture is, and the ones refused are named together in one message. False
-    // when none was added.
-    bool AddStagesFromFiles(QStringList paths, int position);
+    // checked as one picture is, and the ones refused are named together in one message, with
+    // the files dropped beside them that are no JPEG by name (notPictures). False when none was
+    // added.
+    bool AddStagesFromFiles(QStringList paths, int position, const QStringList& notPictures = {});
     void DeleteStage(int position);
     void MoveStage(int from, int to);
     void OpenProject(const QString& path);

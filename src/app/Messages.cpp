@@ -36,6 +36,12 @@ QString NotJpegText() {
     return QStringLiteral("JPEGファイルではありません。");
 }
 
+QString SavedButMayBeLostText(const QString& cause) {
+    return QStringLiteral("保存しましたが、フォルダーの内容をディスクに書き込めなかったため、"
+                          "停電などで失われるおそれがあります。\n(%1)")
+        .arg(cause);
+}
+
 QString WrongSizeText() {
     return QStringLiteral("画像のサイズが異なります。");
 }

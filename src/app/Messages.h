@@ -25,6 +25,9 @@ QString PictureReadProblem(Outcome::Failure failure);
 // size.
 QString NotJpegText();
 QString WrongSizeText();
+// A saved file whose folder could not be synced: it is complete and in place, but a power loss
+// may take it back; cause is the system's reason.
+QString SavedButMayBeLostText(const QString& cause);
 // There is no memory for a picture's raster.
 void TellNoMemory(QWidget* owner);
 // The bytes of a picture file are not a JPEG picture.

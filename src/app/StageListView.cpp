@@ -82,15 +82,18 @@ void StageListView::startDrag(Qt::DropActions) {
     drag.exec(Qt::MoveAction, Qt::MoveAction);
 }
 
-QStringList StageListView::DraggedPictures(const QMimeData* data) {
+QStringList StageListView::DraggedPictures(const QMimeData* data, QStringList* others) {
     QStringList paths;
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
         const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
-        if (url.isLocalFile() &&
-            (suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg")))
+        if (suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg"))
             paths << url.toLocalFile();
+        else if (others)
+            *others << url.toLocalFile();
     }
     return paths;
 }
@@ -165,12 +168,14 @@ void StageListView::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void StageListView::dropEvent(QDropEvent* event) {
     ShowIndicator({});
-    const QStringList pictures = DraggedPictures(event->mimeData());
+    QStringList others;
+    const QStringList pictures = DraggedPictures(event->mimeData(), &others);
     if (model() && !IsOwnDrag(event->mimeData()) && !pictures.isEmpty()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
         const int at = InsertionAt(event->position().toPoint());
-        emit PicturesDropped(pictures, at < model()->rowCount() ? at : -1);
+        // The others are named with the pictures that are refused, not dropped silently.
+        emit PicturesDropped(pictures, others, at < model()->rowCount() ? at : -1);
         return;
     }
     if (!IsOwnDrag(event->mimeData())) {

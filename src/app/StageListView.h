@@ -24,8 +24,9 @@ signals:
     // Enter and Delete on the list.
     void OpenRequested();
     void DeleteRequested();
-    // Files dropped from outside, to go before position (-1: after the last stage).
-    void PicturesDropped(const QStringList& paths, int position);
+    // Files dropped from outside, to go before position (-1: after the last stage): the JPEG
+    // files by name, and the other files dropped with them, which cannot join.
+    void PicturesDropped(const QStringList& paths, const QStringList& others, int position);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -41,8 +42,9 @@ protected:
 
 private:
     bool IsOwnDrag(const QMimeData* data) const;
-    // The JPEG files among what a drag from outside carries.
-    static QStringList DraggedPictures(const QMimeData* data);
+    // The JPEG files among what a drag from outside carries, and with others the rest of its
+    // local files.
+    static QStringList DraggedPictures(const QMimeData* data, QStringList* others = nullptr);
     // Where files dropped at point go: before the item under it when in its upper half, after
     // it otherwise, after the last one below the items.
     int InsertionAt(QPoint point) const;

@@ -1,8 +1,8 @@
 #include "app/StartArguments.h"
+#include "files/NativePath.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 const QStringList kHelpOrVersion = {QStringLiteral("-h"), QStringLiteral("--help"),
@@ -99,6 +99,6 @@ StartArguments ParseStartArguments(const QStringList& arguments) {
         return result;
     }
     if (!files.isEmpty() && !files.first().isEmpty())
-        result.file = QFileInfo(files.first()).absoluteFilePath();
+        result.file = NativePath::Absolute(files.first());
     return result;
 }

@@ -198,7 +198,6 @@ TEST_F(AddAndDropTest, DroppedPicturesJoinWhereTheLineShowsAsOneStep) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
         const std::unique_ptr<QMimeData> data =
             Files({Jpeg(QStringLiteral("p2.jpg"), 64, 48, Qt::yellow),
-                   WriteFile(QStringLiteral("notes.txt"), "not dropped"),
                    Jpeg(QStringLiteral("P1.JPEG"), 64, 48, Qt::blue)});
         const QPoint at = c.at(mainWindow);
 
@@ -236,6 +235,54 @@ TEST_F(AddAndDropTest, DroppedPicturesFollowTheRulesOfAdd) {
     EXPECT_FALSE(Drag(ListPort(mainWindow), ItemRect(mainWindow, 0).center(), text.get(), false));
     EXPECT_TRUE(mainWindow.stageList()->DropIndicator().isNull());
     EXPECT_EQ(mainWindow.project().Stages.size(), 1u);
+}
+
+TEST_F(AddAndDropTest, FilesDroppedWithPicturesAreNamedWithTheRefusedOnes) {
+    struct Case {
+        const char* name;
+        QStringList dropped; // made in the test's folder; .jpg ones are pictures of the stage size
+        QStringList told;    // the lines after the first two, empty when nothing is told
+        size_t added;
+    };
+    const Case cases[] = {
+        {"one picture and a text",
+         {QStringLiteral("p.jpg"), QStringLiteral("notes.txt")},
+         {QStringLiteral("notes.txt: JPEGファイルではありません。")},
+         1},
+        {"a picture of the wrong size among others, by name",
+         {QStringLiteral("z.png"), QStringLiteral("q.jpg"), QStringLiteral("wrong.jpg"),
+          QStringLiteral("a.zmk")},
+         {QStringLiteral("a.zmk: JPEGファイルではありません。"),
+          QStringLiteral("wrong.jpg: 画像のサイズが異なります。"),
+          QStringLiteral("z.png: JPEGファイルではありません。")},
+         1},
+        {"pictures alone", {QStringLiteral("p.jpg"), QStringLiteral("q.jpg")}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow mainWindow;
+        AddStages(mainWindow, {Qt::red});
+        mainWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+        dialogs->shown.clear();
+        QStringList paths;
+        for (const QString& name : c.dropped)
+            paths << (name == QStringLiteral("wrong.jpg")     ? Jpeg(name, 48, 64)
+                      : name.endsWith(QStringLiteral(".jpg")) ? Jpeg(name, 64, 48, Qt::blue)
+                                                              : WriteFile(name, "not a picture"));
+        const std::unique_ptr<QMimeData> data = Files(paths);
+        ASSERT_TRUE(Drag(ListPort(mainWindow), ItemRect(mainWindow, 0).center(), data.get()));
+        EXPECT_EQ(mainWindow.project().Stages.size(), 1 + c.added);
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(dialogs->shown.empty());
+            continue;
+        }
+        ASSERT_EQ(dialogs->shown.size(), 1u) << "one message for every refusal";
+        EXPECT_EQ(dialogs->shown[0].caption, QStringLiteral("Stagewright"));
+        EXPECT_EQ(dialogs->shown[0].text,
+                  QStringLiteral("次のファイルは追加できませんでした。\n\n") +
+                      c.told.join(QLatin1Char('\n')));
+    }
 }
 
 TEST_F(AddAndDropTest, TheListShowsWhereItsOwnDragLands) {

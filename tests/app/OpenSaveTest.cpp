@@ -25,7 +25,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QWindow>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -295,7 +297,8 @@ TEST_F(OpenSaveTest, ASaveFileThatCannotBeCreatedIsReportedAfterTheNameChanged) 
     const QString path = dir.filePath(QStringLiteral("no/such/dir/x.zmk"));
     SaveAs(mainWindow, path);
     ASSERT_EQ(dialogs->shown.size(), 2u);
-    EXPECT_EQ(Last().text, QStringLiteral("保存用ファイルのオープンに失敗しました。"));
+    EXPECT_EQ(Last().text, QStringLiteral("保存用ファイルのオープンに失敗しました。\n") +
+                               QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_EQ(Last().caption, QStringLiteral("SWright"));
     EXPECT_EQ(Last().owner, &mainWindow);
     EXPECT_EQ(mainWindow.currentFile(), path);
@@ -343,7 +346,8 @@ TEST_F(OpenSaveTest, ADiskThatFillsUpPartWayLeavesThePreviousFileAsItWas) {
     }
 
     ASSERT_EQ(dialogs->shown.size(), 2u);
-    EXPECT_EQ(Last().text, QStringLiteral("保存に失敗しました。"));
+    EXPECT_EQ(Last().text, QStringLiteral("保存に失敗しました。\n") +
+                               QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(ReadAll(path), old);
     EXPECT_EQ(mainWindow.currentFile(), path);
 }

@@ -39,7 +39,7 @@ TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
         {w.adultCheck(), "X指定", QRect(8, 104, 57, 25)},
         {w.readPictureButton(), "イメージの読み込み", QRect(72, 96, 105, 17)},
         {w.clearPictureButton(), "イメージのクリア", QRect(72, 120, 105, 17)},
-        {w.aboutTextLabel(), "このファイルについてで表示するテキスト", QRect(8, 144, 164, 24)},
+        {w.aboutTextLabel(), "このファイルについてで表示するテキスト", QRect(8, 142, 164, 26)},
         {w.aboutTextEdit(), nullptr, QRect(8, 168, 169, 137)},
         {w.urlLabel(), "URL", QRect(8, 312, 22, 12)},
         {w.urlEdit(), nullptr, QRect(8, 328, 169, 20)},

@@ -129,6 +129,20 @@ TEST_F(StagePointer, TheOutlineGoesWithThePointerOrTheMode) {
     const QImage row = Painted(QRect(box.left(), box.center().y(), 4, 1));
     EXPECT_EQ(At(row, 0, 0), 0x000000u);
     EXPECT_EQ(At(row, 1, 0), 0xFFFFFFu);
+    // None of that outline is in view, and the pointer is hidden: marks show where the pen is,
+    // leaving the pixel aimed at clear. A pen in view needs none.
+    const auto around = [&] {
+        return Painted(QRect(View()->PenOutlineBox().center() - QPoint(12, 12), QSize(25, 25)));
+    };
+    const QImage marked = around();
+    EXPECT_EQ(At(marked, 12, 12), 0xFFFFFFu);
+    for (const QPoint tick : {QPoint(17, 12), QPoint(7, 12), QPoint(12, 17), QPoint(12, 7)})
+        EXPECT_EQ(At(marked, tick.x(), tick.y()), 0x000000u) << tick.x() << "," << tick.y();
+    form->ZoomTo({1, 1});
+    View()->SetPenOutline(QPoint(100, 75), 10);
+    const QImage plain = around();
+    for (const QPoint tick : {QPoint(17, 12), QPoint(7, 12), QPoint(12, 17), QPoint(12, 7)})
+        EXPECT_EQ(At(plain, tick.x(), tick.y()), 0xFFFFFFu) << tick.x() << "," << tick.y();
 }
 
 TEST_F(StagePointer, TheLineShowsThePixelUnderThePointerAndTheRectangleBeingDrawn) {

@@ -139,6 +139,32 @@ TEST_F(StageWindow, ShowsThePictureAtOneToOneOnShow) {
     EXPECT_EQ(Shown(0, 0), Picture(0, 0));
 }
 
+// A closed window gives back its native window and backing store once the event loop runs;
+// shown again it has them anew, in the same place, with its picture and its history.
+TEST_F(StageWindow, ClosedWindowGivesBackItsNativeWindowAndComesBackWhole) {
+    Open(64, 48, QColor(10, 200, 30));
+    ChooseMode(2);
+    form->move(40, 30);
+    QCoreApplication::processEvents();
+    const QPoint place = form->pos();
+    Press(Qt::LeftButton, 20, 20);
+    Release(Qt::LeftButton, 20, 20);
+    ASSERT_TRUE(stage->Mask().Bit(20, 20));
+
+    form->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->windowHandle(), nullptr);
+    EXPECT_EQ(form->backingStore(), nullptr);
+
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    EXPECT_EQ(form->pos(), place);
+    const QImage painted = View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(painted.pixel(5, 5) & 0xFFFFFF, Picture(5, 5));
+    form->Undo();
+    EXPECT_FALSE(stage->Mask().Bit(20, 20));
+}
+
 // Each switch either recomposes the whole view or leaves it untouched.
 TEST_F(StageWindow, ModeAndMosaicOnlySwitchesRedrawExactlyWhenTheOverlayChanges) {
     struct Case {

@@ -1,14 +1,23 @@
+#include "app/StartArguments.h"
 #include "AppFixture.h"
 #include "ZmkBuilder.h"
 #include "app/AppSetup.h"
 #include "app/MainWindow.h"
 #include "app/ProgressWindow.h"
-#include "app/StartArguments.h"
+#include "files/NativePath.h"
+#include "files/WholeFile.h"
+#include "projectfile/ProjectFile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QIcon>
 #include <QProgressBar>
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +148,92 @@ TEST_F(StartWithFile, AFileThatCannotBeReadLeavesAnEmptyUntitledProject) {
         EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
         EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Names in Shift_JIS, as archives made on Windows leave them: "ステージ.zmk" and "無い.zmk".
+const QByteArray kStageName("\x83X\x83"
+                            "e\x81[\x83W.zmk");
+const QByteArray kMissingName("\x96\xb3\x82\xa2.zmk");
+
+void WriteBytes(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
+
+QByteArrayList Entries(const QByteArray& folder) {
+    QByteArrayList names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+TEST(StartArguments, AFileNameIsKeptByItsBytes) {
+    const QByteArray cwd = QFile::encodeName(QDir::currentPath());
+    const struct {
+        QByteArray argument;
+        QByteArray file;
+    } cases[] = {
+        {"/tmp/" + kStageName, "/tmp/" + kStageName},
+        {"sub/" + kStageName, cwd + "/sub/" + kStageName},
+        {"caf\xe9.zmk", cwd + "/caf\xe9.zmk"},
+    };
+    for (const auto& c : cases) {
+        const char* argv[] = {"stagewright", c.argument.constData(), nullptr};
+        const StartArguments start = ParseStartArguments(NativePath::Arguments(2, argv));
+        EXPECT_EQ(start.exitStatus, StartArguments::kStart);
+        EXPECT_EQ(NativePath::ToBytes(start.file), c.file) << c.argument.toStdString();
+    }
+}
+
+TEST_F(StartWithFile, ANameThatIsNotUtf8OpensShowsReadablyAndSavesBackToItsBytes) {
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray path = folder + '/' + kStageName;
+    WriteBytes(path, Fixtures::ZmkBuilder()
+                         .Headers(2)
+                         .StagePicture(1, Fixtures::MakeJpeg(64, 48, Qt::red))
+                         .StagePicture(2, Fixtures::MakeJpeg(64, 48, Qt::blue))
+                         .End()
+                         .Bytes());
+    const char* argv[] = {"stagewright", path.constData(), nullptr};
+    const StartArguments start = ParseStartArguments(NativePath::Arguments(2, argv));
+    {
+        MainWindow mainWindow;
+        Start(mainWindow, start.file);
+        EXPECT_TRUE(dialogs->shown.empty());
+        ASSERT_EQ(mainWindow.project().Stages.size(), 2u);
+        EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("ステージ.zmk"));
+        // Save writes to the name it opened, not to one Qt would make of it.
+        WriteBytes(path, "no longer a project");
+        mainWindow.save();
+        EXPECT_TRUE(dialogs->shown.empty());
+        EXPECT_EQ(Entries(folder), QByteArrayList{kStageName});
+        Project reread;
+        QByteArray bytes;
+        ASSERT_TRUE(WholeFile::Read(NativePath::FromBytes(path), bytes));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(ReadProject(buffer, reread));
+        EXPECT_EQ(reread.Stages.size(), 2u);
+    }
+    ::unlink(path.constData());
+
+    // A name that cannot be opened is told as a person can read it.
+    const char* missing[] = {"stagewright", kMissingName.constData(), nullptr};
+    MainWindow mainWindow;
+    Start(mainWindow, ParseStartArguments(NativePath::Arguments(2, missing)).file);
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].text,
+              QStringLiteral("ﾌｧｲﾙ %1/無い.zmk は開けません.").arg(QDir::currentPath()));
 }
 
 } // namespace

@@ -147,7 +147,8 @@ TEST_F(UnsavedChanges, ASaveThatDoesNotHappenKeepsTheProject) {
     dialogs->files = {dir.filePath(QStringLiteral("no/such/folder/x.zmk"))};
     mainWindow.close();
     EXPECT_TRUE(mainWindow.isVisible());
-    EXPECT_EQ(dialogs->shown.back().text, QStringLiteral("保存用ファイルのオープンに失敗しました。"));
+    EXPECT_TRUE(dialogs->shown.back().text.startsWith(
+        QStringLiteral("保存用ファイルのオープンに失敗しました。\n")));
     EXPECT_TRUE(mainWindow.document().IsModified());
 }
 

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -191,6 +193,26 @@ TEST_F(RecoveryCopyTest, ANormalEndRemovesTheCopyItsPathAndTheLock) {
         }
         EXPECT_EQ(Entries(), QStringList());
     }
+}
+
+// An editor killed between naming its copy's temporary file and the rename leaves that file; no
+// later save has the same name, so the next editor takes it away once that process is gone.
+TEST_F(RecoveryCopyTest, AStartTakesAwayWhatAKilledEditorsSaveLeftBehind) {
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const QString leftover = QStringLiteral(".0b1c.zmk.stagewright-%1-aB3xYz").arg(ended);
+    const QString running = QStringLiteral(".0b1c.zmk.stagewright-%1-aB3xYz").arg(::getpid());
+    for (const QString& name : {leftover, running}) {
+        QFile f(QDir(Folder()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const RecoveryCopy copy(Folder(), {});
+    ASSERT_TRUE(copy.Ready());
+    EXPECT_FALSE(QFileInfo::exists(QDir(Folder()).filePath(leftover)));
+    EXPECT_TRUE(QFileInfo::exists(QDir(Folder()).filePath(running)));
 }
 
 TEST_F(RecoveryCopyTest, WhatCannotBeWrittenIsToldAndLeavesNoCopy) {

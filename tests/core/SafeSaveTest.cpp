@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct FolderSyncRecord {
     QString file;
     QByteArray fileAtSync;
     int folderSyncs = 0;
+    int failWith = 0;
 };
 FolderSyncRecord syncRecord;
 
@@ -46,6 +48,10 @@ extern "C" int fsync(int fd) {
         st.st_dev == syncRecord.device && st.st_ino == syncRecord.inode) {
         ++syncRecord.folderSyncs;
         syncRecord.fileAtSync = ReadAll(syncRecord.file);
+        if (syncRecord.failWith) {
+            errno = syncRecord.failWith;
+            return -1;
+        }
     }
     return int(::syscall(SYS_fsync, fd));
 }
@@ -131,7 +137,7 @@ TEST(SafeSave, SyncsTheFolderOnceTheNewFileIsInPlace) {
 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(QStringLiteral("real"))).constData(), &st), 0);
-    syncRecord = {true, st.st_dev, st.st_ino, real, {}, 0};
+    syncRecord = {true, st.st_dev, st.st_ino, real, {}, 0, 0};
     const Outcome result = SafeSave::Write(link, WriteAll("new"));
     syncRecord.watching = false;
 
@@ -139,6 +145,69 @@ TEST(SafeSave, SyncsTheFolderOnceTheNewFileIsInPlace) {
     EXPECT_GE(syncRecord.folderSyncs, 1);
     EXPECT_EQ(syncRecord.fileAtSync, QByteArray("new"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// The rename is done by then: the save succeeded, only the file's survival of a power loss is in
+// doubt, and the warning says so with the system's reason.
+TEST(SafeSave, AFailedFolderSyncKeepsTheNewFileAndWarns) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.bin"));
+    ASSERT_TRUE(SafeSave::Write(path, WriteAll("old")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path()).constData(), &st), 0);
+    syncRecord = {true, st.st_dev, st.st_ino, path, {}, 0, EIO};
+    const Outcome result = SafeSave::Write(path, WriteAll("new"));
+    syncRecord = {};
+
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.cause, QStringLiteral("Input/output error"));
+    EXPECT_EQ(result.reason, QStringLiteral("%1 was written but may not survive a power loss: "
+                                             "its folder could not be synced: Input/output error")
+                                  .arg(path));
+    EXPECT_EQ(ReadAll(path), QByteArray("new"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("f.bin")});
+}
+
+// A process that has ended, so its id names no process (until the system hands it out again).
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A temporary file is left only when a save is killed between naming it and the rename; the
+// next save of the same target takes away those of ended processes, and nothing else.
+TEST(SafeSave, RemovesTheTemporaryFilesOfEndedSavesOfTheSameTarget) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.zmk"));
+    const QByteArray ended = QByteArray::number(EndedProcess());
+    const QByteArray alive = QByteArray::number(::getpid());
+    const QByteArray prefix = SafeSave::TemporaryPrefix("f.zmk");
+    ASSERT_EQ(prefix, QByteArray(".f.zmk.stagewright-"));
+    const struct {
+        QByteArray name;
+        bool removed;
+    } cases[] = {
+        {prefix + ended + "-aB3xYz", true},
+        {prefix + alive + "-aB3xYz", false},
+        {".other.zmk.stagewright-" + ended + "-aB3xYz", false},
+        {prefix + "notapid-aB3xYz", false},
+        {prefix + ended + "-aB3xYz7", false},
+        {"f.zmk.stagewright-" + ended + "-aB3xYz", false},
+    };
+    for (const auto& c : cases) {
+        QFile f(dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.name);
+    }
+    ASSERT_TRUE(SafeSave::Write(path, WriteAll("new")));
+    for (const auto& c : cases)
+        EXPECT_NE(QFileInfo::exists(dir.filePath(QString::fromLatin1(c.name))), c.removed)
+            << c.name.toStdString();
+    EXPECT_EQ(ReadAll(path), QByteArray("new"));
 }
 
 // Mode bits of a path, or of the files this process holds open in folder (the temporary file of

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,50 @@ TEST(DesktopFiles, ManPagesCoverEveryCommandAndOption) {
     for (const QString& option : options(help.out))
         EXPECT_TRUE(editorPage.contains(option)) << option.toStdString();
     EXPECT_TRUE(editorPage.contains(QStringLiteral(".SH EXIT STATUS")));
+}
+
+// man in the C locale has no Japanese to show: the pages keep every word readable there (in
+// Latin letters) as well as in UTF-8, and neither way loses a character or warns.
+TEST(DesktopFiles, ManPagesReadInTheCLocaleAndInUtf8) {
+    if (QStandardPaths::findExecutable(QStringLiteral("man")).isEmpty())
+        GTEST_SKIP() << "man is not installed (scripts/deps.txt installs man-db)";
+    const struct {
+        const char* page;
+        QString ascii;
+        QString japanese;
+    } pages[] = {
+        {"stagewright.1", QStringLiteral("(Gu-Choki Koubou)"), QStringLiteral("(グーチョキ工房)")},
+        {"zmk.1", QStringLiteral("\"mozaiku dake hyouji\""),
+         QStringLiteral("\"モザイクだけ表示\"")},
+    };
+    for (const auto& p : pages) {
+        for (const char* locale : {"C", "C.UTF-8"}) {
+            const std::string what = std::string(p.page) + " in " + locale;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("LANG"));
+            env.remove(QStringLiteral("LANGUAGE"));
+            env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+            env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+            env.insert(QStringLiteral("MANPAGER"), QStringLiteral("cat"));
+            const Ran r = Execute(
+                QStringLiteral("man"),
+                {QStringLiteral("--warnings"), QStringLiteral("-l"),
+                 QStringLiteral(STAGEWRIGHT_DATA_BINARY_DIR "/man/") + QString::fromLatin1(p.page)},
+                env);
+            EXPECT_EQ(r.exitCode, 0) << what;
+            EXPECT_EQ(r.err, QString()) << what;
+            EXPECT_GT(r.out.size(), 1000) << what;
+            EXPECT_FALSE(r.out.contains(QLatin1Char('?'))) << what;
+            EXPECT_FALSE(r.out.contains(QChar(0xFFFD))) << what;
+            if (std::strcmp(locale, "C") == 0) {
+                for (const QChar c : r.out)
+                    ASSERT_LT(c.unicode(), 0x80) << what;
+                EXPECT_TRUE(r.out.contains(p.ascii)) << what;
+            } else {
+                EXPECT_TRUE(r.out.contains(p.japanese)) << what;
+            }
+        }
+    }
 }
 
 // A private XDG data folder with our MIME package and desktop entry, queried as a file manager

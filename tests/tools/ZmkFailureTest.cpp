@@ -72,7 +72,10 @@ TEST_F(ZmkTool, AWriteOrSyncThatFailsNamesTheSystemsReasonAndKeepsTheOldFile) {
         // reach the disk, so it must not replace the old one.
         {"the data sync",
          {},
-         {{"LD_PRELOAD", QByteArray(FAIL_SYNC_LIBRARY)}, {"STAGEWRIGHT_FAIL_FDATASYNC", "1"}},
+         {{"LD_PRELOAD", QByteArray(FAIL_CALLS_LIBRARY)},
+          {"STAGEWRIGHT_FAIL_FOLDER", QFile::encodeName(QFileInfo(dir_.path()).canonicalFilePath())},
+          {"STAGEWRIGHT_FAIL_CALLS", "fdatasync"},
+          {"STAGEWRIGHT_FAIL_AT", "1"}},
          "Input/output error"},
     };
     for (const auto& failure : failures)

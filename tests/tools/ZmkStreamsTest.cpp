@@ -207,6 +207,50 @@ TEST_F(ZmkStreams, MosaicOnlyWithoutAModeShowsTheMosaicMode) {
     EXPECT_NE(implied, render({}));
 }
 
+// render loads the GUI stack only to draw; whatever the session around it, its success is silent.
+TEST_F(ZmkStreams, RenderSaysNothingOnSuccessWhateverTheSessionAround) {
+    const QStringList cases[] = {
+        {},
+        {QStringLiteral("HOME=/nonexistent")},
+        {QStringLiteral("FONTCONFIG_FILE=/nonexistent")},
+        {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:99")},
+        {QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("WAYLAND_DISPLAY=none")},
+    };
+    for (const QStringList& extra : cases) {
+        // A fresh environment: no display, no platform, no XDG_RUNTIME_DIR.
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), dir_.path());
+        for (const QString& setting : extra)
+            env.insert(setting.section(QLatin1Char('='), 0, 0),
+                       setting.section(QLatin1Char('='), 1));
+        for (const char* mode : {"add", "edit", "mosaic"}) {
+            QProcess process;
+            process.setProcessEnvironment(env);
+            const QString out = Path("quiet.png");
+            process.start(QStringLiteral(ZMK_BINARY),
+                          {QStringLiteral("render"), file_, out, QStringLiteral("--stage"),
+                           QStringLiteral("1"), QStringLiteral("--mode"),
+                           QString::fromLatin1(mode)});
+            ASSERT_TRUE(process.waitForFinished(120000));
+            const std::string what = extra.join(QLatin1Char(' ')).toStdString() + " " + mode;
+            EXPECT_EQ(process.exitCode(), 0) << what;
+            EXPECT_EQ(process.readAllStandardError(), QByteArray()) << what;
+            EXPECT_EQ(QImage(out).size(), QSize(70, 50)) << what;
+            QFile::remove(out);
+        }
+    }
+    // Its own words still reach stderr.
+    QProcess process;
+    process.setProcessEnvironment(QProcessEnvironment());
+    process.start(QStringLiteral(ZMK_BINARY),
+                  {QStringLiteral("render"), Path("none.zmk"), Path("x.png"),
+                   QStringLiteral("--stage"), QStringLiteral("1")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().startsWith("zmk: "));
+}
+
 void CollectKeys(const QJsonValue& value, QStringList& keys) {
     if (value.isArray())
         for (const QJsonValue& item : value.toArray())
@@ -234,8 +278,10 @@ TEST_F(ZmkStreams, InfoJsonNamesTheVersionOfItsLayoutAndTheManPageEveryField) {
     QStringList keys;
     CollectKeys(root, keys);
     EXPECT_GE(keys.size(), 20);
+    // Named as a field (".B key", or "key" in a bold object form), not merely said in passing.
     for (const QString& key : keys)
-        EXPECT_TRUE(section.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(key))))
+        EXPECT_TRUE(section.contains(QRegularExpression(
+            QStringLiteral("(^\\.B %1$|\"%1\")").arg(key), QRegularExpression::MultilineOption)))
             << key.toStdString();
 }
 

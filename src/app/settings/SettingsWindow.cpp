@@ -48,7 +48,8 @@ SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
     aboutTextLabel_ = new QLabel(QStringLiteral("このファイルについてで表示するテキスト"), this);
     aboutTextLabel_->setWordWrap(true);
     aboutTextLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    aboutTextLabel_->setGeometry(8, 144, 164, 24);
+    // Two whole lines, up to the text below it.
+    aboutTextLabel_->setGeometry(8, 142, 164, 26);
 
     aboutTextEdit_ = new Cp932TextEdit(this);
     aboutTextEdit_->setGeometry(8, 168, 169, 137);

@@ -102,6 +102,21 @@ void StageImage::DrawPenOutline(QPainter& painter, const QRect& exposed) {
         painter.setPen(QPen(Qt::white, 0));
         painter.drawEllipse(box.adjusted(1, 1, -2, -2));
     }
+    // A pen larger than the view shows none of its outline, and the pointer is hidden: marks
+    // around the centre tell where it is. The centre itself stays clear to aim with.
+    if (!visibleRegion().boundingRect().contains(box)) {
+        const QPoint c = box.center();
+        constexpr int kGap = 3, kLength = 6;
+        for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            const QPoint from = c + d * kGap, to = c + d * (kGap + kLength);
+            const QPoint side(d.y(), d.x());
+            painter.setPen(QPen(Qt::white, 0));
+            painter.drawLine(from + side, to + side);
+            painter.drawLine(from - side, to - side);
+            painter.setPen(QPen(Qt::black, 0));
+            painter.drawLine(from, to);
+        }
+    }
     painter.restore();
 }
 
@@ -111,6 +126,7 @@ void StageImage::Paint(QPainter& painter, const QRect& exposed) {
         return;
     if (zoom_.IsOne()) {
         painter.drawImage(exposed.topLeft(), *raster_, exposed);
+        DrawFrames(painter, exposed);
         DrawPenOutline(painter, exposed);
         return;
     }

@@ -15,8 +15,9 @@ class Stage;
 // reports mouse positions in picture pixels (whatever the scroll position of the area holding
 // it). The raster is the window's off-screen composition at picture resolution: the window
 // finishes composing a rectangle and then asks for a repaint of that area alone (ShowArea), which
-// scales it to the screen, so a half-composed state is never shown. At a zoom other than 1:1 the
-// action-text frames can be drawn here, in screen pixels, over the scaled picture.
+// scales it to the screen, so a half-composed state is never shown. At a zoom other than 1:1, or
+// on a screen with more pixels than points, the action-text frames can be drawn here, in screen
+// pixels, over the scaled picture.
 class StageImage : public QWidget {
     Q_OBJECT
 public:

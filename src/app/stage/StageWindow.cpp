@@ -3,6 +3,7 @@
 #include "ProjectDocument.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
+#include "app/ScreenFit.h"
 #include "app/stage/ActionTextDialog.h"
 #include "app/stage/Cp932TextEdit.h"
 #include "app/stage/StageImage.h"
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -25,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <malloc.h>
 
 namespace {
 // The picture's area, with room kept below the picture for the pointer line.
@@ -69,8 +72,14 @@ void StageWindow::BuildLayout() {
 
     modeSelector_ = new QGroupBox(QStringLiteral("編集モード"), toolPanel_);
     modeSelector_->setGeometry(8, 8, 169, 65);
+    // The caption on the frame's top line, as in the settings window's groups: below a caption
+    // of its own the three items would not get the height of their marks.
+    modeSelector_->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; padding: 0px 2px; }"));
     auto* modeLayout = new QVBoxLayout(modeSelector_);
-    modeLayout->setContentsMargins(6, 2, 2, 2);
+    modeLayout->setContentsMargins(6, 7, 2, 1);
     modeLayout->setSpacing(0);
     modeButtons_ = new QButtonGroup(this);
     const QString items[] = {QStringLiteral("アクションテキストの追加"),
@@ -151,7 +160,8 @@ void StageWindow::BuildLayout() {
 void StageWindow::BuildZoom() {
     // At the right end of the panel, below the undo and redo buttons.
     zoomBox_ = new QComboBox(toolPanel_);
-    zoomBox_->setGeometry(548, 108, 123, 22);
+    // As wide as "fit the window" needs, reaching a little left of the buttons above.
+    zoomBox_->setGeometry(544, 108, 133, 22);
     for (const Zoom& step : Zoom::kSteps)
         zoomBox_->addItem(ZoomPolicy::StepCaption(step));
     zoomBox_->addItem(QStringLiteral("ウィンドウに合わせる"));
@@ -205,13 +215,30 @@ void StageWindow::ApplyZoom(std::optional<QPointF> anchor) {
     const QPoint scroll = ZoomPolicy::ScrollKeeping(stageImage_->GetZoom(), zoom(),
                                                     QPoint(h->value(), v->value()), at);
     stageImage_->SetZoom(zoom());
-    // Away from 1:1 the frames are drawn on the screen's pixels, not scaled with the picture.
-    stageImage_->SetFramesInView(!zoom().IsOne() && editMode_ != EditMode::EditMosaic);
-    if (composer_.SetFramesShown(zoom().IsOne()))
+    if (PlaceFrames())
         RedrawRect(composer_.WholePicture());
     h->setValue(scroll.x());
     v->setValue(scroll.y());
     ShowZoom();
+}
+
+bool StageWindow::FramesOnScreen() const {
+    // Away from 1:1, or on a screen with more pixels than points, the frames are drawn on the
+    // screen's pixels: scaled with the picture their numbers would be blocky or blurred.
+    return !zoom().IsOne() || stageImage_->devicePixelRatioF() > 1.0;
+}
+
+bool StageWindow::PlaceFrames() {
+    stageImage_->SetFramesInView(FramesOnScreen() && editMode_ != EditMode::EditMosaic);
+    return composer_.SetFramesShown(!FramesOnScreen());
+}
+
+bool StageWindow::event(QEvent* event) {
+    const bool done = QWidget::event(event);
+    // Moved to a screen of another pixel ratio.
+    if (event->type() == QEvent::ScreenChangeInternal && PlaceFrames())
+        RedrawRect(composer_.WholePicture());
+    return done;
 }
 
 void StageWindow::ShowZoom() {
@@ -373,31 +400,36 @@ bool StageWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void StageWindow::FitOnScreen() {
+void StageWindow::FitOnScreen(bool mayMove) {
     const QScreen* shown = screen();
     if (!shown)
         return;
-    const QRect room = shown->availableGeometry();
-    // The frame the window manager adds, once it is known.
-    const QMargins frame(geometry().left() - frameGeometry().left(),
-                         geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
-    const QSize most = room.marginsRemoved(frame).size().expandedTo(minimumSize());
-    if (width() > most.width() || height() > most.height())
-        resize(size().boundedTo(most));
-    QRect outer = frameGeometry();
-    outer.moveRight(std::min(outer.right(), room.right()));
-    outer.moveBottom(std::min(outer.bottom(), room.bottom()));
-    outer.moveLeft(std::max(outer.left(), room.left()));
-    outer.moveTop(std::max(outer.top(), room.top()));
-    if (outer.topLeft() != frameGeometry().topLeft())
-        move(outer.topLeft());
+    const QRect now = geometry();
+    const QRect fitted =
+        FitInside(now, FrameMargins(*this), shown->availableGeometry(), minimumSize());
+    if (fitted.size() != now.size())
+        resize(fitted.size());
+    // move() places the frame where there is one; the difference is the same either way.
+    if (mayMove && fitted.topLeft() != now.topLeft())
+        move(pos() + (fitted.topLeft() - now.topLeft()));
+}
+
+void StageWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window manager has placed the window, now with its frame: it may reach past the
+    // screen's edge, which nobody could see before.
+    if (placing_ && event->spontaneous()) {
+        placing_ = false;
+        FitOnScreen(true);
+    }
 }
 
 void StageWindow::showEvent(QShowEvent* event) {
-    FitOnScreen();
+    // Where the window manager places a new window is its choice; one placed before is kept.
+    FitOnScreen(testAttribute(Qt::WA_Moved));
+    placing_ = true;
     QWidget::showEvent(event);
+    PlaceFrames(); // the screen's pixel ratio is known now; the whole view is composed below
     stageImage_->SetRaster(&composer_.Raster(), composer_.WholePicture());
     RedrawRect(composer_.WholePicture());
     // Without memory for the view the window stays blank; say so once it is on screen.
@@ -409,12 +441,30 @@ void StageWindow::showEvent(QShowEvent* event) {
 // release would end it but without the text dialog. The raster waits for the next showing.
 void StageWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    placing_ = false;
     if (held_) {
         held_.reset();
         CurrentTool().Cancel();
     }
     composer_.ReleaseRaster();
     ShowPointer(std::nullopt);
+    // A minimised window is hidden too, but stays visible to Qt and keeps its native window.
+    if (!event->spontaneous() && !isVisible())
+        QTimer::singleShot(0, this, &StageWindow::GiveBackNativeWindow);
+}
+
+// A closed window may not be shown again for a long time; its native window and backing store
+// (a window-sized image each) and the freed view raster go back to the system. Showing the
+// window creates them again; the window object, its history and its place stay.
+void StageWindow::GiveBackNativeWindow() {
+    if (isVisible() || !windowHandle())
+        return;
+    // Wherever the user or the window manager put it, that is where it comes back; a new native
+    // window would otherwise be placed afresh.
+    const QPoint place = pos();
+    destroy();
+    move(place);
+    malloc_trim(0);
 }
 
 StageTool& StageWindow::CurrentTool() {
@@ -439,8 +489,8 @@ void StageWindow::ChangeMode(EditMode mode) {
     editMode_ = mode;
     if (pointer_)
         ShowPointer(pointer_);
-    stageImage_->SetFramesInView(!zoom().IsOne() && mode != EditMode::EditMosaic);
-    if (composer_.SetMode(mode))
+    const bool placed = PlaceFrames();
+    if (composer_.SetMode(mode) || placed)
         RedrawRect(composer_.WholePicture());
 }
 

@@ -103,8 +103,10 @@ public:
     void Redo();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -114,14 +116,21 @@ private:
     void BuildZoom();
     void ApplyZoom(std::optional<QPointF> anchor);
     void ShowZoom();
+    // Whether the action-text frames are drawn by the view on the screen's pixels rather than
+    // composed into the picture; PlaceFrames tells the view and the composer so, and is true when
+    // the whole view needs composing again.
+    bool FramesOnScreen() const;
+    bool PlaceFrames();
     StageTool& CurrentTool();
     void PressOnView(Qt::MouseButton button, const QPoint& at);
     void MoveOnView(const QPoint& at);
     void ReleaseOnView(Qt::MouseButton button, const QPoint& at);
     // The pen's outline and the pointer line for the pointer at a picture pixel, or off the view.
     void ShowPointer(std::optional<QPoint> at);
-    // Keeps the window inside the screen's available area.
-    void FitOnScreen();
+    // Keeps the window inside the screen's available area, with its frame; moving it only when
+    // mayMove.
+    void FitOnScreen(bool mayMove);
+    void GiveBackNativeWindow();
     void BuildHistoryControls();
     void ShowHistory();
     void FollowDocument();
@@ -148,6 +157,8 @@ private:
     std::optional<MouseButton> held_;
     // The stage text goes from the field to the stage or back; the echo is not passed on.
     bool syncingStageText_ = false;
+    // Shown and not yet placed by the window system.
+    bool placing_ = false;
 
     QFrame* toolPanel_ = nullptr;
     QGroupBox* modeSelector_ = nullptr;

@@ -1,5 +1,7 @@
 #include "WholeFile.h"
 
+#include "files/NativePath.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -37,7 +39,7 @@ int OpenRegularFd(const QString& path, WholeFile::Links links, qint64& size, QSt
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     if (links == WholeFile::Links::Refuse)
         flags |= O_NOFOLLOW;
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    const int fd = ::open(NativePath::ToBytes(path).constData(), flags);
     if (fd < 0) {
         reason = errno == ELOOP && links == WholeFile::Links::Refuse
                      ? QStringLiteral("it is a symbolic link")

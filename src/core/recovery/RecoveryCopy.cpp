@@ -52,6 +52,10 @@ RecoveryCopy::RecoveryCopy(const QString& folder, Source source, RecoverySchedul
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &RecoveryCopy::WriteNow);
     ready_ = RecoveryFolder::Make(folder_);
+    // Every copy has a name of its own, so no later save of it takes away what an editor killed
+    // while it wrote one left behind.
+    if (ready_)
+        SafeSave::RemoveLeftovers(folder_);
     if (ready_) {
         lock_ = RecoveryFolder::Lock(folder_, id);
         if (!lock_->tryLock(0)) {
@@ -180,7 +184,8 @@ Outcome RecoveryCopy::Carry(const Job& job) {
             return noted;
         pathWritten_ = job.originalPath;
     }
-    return {};
+    // A copy whose folder could not be synced says so in its reason.
+    return written;
 }
 
 Outcome RecoveryCopy::RemoveFiles() {

@@ -1,5 +1,6 @@
 #include "recovery/RecoveryFolder.h"
 
+#include "files/NativePath.h"
 #include "files/WholeFile.h"
 
 #include <QDir>
@@ -94,10 +95,10 @@ QString RecoveryFolder::ReadOriginalPath(const QString& pathFile) {
     QByteArray bytes;
     if (!WholeFile::Read(pathFile, bytes, kMaxPathFileBytes))
         return {};
-    return QFile::decodeName(bytes);
+    return NativePath::FromBytes(bytes);
 }
 
 QByteArray RecoveryFolder::OriginalPathBytes(const QString& originalPath) {
-    // The file system's encoding, as Qt names files, so the path comes back as it was.
-    return QFile::encodeName(originalPath);
+    // By its bytes, so the path comes back as it was even when it is not UTF-8.
+    return NativePath::ToBytes(originalPath);
 }

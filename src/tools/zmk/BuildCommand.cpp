@@ -2,6 +2,7 @@
 #include "FolderReader.h"
 #include "ToolSupport.h"
 
+#include "files/NativePath.h"
 #include "files/WholeFile.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ int RunBuild(const QStringList& args) {
     const QString dir = parser.positionalArguments().at(0);
     const QString out = parser.positionalArguments().at(1);
 
-    if (!QDir(dir).exists()) {
+    if (!NativePath::IsFolder(dir)) {
         Tool::Err(QStringLiteral("%1: no such folder").arg(dir));
         return Tool::kExitFailed;
     }

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "ProjectFolder.h"
 #include "ToolSupport.h"
+#include "files/NativePath.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <dirent.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -86,7 +88,7 @@ QString SystemReason() {
 // A new file; QFile would take a write that the system accepts only in part without a reason.
 bool WriteFile(const QDir& dir, const QString& name, const QByteArray& bytes, QString& error,
                mode_t mode = 0666) {
-    const QByteArray path = QFile::encodeName(dir.filePath(name));
+    const QByteArray path = NativePath::ToBytes(dir.filePath(name));
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         error = QStringLiteral("cannot create %1: %2").arg(name, SystemReason());
@@ -195,8 +197,8 @@ QStringList FolderNames(const Project& project) {
     return names;
 }
 
-std::string NativePath(const QDir& dir, const QString& name) {
-    return QFile::encodeName(dir.filePath(name)).toStdString();
+std::string PathBytes(const QDir& dir, const QString& name) {
+    return NativePath::ToBytes(dir.filePath(name)).toStdString();
 }
 
 // Work folders are named after their process, ".zmk-extract-PID-XXXXXX", and locked by it for
@@ -211,19 +213,21 @@ void LockWorkFolder(const QByteArray& path) {
 }
 
 // A work folder whose process is gone: its process does not run here and nothing holds its
-// lock (a process on another machine sharing the folder would).
-bool IsStaleWorkFolder(const QString& name, const QByteArray& path) {
-    if (!name.startsWith(kWorkPrefix))
+// lock (a process on another machine sharing the folder would). dir is the folder holding it.
+bool IsStaleWorkFolder(int dir, const char* name) {
+    const QByteArray prefix = kWorkPrefix.toLatin1();
+    if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)
         return false;
-    const QString rest = name.mid(kWorkPrefix.size());
-    const qsizetype dash = rest.indexOf(QLatin1Char('-'));
-    bool numeric = false;
-    const qint64 pid = rest.left(dash).toLongLong(&numeric);
-    if (dash <= 0 || !numeric || pid <= 0 || pid == qint64(::getpid()))
+    const char* digits = name + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    const long long pid = std::strtoll(digits, &end, 10);
+    if (end == digits || *end != '-' || errno != 0 || pid <= 0 || pid == ::getpid() ||
+        pid != static_cast<pid_t>(pid))
         return false;
     if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
         return false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -234,17 +238,31 @@ bool IsStaleWorkFolder(const QString& name, const QByteArray& path) {
 // Removes the work folders that extracts killed part way left in folder. They hold only the
 // files extract writes, so only files are removed from them; anything else keeps its folder.
 void RemoveStaleWorkFolders(const QString& folder) {
-    const QDir dir(folder);
-    for (const QString& name :
-         dir.entryList({kWorkPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
-        if (!IsStaleWorkFolder(name, path))
+    DIR* listing = ::opendir(NativePath::ToBytes(folder).constData());
+    if (!listing)
+        return;
+    const int dir = ::dirfd(listing);
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(listing))
+        if (IsStaleWorkFolder(dir, entry->d_name))
+            stale.emplace_back(entry->d_name);
+    for (const std::string& name : stale) {
+        const int work = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (work < 0)
             continue;
-        const QDir work(dir.filePath(name));
-        for (const QString& file : work.entryList(QDir::Files | QDir::Hidden | QDir::System))
-            ::unlink(QFile::encodeName(work.filePath(file)).constData());
-        ::rmdir(path.constData());
+        if (DIR* files = ::fdopendir(work)) {
+            std::vector<std::string> names;
+            while (const dirent* entry = ::readdir(files))
+                names.emplace_back(entry->d_name);
+            for (const std::string& file : names)
+                ::unlinkat(work, file.c_str(), 0); // folders, "." and ".." stay
+            ::closedir(files);
+        } else {
+            ::close(work);
+        }
+        ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
     }
+    ::closedir(listing);
 }
 
 int Finish(const Project& project, bool withPassword) {
@@ -284,7 +302,7 @@ int RunExtract(const QStringList& args) {
         return Tool::kExitFailed;
 
     // Absolute and clean, so that "." or "out/" have a real name and parent.
-    const QFileInfo target(QDir::cleanPath(QDir::current().absoluteFilePath(dirPath)));
+    const QFileInfo target(NativePath::Absolute(dirPath));
     if (target.exists() && !target.isDir()) {
         Tool::Err(QStringLiteral("%1 exists and is not a folder").arg(dirPath));
         return Tool::kExitFailed;
@@ -297,7 +315,7 @@ int RunExtract(const QStringList& args) {
         return Tool::kExitFailed;
     }
     const QString parent = target.absolutePath();
-    if (!QFileInfo(parent).isDir()) {
+    if (!NativePath::IsFolder(parent)) {
         Tool::Err(QStringLiteral("the folder %1 does not exist").arg(parent));
         return Tool::kExitFailed;
     }
@@ -308,22 +326,22 @@ int RunExtract(const QStringList& args) {
     const QString home = fillExisting ? target.absoluteFilePath() : parent;
     if (!fillExisting)
         RemoveStaleWorkFolders(home);
-    QByteArray workTemplate = QFile::encodeName(
+    QByteArray workTemplate = NativePath::ToBytes(
         QDir(home).filePath(kWorkPrefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
     if (!::mkdtemp(workTemplate.data())) {
         Tool::Err(QStringLiteral("cannot create a folder in %1: %2").arg(home, SystemReason()));
         return Tool::kExitFailed;
     }
     LockWorkFolder(workTemplate);
-    const QDir work(QFile::decodeName(workTemplate));
+    const QDir work(NativePath::FromBytes(workTemplate));
     const QDir to(target.absoluteFilePath());
     const QStringList names = FolderNames(project);
     leftovers.workFolder = workTemplate.toStdString();
     leftovers.workFiles.clear();
     leftovers.targetFiles.clear();
     for (const QString& name : names) {
-        leftovers.workFiles.push_back(NativePath(work, name));
-        leftovers.targetFiles.push_back(NativePath(to, name));
+        leftovers.workFiles.push_back(PathBytes(work, name));
+        leftovers.targetFiles.push_back(PathBytes(to, name));
     }
     leftovers.moved = 0;
     LeftoverGuard guard;
@@ -354,7 +372,7 @@ int RunExtract(const QStringList& args) {
     ::umask(mask);
     ::chmod(leftovers.workFolder.c_str(), 0777 & ~mask);
     if (::rename(leftovers.workFolder.c_str(),
-                 QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+                 NativePath::ToBytes(target.absoluteFilePath()).constData()) != 0) {
         Tool::Err(QStringLiteral("cannot create %1: %2").arg(dirPath, SystemReason()));
         return Tool::kExitFailed;
     }

@@ -4,6 +4,7 @@
 
 #include "NewStage.h"
 #include "StagewrightError.h"
+#include "files/NativePath.h"
 #include "files/WholeFile.h"
 #include "stage/JpegPicture.h"
 #include "text/Cp932.h"
@@ -354,9 +355,9 @@ private:
 
 } // namespace
 
-DiskFolder::DiskFolder(const QString& path) : root_(QFileInfo(path).canonicalFilePath()) {
+DiskFolder::DiskFolder(const QString& path) : root_(NativePath::Canonical(path)) {
     if (!root_.isEmpty())
-        rootFd_ = ::open(QFile::encodeName(root_).constData(),
+        rootFd_ = ::open(NativePath::ToBytes(root_).constData(),
                          O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (rootFd_ < 0)
         root_.clear();
@@ -391,7 +392,7 @@ bool DiskFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes, Q
             path.Leave();
             continue;
         }
-        const QByteArray native = QFile::encodeName(part);
+        const QByteArray native = NativePath::ToBytes(part);
         if (pending.isEmpty()) {
             // Without waiting, so that a FIFO is refused rather than waited on.
             const int fd = ::openat(path.Here(), native.constData(),
@@ -427,7 +428,7 @@ bool DiskFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes, Q
             return false;
         }
         target.truncate(qsizetype(n));
-        QString to = QFile::decodeName(target);
+        QString to = NativePath::FromBytes(target);
         if (to.startsWith(QLatin1Char('/'))) {
             to = QDir::cleanPath(to);
             if (to != root_ && !to.startsWith(prefix)) {

@@ -148,9 +148,11 @@ int RunRender(const QStringList& args) {
         Tool::OutBytes(encoded);
         return Tool::kExitOk;
     }
-    if (const Outcome saved = Tool::SaveBytes(out, encoded); !saved) {
+    const Outcome saved = Tool::SaveBytes(out, encoded);
+    if (!saved) {
         Tool::Err(QStringLiteral("%1: %2").arg(out, saved.reason));
         return Tool::kExitFailed;
     }
+    Tool::SayWarning(saved);
     return Tool::kExitOk;
 }

@@ -1,6 +1,7 @@
 #include "ToolSupport.h"
 
 #include "ProjectFiles.h"
+#include "files/NativePath.h"
 #include "files/SafeSave.h"
 #include "files/WholeFile.h"
 #include "projectfile/HeaderInfo.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <unistd.h>
 
@@ -26,6 +28,20 @@ namespace {
 QString& OutError() {
     static QString error;
     return error;
+}
+
+// Where Err writes: stderr, or a copy of it once QuietLibraries has silenced the original.
+std::FILE*& Messages() {
+    static std::FILE* messages = stderr;
+    return messages;
+}
+
+void DropLibraryMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg)
+        return;
+    const QByteArray bytes = (QStringLiteral("zmk: ") + message + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), Messages());
+    std::fflush(Messages());
 }
 
 void NoteOutError(int error) {
@@ -75,7 +91,7 @@ Outcome HeaderAgain(QIODevice& device, HeaderInfo& header) {
 } // namespace
 
 void Out(const QString& text) {
-    OutBytes(text.toUtf8());
+    OutBytes(NativePath::Readable(text).toUtf8());
 }
 
 void OutBytes(const QByteArray& bytes) {
@@ -120,9 +136,26 @@ Outcome OpenProject(const QString& path, Project& project, HeaderInfo* header,
 }
 
 void Err(const QString& message) {
-    const QByteArray bytes = (QStringLiteral("zmk: ") + message + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    const QByteArray bytes =
+        (QStringLiteral("zmk: ") + NativePath::Readable(message) + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), Messages());
+    std::fflush(Messages());
+}
+
+void QuietLibraries() {
+    qInstallMessageHandler(DropLibraryMessage);
+    const int copy = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::FILE* messages = copy >= 0 && nowhere >= 0 ? ::fdopen(copy, "w") : nullptr;
+    if (messages && ::dup2(nowhere, STDERR_FILENO) >= 0) {
+        Messages() = messages;
+    } else if (messages) {
+        std::fclose(messages);
+    } else if (copy >= 0) {
+        ::close(copy);
+    }
+    if (nowhere >= 0)
+        ::close(nowhere);
 }
 
 int ParseArguments(QCommandLineParser& parser, const QStringList& args, const QString& usage,
@@ -173,10 +206,17 @@ bool SaveProjectFileOrSay(const QString& path, const Project& project) {
     Outcome saved = ProjectFiles::MaySave(project);
     if (saved)
         saved = ProjectFiles::Save(path, project);
-    if (saved)
+    if (saved) {
+        SayWarning(saved);
         return true;
+    }
     Err(QStringLiteral("%1: %2").arg(path, saved.reason));
     return false;
+}
+
+void SayWarning(const Outcome& outcome) {
+    if (outcome.Ok() && !outcome.reason.isEmpty())
+        Err(QStringLiteral("warning: %1").arg(outcome.reason));
 }
 
 Outcome SaveBytes(const QString& path, const QByteArray& bytes) {

@@ -20,10 +20,15 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kGoOn = -1;
 
 // stdout carries only what was asked for; every message goes to stderr, prefixed "zmk: ".
+// Out and Err show a file name that is not UTF-8 readably (NativePath::Readable).
 // A failed write to stdout is remembered and makes the command fail (see FinishOutput).
 void Out(const QString& text);
 void OutBytes(const QByteArray& bytes);
 void Err(const QString& message);
+// From here on, what libraries write to stderr (Qt's runtime warnings, fontconfig's) goes nowhere,
+// and Err goes on to the real stderr: render loads the GUI stack only to draw, and its warnings
+// about a desktop session it never uses would bury the tool's own words.
+void QuietLibraries();
 // Flushes stdout. Empty when everything written reached it, otherwise the system's reason for
 // the first write that did not.
 QString FinishOutput();
@@ -53,6 +58,9 @@ bool LoadProjectFileOrSay(const QString& path, Project& project, HeaderInfo* hea
 bool SaveProjectFileOrSay(const QString& path, const Project& project);
 // Writes plain bytes the way a project is saved: aside, replacing path only when complete.
 Outcome SaveBytes(const QString& path, const QByteArray& bytes);
+// A save that succeeded but has something to tell (a file that may not survive a power loss):
+// says "warning: ..." on stderr. The command still succeeds: the file is complete and in place.
+void SayWarning(const Outcome& outcome);
 
 QString Sha256Hex(const QByteArray& bytes);
 // Number of mosaic pixels (1 bits inside the picture).

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "ToolSupport.h"
 #include "Version.h"
+#include "files/NativePath.h"
 #include "view/UiFont.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,7 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<QCoreApplication> app;
     if (argc > 1 && std::strcmp(argv[1], "render") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        Tool::QuietLibraries();
         app = std::make_unique<QGuiApplication>(argc, argv);
         QGuiApplication::setFont(UiFont());
     } else {
@@ -87,7 +89,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("zmk"));
     int status = Tool::kExitFailed;
     try {
-        status = Run(QCoreApplication::arguments());
+        // Qt would lose a file name that is not UTF-8; the application has taken its own options
+        // out of argv, so what is left is ours, by its bytes.
+        status = Run(NativePath::Arguments(argc, argv));
     } catch (const std::bad_alloc&) {
         Tool::Err(QStringLiteral("out of memory"));
     } catch (const std::exception& e) {

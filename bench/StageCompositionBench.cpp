@@ -93,6 +93,7 @@ void BM_PaintEventRadius50Outlined(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     view.pen->Release(QPoint(200, 200));
+    view.RestoreMask();
 }
 BENCHMARK(BM_PaintEventRadius50Outlined)->Unit(benchmark::kMicrosecond);
 

@@ -103,8 +103,10 @@ void StageImage::DrawPenOutline(QPainter& painter, const QRect& exposed) {
         painter.drawEllipse(box.adjusted(1, 1, -2, -2));
     }
     // A pen larger than the view shows none of its outline, and the pointer is hidden: marks
-    // around the centre tell where it is. The centre itself stays clear to aim with.
-    if (!visibleRegion().boundingRect().contains(box)) {
+    // around the centre tell where it is. The centre itself stays clear to aim with. The view
+    // is what the scroll area's viewport shows of this widget.
+    const QSize view = parentWidget() ? parentWidget()->size() : size();
+    if (box.width() > view.width() || box.height() > view.height()) {
         const QPoint c = box.center();
         constexpr int kGap = 3, kLength = 6;
         for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -185,6 +186,7 @@ QStringList ExpectedEntries(const Operation& op, const QString& watched, const Q
 
 TEST_F(SaveFailure, EveryFailedWriteFlushOrSyncKeepsThePreviousFileAndNamesTheReason) {
     const int errors[] = {ENOSPC, EIO, EFBIG};
+    long tried = 0;
     for (const bool unnamed : {true, false})
         for (const Operation& op : Operations()) {
             // extract writes its own files, never through a temporary one.
@@ -199,6 +201,7 @@ TEST_F(SaveFailure, EveryFailedWriteFlushOrSyncKeepsThePreviousFileAndNamesTheRe
                                  << op.name << (unnamed ? "" : ", named") << ", call " << n
                                  << " fails with " << reason.toStdString());
                     Prepare(op);
+                    ++tried;
                     const ChildRun run = Start(
                         op, Mode(unnamed) + ShimSettings{{QStringLiteral("STAGEWRIGHT_FAIL_AT"),
                                                           QString::number(n)},
@@ -241,6 +244,7 @@ TEST_F(SaveFailure, EveryFailedWriteFlushOrSyncKeepsThePreviousFileAndNamesTheRe
                     }
                 }
         }
+    std::printf("%ld injected failures tried\n", tried);
 }
 
 // A kill leaves the old file or the complete new one, and at most a temporary file of a name

@@ -72,9 +72,9 @@ void BM_LoadPicture(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PlainLibjpegRgb)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(BM_PlainLibjpegBgrx)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(BM_LoadPicture)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_PlainLibjpegRgb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibjpegBgrx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -82,5 +82,6 @@ int main(int argc, char** argv) {
     std::printf("JPEG: %lld bytes, 1920x1080\n", static_cast<long long>(Picture().size()));
     return BenchRatios::Main(argc, argv,
                              {{"BM_LoadPicture", "BM_PlainLibjpegRgb", 1.15},
-                              {"BM_LoadPicture", "BM_PlainLibjpegBgrx", 1.15}});
+                              {"BM_LoadPicture", "BM_PlainLibjpegBgrx", 1.15}},
+                             7);
 }

@@ -1,7 +1,8 @@
 // ReadProject of 20 stages of 1920 x 1080 with a decoding thread per core against one decoding
 // thread (wall time: the speed-up), and against plain libjpeg decoding of the same pictures on
 // one thread into rasters made and kept as the reader's (CPU time of the whole process, every
-// thread counted).
+// thread counted). For information, what the reader costs with no thread at all, and what plain
+// decoding costs when it is shared among as many threads as the reader's.
 #include "JpegFixtures.h"
 #include "PlainDecode.h"
 #include "RatioReport.h"
@@ -11,7 +12,10 @@
 #include <QBuffer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -45,10 +49,14 @@ const Fixture& Shared() {
     return f;
 }
 
-void ReadWith(benchmark::State& state, int threads) {
+// Decoding threads as given; with onReadingThread every picture is decoded by the reading
+// thread itself.
+void ReadWith(benchmark::State& state, int threads, bool onReadingThread = false) {
     const Fixture& f = Shared();
     ReadOptions options;
     options.decodeThreads = threads;
+    if (onReadingThread)
+        options.inlinePixels = std::numeric_limits<int64_t>::max();
     for (auto _ : state) {
         QBuffer in;
         in.setData(f.file);
@@ -69,6 +77,12 @@ BENCHMARK(ReadWithAllWorkers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Meas
 void ReadWithOneWorker(benchmark::State& state) { ReadWith(state, 1); }
 BENCHMARK(ReadWithOneWorker)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
 
+void ReadOnTheReadingThread(benchmark::State& state) { ReadWith(state, 1, true); }
+BENCHMARK(ReadOnTheReadingThread)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->MeasureProcessCPUTime();
+
 // Plain decoding into rasters made and kept as the reader's are.
 void PlainDecodeOf20(benchmark::State& state) {
     const Fixture& f = Shared();
@@ -78,6 +92,28 @@ void PlainDecodeOf20(benchmark::State& state) {
     }
 }
 BENCHMARK(PlainDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
+
+// For information: the same shared among a thread per core, each decoding its share.
+void PlainDecodeOnEveryCore(benchmark::State& state) {
+    const Fixture& f = Shared();
+    const size_t threads = size_t(std::max(1, QThread::idealThreadCount()));
+    std::vector<std::vector<QByteArray>> shares(threads);
+    for (size_t i = 0; i < f.jpegs.size(); ++i)
+        shares[i % threads].push_back(f.jpegs[i]);
+    for (auto _ : state) {
+        std::vector<std::vector<QImage>> pictures(threads);
+        std::vector<std::thread> decoders;
+        for (size_t t = 0; t < threads; ++t)
+            decoders.emplace_back([&, t] { pictures[t] = BenchBaselines::PlainDecode(shares[t]); });
+        for (std::thread& decoder : decoders)
+            decoder.join();
+        benchmark::DoNotOptimize(pictures.front().back().constBits());
+    }
+}
+BENCHMARK(PlainDecodeOnEveryCore)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->MeasureProcessCPUTime();
 
 // For information: the same into one raster, reused, whose pages are never fresh.
 void PlainDecodeOf20IntoOneRaster(benchmark::State& state) {
@@ -103,5 +139,8 @@ int main(int argc, char** argv) {
         {{"ReadWithAllWorkers", "ReadWithOneWorker", 0.55, BenchRatios::Measure::WallTime},
          {"ReadWithAllWorkers", "PlainDecodeOf20", 1.10},
          {"ReadWithAllWorkers", "ReadWithOneWorker", 0},
+         {"ReadOnTheReadingThread", "PlainDecodeOf20", 0},
+         {"PlainDecodeOnEveryCore", "PlainDecodeOf20", 0},
+         {"ReadWithAllWorkers", "PlainDecodeOnEveryCore", 0},
          {"ReadWithAllWorkers", "PlainDecodeOf20IntoOneRaster", 0}});
 }

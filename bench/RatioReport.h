@@ -3,16 +3,22 @@
 // Runs the registered benchmarks and then prints one RATIO line for each pair (measured,
 // baseline), both measured in this same run, with its target and a verdict.
 //
-// Each benchmark runs several repetitions in random interleaving. The n-th repetitions of the two
-// sides make the n-th round of a comparison, and the verdict is the median of the rounds'
-// ratios, so that no single lucky or disturbed repetition decides it; the least ratio is shown
-// beside it. A verdict needs at least three rounds. A ratio of costs
-// compares CPU time; a ratio of parallel speed-up compares wall time, the only measure of it.
-// A benchmark that measures its cost itself (a child process, say) reports it through
+// The benchmarks run in rounds: each round runs every benchmark once, in a random order, so that
+// the two sides of a comparison are measured close together in time and a change in the
+// machine's speed strikes both alike. The n-th round's times of the two sides make its ratio,
+// and the verdict is the median of the rounds' ratios, so that no single lucky or disturbed round
+// decides it; the least ratio is shown beside it. A verdict needs at least three rounds. A ratio
+// of costs compares CPU time; a ratio of parallel speed-up compares wall time, the only measure
+// of it. A benchmark that measures its cost itself (a child process, say) reports it through
 // state.SetIterationTime with UseManualTime, and its pairs compare that figure.
+//
+// The allocator's threshold for giving large blocks their own mapping is fixed, as glibc would
+// otherwise raise it after the first large block is freed: one benchmark's frees would then
+// decide whether the next one's large blocks get fresh pages or recycled ones.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -63,8 +69,15 @@ public:
             ConsoleReporter::ReportRuns(shown);
     }
 
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+    // The context once, not at every round.
+    bool ReportContext(const Context& context) override {
+        if (contextShown_)
+            return true;
+        contextShown_ = true;
+        return ConsoleReporter::ReportContext(context);
+    }
+
+    void PrintRatios() {
         // A line of its own for the colour reset the console leaves behind.
         std::printf("\n");
         for (const auto& p : pairs_) {
@@ -112,27 +125,30 @@ private:
     };
     std::vector<Pair> pairs_;
     std::map<std::string, Times> times_;
+    bool contextShown_ = false;
 };
 
-// Unless told otherwise on the command line, each benchmark runs five repetitions in random
-// interleaving, so that a change in the machine's load strikes both sides of a ratio alike.
-inline int Main(int argc, char** argv, std::vector<Pair> pairs) {
+// Unless the command line asks for repetitions of its own, runs the given number of rounds.
+inline int Main(int argc, char** argv, std::vector<Pair> pairs, int rounds = 5) {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::vector<char*> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char once[] = "--benchmark_repetitions=1";
+    static char shuffle[] = "--benchmark_enable_random_interleaving=true";
     bool own = false;
     for (int i = 1; i < argc; ++i)
         own = own || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
     if (!own) {
-        args.push_back(repetitions);
-        args.push_back(interleave);
+        args.push_back(once);
+        args.push_back(shuffle);
     }
     args.push_back(nullptr);
     argc = int(args.size()) - 1;
     argv = args.data();
     benchmark::Initialize(&argc, argv);
     Reporter reporter(std::move(pairs));
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int round = 0; round < (own ? 1 : rounds); ++round)
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -79,16 +79,16 @@ void BM_PaintEventRadius50Outlined(benchmark::State& state) {
         const int x = 100 + (i * 13) % (kWidth - 200);
         const int y = 100 + (i * 7) % (kHeight - 200);
         view.changed.clear();
-        QRegion exposed = image.PenOutlineBox();
+        const QRect before = image.PenOutlineBox();
         view.pen->Move(QPoint(x, y));
         image.SetPenOutline(QPoint(x, y), 50);
-        exposed += image.PenOutlineBox();
+        QRegion exposed = StageImage::OutlineRepaint(before, image.PenOutlineBox());
         for (const Rect& r : view.changed)
             exposed += image.ToView(view.composer->Compose(r));
-        // Each rectangle of the region is drawn within itself, as a paint event's are.
+        // Drawn within the region, as a paint event draws it.
         QPainter painter(&screen);
-        for (const QRect& area : exposed)
-            image.Paint(painter, area);
+        painter.setClipRegion(exposed);
+        image.PaintRegion(painter, exposed);
         ++i;
         benchmark::ClobberMemory();
     }

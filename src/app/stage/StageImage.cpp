@@ -74,14 +74,22 @@ QRect StageImage::PenOutlineBox() const {
     return ToView(Rect{x - r, y - r, x + r + 1, y + r + 1});
 }
 
+QRegion StageImage::OutlineRepaint(const QRect& before, const QRect& after) {
+    const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+    const QRect both = before.united(after);
+    if (!before.isNull() && !after.isNull() && area(both) <= area(before) + area(after))
+        return both;
+    return QRegion(before) + after;
+}
+
 void StageImage::SetPenOutline(std::optional<QPoint> centre, int radius) {
     if (centre == penCentre_ && (!centre || radius == penRadius_))
         return;
     const bool wasShown = penCentre_.has_value();
-    update(PenOutlineBox());
+    const QRect before = PenOutlineBox();
     penCentre_ = centre;
     penRadius_ = radius;
-    update(PenOutlineBox());
+    update(OutlineRepaint(before, PenOutlineBox()));
     // A pointer as large as the pen cannot be a cursor: the outline is drawn instead.
     if (wasShown != centre.has_value())
         setCursor(centre ? Qt::BlankCursor : shape_);
@@ -91,17 +99,27 @@ void StageImage::DrawPenOutline(QPainter& painter, const QRect& exposed) {
     const QRect box = PenOutlineBox();
     if (box.isNull() || !box.intersects(exposed))
         return;
+    if (darkRing_.Box() != box.size()) {
+        darkRing_ = OutlineRing(box.size());
+        lightRing_ = box.width() > 4 && box.height() > 4 ? OutlineRing(box.size() - QSize(2, 2))
+                                                         : OutlineRing();
+    }
     painter.save();
     painter.setClipRect(exposed, Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setBrush(Qt::NoBrush);
-    // Dark and light side by side, so that it shows over any picture and over the mosaic.
-    painter.setPen(QPen(Qt::black, 0));
-    painter.drawEllipse(box.adjusted(0, 0, -1, -1));
-    if (box.width() > 4 && box.height() > 4) {
-        painter.setPen(QPen(Qt::white, 0));
-        painter.drawEllipse(box.adjusted(1, 1, -2, -2));
-    }
+    // Dark and light side by side, so that it shows over any picture and over the mosaic. The
+    // points are those of the exposed part alone: drawing a whole ellipse for every rectangle
+    // painted would cost more than the pen's own work.
+    const auto draw = [&](const OutlineRing& ring, QPoint topLeft, Qt::GlobalColor colour) {
+        outlinePoints_.clear();
+        ring.AppendPoints(topLeft, exposed, outlinePoints_);
+        if (outlinePoints_.isEmpty())
+            return;
+        painter.setPen(QPen(colour, 0));
+        painter.drawPoints(outlinePoints_);
+    };
+    draw(darkRing_, box.topLeft(), Qt::black);
+    draw(lightRing_, box.topLeft() + QPoint(1, 1), Qt::white);
     // A pen larger than the view shows none of its outline, and the pointer is hidden: marks
     // around the centre tell where it is. The centre itself stays clear to aim with. The view
     // is what the scroll area's viewport shows of this widget.
@@ -196,10 +214,23 @@ void StageImage::DrawFrames(QPainter& painter, const QRect& exposed) {
     painter.restore();
 }
 
+void StageImage::PaintRegion(QPainter& painter, const QRegion& exposed) {
+    const QRect bounds = exposed.boundingRect();
+    qint64 area = 0;
+    for (const QRect& r : exposed)
+        area += qint64(r.width()) * r.height();
+    // At most a quarter more than the region itself.
+    if (exposed.rectCount() > 1 && 4 * qint64(bounds.width()) * bounds.height() <= 5 * area) {
+        Paint(painter, bounds);
+        return;
+    }
+    for (const QRect& r : exposed)
+        Paint(painter, r);
+}
+
 void StageImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    for (const QRect& exposed : event->region())
-        Paint(painter, exposed);
+    PaintRegion(painter, event->region());
 }
 
 void StageImage::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/stage/OutlineRing.h"
 #include "Rect.h"
 #include "view/FrameGeometry.h"
 #include "view/Zoom.h"
@@ -48,6 +49,10 @@ public:
 
     // Paints the exposed area of the widget as a paint event does.
     void Paint(QPainter& painter, const QRect& exposed);
+    // Paints an exposed region as a paint event does: rectangle by rectangle, or as its bounding
+    // rectangle when that is hardly larger (a moving pen's old and new boxes overlap, and each
+    // rectangle painted costs the outline drawn again).
+    void PaintRegion(QPainter& painter, const QRegion& exposed);
     // The widget area painted since the count was last cleared: scrolling must repaint only the
     // strip that comes into view.
     qint64 PaintedArea() const { return paintedArea_; }
@@ -59,6 +64,10 @@ public:
     void SetPenOutline(std::optional<QPoint> centre, int radius);
     // The widget area the outline takes; null when it is hidden.
     QRect PenOutlineBox() const;
+    // What a move of the outline from one box to another repaints: the box around both when it
+    // is no larger than the two apart, as for a pen moved a little, so that the paint has one
+    // rectangle to fill and to clip to, not the many of an uneven region.
+    static QRegion OutlineRepaint(const QRect& before, const QRect& after);
 
     // Changes the pointer shape only when it differs from the one shown.
     void SetPointerShape(Qt::CursorShape shape);
@@ -105,5 +114,8 @@ private:
     Qt::CursorShape shape_ = Qt::ArrowCursor;
     std::optional<QPoint> penCentre_;
     int penRadius_ = 0;
+    // The outline's dark and light rings for the box it has now, and scratch for their points.
+    OutlineRing darkRing_, lightRing_;
+    QPolygon outlinePoints_;
     int pointerChanges_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ScreenFit.h"
 
 #include "ProjectFiles.h"
 #include "app/BringBack.h"
@@ -497,20 +498,12 @@ void MainWindow::showFileSettings() {
 }
 
 void MainWindow::PlaceBeside(QWidget& window) const {
-    const QRect main = frameGeometry();
-    // Right of this window where the screen has room, else left of it.
+    // Sized now as showing it would size it, so that it is placed at the size it will have.
+    if (!window.testAttribute(Qt::WA_Resized))
+        window.adjustSize();
+    const QSize frame = window.size().grownBy(FrameMargins(window));
     const QScreen* shown = screen();
-    const QRect room = shown ? shown->availableGeometry() : QRect();
-    constexpr int kGap = 8;
-    const QSize size = window.frameGeometry().size();
-    QPoint at(main.right() + 1 + kGap, main.top());
-    if (room.isValid() && at.x() + size.width() > room.right() + 1 &&
-        main.left() - kGap - size.width() >= room.left())
-        at.setX(main.left() - kGap - size.width());
-    if (room.isValid())
-        at.setY(std::clamp(at.y(), room.top(),
-                           std::max(room.top(), room.bottom() + 1 - size.height())));
-    window.move(at);
+    window.move(::PlaceBeside(frameGeometry(), frame, shown ? shown->availableGeometry() : QRect()));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

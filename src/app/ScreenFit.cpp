@@ -24,6 +24,20 @@ QMargins MarginsOf(const QWidget& window) {
 }
 } // namespace
 
+QPoint PlaceBeside(const QRect& anchor, const QSize& size, const QRect& room) {
+    constexpr int kGap = 8;
+    QPoint at(anchor.right() + 1 + kGap, anchor.top());
+    if (!room.isValid())
+        return at;
+    const int right = room.right() - anchor.right() - kGap;
+    const int left = anchor.left() - kGap - room.left();
+    if (size.width() > right && (size.width() <= left || left > right))
+        at.setX(anchor.left() - kGap - size.width());
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    return at;
+}
+
 QMargins FrameMargins(const QWidget& window) {
     const QMargins own = MarginsOf(window);
     if (!own.isNull())

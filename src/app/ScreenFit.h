@@ -12,6 +12,12 @@ class QWidget;
 QRect FitInside(const QRect& client, const QMargins& frame, const QRect& room,
                 const QSize& minimum);
 
+// Where a window of the given frame size goes beside another's frame (anchor): to its right
+// where the room has space, else to its left, level with its top. Where neither side has space
+// enough, on the side with more, kept inside the room: it then covers as little of the other
+// window as that allows.
+QPoint PlaceBeside(const QRect& anchor, const QSize& size, const QRect& room);
+
 // The frame the window manager puts around a top-level window. Known only once the window has
 // been mapped; until then the frame of the window's owner stands for it (the window manager
 // decorates them alike), else none.

@@ -154,12 +154,16 @@ TEST_F(MainWindowTest, GrowsTallerWithItsListAndOpensTheSettingsBesideIt) {
     EXPECT_EQ(mainWindow.size(), opened);
     EXPECT_EQ(mainWindow.stageList()->geometry(), QRect(0, 0, 185, 409));
 
-    // The settings window opens to the side, never over the list and buttons.
-    mainWindow.move(20, 20);
+    // The settings window opens to the side (where, on a screen of every width, the placement's
+    // own test shows), level with this window and on the screen: this one is too narrow for
+    // both side by side, so it takes the side with more room and covers a little.
+    const QRect room = mainWindow.screen()->availableGeometry();
+    mainWindow.move(room.left() + 20, room.top() + 20);
     mainWindow.fileSettingsButton()->click();
     SettingsWindow* settings = mainWindow.settingsWindow();
     ASSERT_TRUE(settings->isVisible());
-    EXPECT_FALSE(settings->frameGeometry().intersects(mainWindow.frameGeometry()));
+    EXPECT_TRUE(room.contains(settings->frameGeometry()));
+    EXPECT_GT(settings->frameGeometry().left(), mainWindow.frameGeometry().center().x());
     EXPECT_EQ(settings->frameGeometry().top(), mainWindow.frameGeometry().top());
     // Where the user puts it, it stays while it is open.
     settings->move(300, 10);

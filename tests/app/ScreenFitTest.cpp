@@ -10,6 +10,36 @@ namespace {
 const QMargins kFrame(1, 20, 1, 5);
 const QRect kScreen(0, 0, 1280, 800);
 
+TEST(ScreenFit, AWindowGoesBesideAnotherAndOverItOnlyWhenTheScreenHasNoRoom) {
+    // The main window's frame and the settings window's frame size on a 1280 x 800 screen.
+    const QSize settings(561, 420);
+    struct Case {
+        const char* name;
+        QRect main;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {"room on the right", {20, 20, 289, 437}, {317, 20}},
+        {"room on the left only", {900, 100, 289, 437}, {331, 100}},
+        {"no room: more on the right, kept on the screen", {480, 100, 289, 437}, {719, 100}},
+        {"no room: more on the left, kept on the screen", {520, 100, 289, 437}, {0, 100}},
+        {"low on the screen: raised to stay on it", {20, 600, 289, 437}, {317, 380}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = PlaceBeside(c.main, settings, kScreen);
+        EXPECT_EQ(at, c.placed);
+        EXPECT_TRUE(kScreen.contains(QRect(at, settings)));
+    }
+    // Beside the main window wherever it fits, if need be with less of a gap.
+    for (int x = 0; x + 289 <= 1280; x += 7) {
+        const QRect main(x, 50, 289, 437);
+        const QRect placed(PlaceBeside(main, settings, kScreen), settings);
+        const bool fits = x - settings.width() >= 0 || x + 289 + settings.width() <= 1280;
+        EXPECT_EQ(placed.intersects(main), !fits) << x;
+    }
+}
+
 TEST(ScreenFit, TheWindowAndItsFrameEndInsideTheRoom) {
     struct Case {
         const char* name;

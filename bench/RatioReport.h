@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <malloc.h>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -128,15 +129,23 @@ private:
     bool contextShown_ = false;
 };
 
-// Unless the command line asks for repetitions of its own, runs the given number of rounds.
+// Unless the command line asks for repetitions of its own, runs the given number of rounds, or
+// as many as --rounds=N says.
 inline int Main(int argc, char** argv, std::vector<Pair> pairs, int rounds = 5) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::vector<char*> args(argv, argv + argc);
     static char once[] = "--benchmark_repetitions=1";
     static char shuffle[] = "--benchmark_enable_random_interleaving=true";
     bool own = false;
-    for (int i = 1; i < argc; ++i)
-        own = own || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    for (int i = 1; i < int(args.size()); ++i) {
+        const std::string arg = args[size_t(i)];
+        own = own || arg.rfind("--benchmark_repetitions", 0) == 0;
+        // --rounds=N: more rounds than the program's own number, for a steadier median.
+        if (arg.rfind("--rounds=", 0) == 0) {
+            rounds = std::max(1, std::atoi(arg.c_str() + 9));
+            args.erase(args.begin() + i--);
+        }
+    }
     if (!own) {
         args.push_back(once);
         args.push_back(shuffle);

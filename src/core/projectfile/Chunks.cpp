@@ -1,5 +1,6 @@
 #include "projectfile/Chunks.h"
 
+#include "FreshPages.h"
 #include "projectfile/ByteOrder.h"
 #include "projectfile/LineEnds.h"
 #include "stage/JpegLayout.h"
@@ -58,6 +59,7 @@ bool ReadPayload(ChunkInput& in, uint32_t type, qint64 n, QByteArray& out) {
     } catch (const std::bad_alloc&) {
         return Refuse(in, type, QStringLiteral("no memory for %1 payload bytes").arg(n));
     }
+    PrefaultFreshPages(out.data(), size_t(n));
     return ChunkIo::Read(in.device, out.data(), n) || ShortRead(in, type);
 }
 

@@ -1,5 +1,7 @@
 #include "stage/MosaicMask.h"
 
+#include "FreshPages.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -55,8 +57,10 @@ int64_t FirstNonZero(const uint8_t* p, int64_t from, int64_t to) {
 
 MosaicMask::MosaicMask(int32_t width, int32_t height)
     : width_(width > 0 && height > 0 ? width : 0), height_(width > 0 && height > 0 ? height : 0),
-      stride_(width_ ? StrideFor(width_) : 0),
-      bits_(qsizetype(stride_) * height_, '\0') {}
+      stride_(width_ ? StrideFor(width_) : 0), bits_(qsizetype(stride_) * height_, Qt::Uninitialized) {
+    PrefaultFreshPages(bits_.data(), size_t(bits_.size()));
+    bits_.fill('\0');
+}
 
 bool MosaicMask::Bit(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)

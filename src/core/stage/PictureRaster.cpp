@@ -31,8 +31,9 @@ void Unmap(void* info) {
 QImage MappedRaster(int width, int height, size_t bytes) {
     const size_t whole = (bytes + kHugePage - 1) & ~(kHugePage - 1);
     const size_t length = whole - bytes <= kMostPadding ? whole : (bytes + kPage - 1) & ~(kPage - 1);
+    // Reserved as the allocator's memory is, so that no memory shows here and not at a touch.
     void* wide = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (wide == MAP_FAILED)
         return {};
     // Keep the aligned part; the rest goes back at once.

@@ -93,6 +93,23 @@ void PlainDecodeOf20(benchmark::State& state) {
 }
 BENCHMARK(PlainDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
 
+// For information: plain decoding of pictures read into memory of their own first, as any
+// program decoding a file's pictures must, bytes and rasters kept alike.
+void PlainDecodeOf20FromFreshCopies(benchmark::State& state) {
+    const Fixture& f = Shared();
+    for (auto _ : state) {
+        std::vector<QByteArray> copies;
+        for (const QByteArray& jpeg : f.jpegs)
+            copies.emplace_back(jpeg.constData(), jpeg.size());
+        auto pictures = BenchBaselines::PlainDecode(copies);
+        benchmark::DoNotOptimize(pictures.back().constBits());
+    }
+}
+BENCHMARK(PlainDecodeOf20FromFreshCopies)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->MeasureProcessCPUTime();
+
 // For information: the same shared among a thread per core, each decoding its share.
 void PlainDecodeOnEveryCore(benchmark::State& state) {
     const Fixture& f = Shared();
@@ -133,7 +150,8 @@ BENCHMARK(PlainDecodeOf20IntoOneRaster)
 
 int main(int argc, char** argv) {
     // Two cores would at best halve the time; 0.55 leaves room for reading the file and handing
-    // the pictures over. The figure needs every core idle but for this program.
+    // the pictures over. The figure needs every core idle but for this program, and nine rounds
+    // for a median that a disturbed round or two cannot move.
     return BenchRatios::Main(
         argc, argv,
         {{"ReadWithAllWorkers", "ReadWithOneWorker", 0.55, BenchRatios::Measure::WallTime},
@@ -141,6 +159,9 @@ int main(int argc, char** argv) {
          {"ReadWithAllWorkers", "ReadWithOneWorker", 0},
          {"ReadOnTheReadingThread", "PlainDecodeOf20", 0},
          {"PlainDecodeOnEveryCore", "PlainDecodeOf20", 0},
+         {"PlainDecodeOnEveryCore", "PlainDecodeOf20", 0, BenchRatios::Measure::WallTime},
          {"ReadWithAllWorkers", "PlainDecodeOnEveryCore", 0},
-         {"ReadWithAllWorkers", "PlainDecodeOf20IntoOneRaster", 0}});
+         {"ReadOnTheReadingThread", "PlainDecodeOf20FromFreshCopies", 0},
+         {"ReadWithAllWorkers", "PlainDecodeOf20IntoOneRaster", 0}},
+        9);
 }

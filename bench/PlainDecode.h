@@ -4,6 +4,7 @@
 // into rasters made as the reader makes them (NewPictureRaster) and every picture held until the
 // caller lets go, as a read project holds them. Decoding into one reused raster, which never
 // pays for fresh pages, is there for information.
+#include "JpegFixtures.h"
 #include "stage/PictureRaster.h"
 
 #include <QByteArray>
@@ -26,22 +27,13 @@ struct RowTarget {
 // makes room for it and says where its rows go.
 template <class Raster>
 void PlainDecodeOne(const QByteArray& jpeg, J_COLOR_SPACE space, Raster&& raster) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                 static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = space;
-    jpeg_start_decompress(&cinfo);
-    const RowTarget rows = raster(int(cinfo.output_width), int(cinfo.output_height));
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = rows.first + rows.stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    RowTarget rows{};
+    Fixtures::DecodeRows(
+        jpeg, [&](jpeg_decompress_struct& cinfo) { cinfo.out_color_space = space; },
+        [&](const jpeg_decompress_struct& cinfo) {
+            rows = raster(int(cinfo.output_width), int(cinfo.output_height));
+        },
+        [&](int y) { return rows.first + rows.stride * size_t(y); });
 }
 
 inline std::vector<QImage> PlainDecode(const std::vector<QByteArray>& jpegs) {

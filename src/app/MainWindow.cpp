@@ -1,11 +1,11 @@
 #include "app/MainWindow.h"
-#include "app/ScreenFit.h"
 
 #include "ProjectFiles.h"
 #include "app/BringBack.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
 #include "app/ProgressWindow.h"
+#include "app/ScreenFit.h"
 #include "app/StageListDelegate.h"
 #include "app/StageListModel.h"
 #include "app/StageListView.h"
@@ -51,6 +51,11 @@ QString DraggedProject(const QMimeData* data) {
 QString FileTitle(const QString& path) {
     return NativePath::Readable(QFileInfo(path).fileName())
         .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+// The system's words under the message, so that a full disk reads differently from a lost one.
+QString WithCause(const QString& text, const QString& cause) {
+    return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
 }
 } // namespace
 
@@ -599,15 +604,6 @@ void MainWindow::saveAs() {
     document_.SetFilePath(path);
     SaveProject(path);
 }
-
-namespace {
-
-// The system's words under the message, so that a full disk reads differently from a lost one.
-QString WithCause(const QString& text, const QString& cause) {
-    return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
-}
-
-} // namespace
 
 void MainWindow::SaveProject(const QString& path) {
     using Failure = Outcome::Failure;

@@ -8,9 +8,6 @@
 
 namespace {
 const QString kDragFormat = QStringLiteral("application/x-stagewright-stage-list");
-}
-
-namespace {
 // Thumbnails are about 25 KiB each: room for a few screens of rows.
 constexpr qsizetype kThumbnailCacheKiB = 8 * 1024;
 }

@@ -26,32 +26,32 @@ QByteArray CmykJpeg(int width, int height, bool adobe) {
 
 // libjpeg's own CMYK samples of the picture, turned into RGB by the rule written out plainly.
 QImage Expected(const QByteArray& jpeg) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                 static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_CMYK;
-    const bool inverted = cinfo.saw_Adobe_marker;
-    jpeg_start_decompress(&cinfo);
-    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
-    std::vector<unsigned char> row(cinfo.output_width * 4);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const int y = int(cinfo.output_scanline);
-        JSAMPROW p = row.data();
-        jpeg_read_scanlines(&cinfo, &p, 1);
-        for (int x = 0; x < image.width(); ++x) {
+    bool inverted = false;
+    int width = 0, height = 0;
+    std::vector<unsigned char> samples;
+    Fixtures::DecodeRows(
+        jpeg,
+        [&](jpeg_decompress_struct& cinfo) {
+            cinfo.out_color_space = JCS_CMYK;
+            inverted = cinfo.saw_Adobe_marker;
+        },
+        [&](const jpeg_decompress_struct& cinfo) {
+            width = int(cinfo.output_width);
+            height = int(cinfo.output_height);
+            samples.resize(size_t(width) * size_t(height) * 4);
+        },
+        [&](int y) { return samples.data() + size_t(y) * size_t(width) * 4; });
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* pixel = samples.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
             int ink[4];
             for (int i = 0; i < 4; ++i)
-                ink[i] = inverted ? row[size_t(4 * x + i)] : 255 - row[size_t(4 * x + i)];
+                ink[i] = inverted ? pixel[i] : 255 - pixel[i];
             image.setPixel(x, y, qRgb(ink[0] * ink[3] / 255, ink[1] * ink[3] / 255,
                                       ink[2] * ink[3] / 255));
         }
     }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
     return image;
 }
 

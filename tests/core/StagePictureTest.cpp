@@ -22,22 +22,14 @@ bool Load(Stage& stage, const QByteArray& bytes) {
 
 // What libjpeg itself makes of the bytes, decoded the classic way (24-bit RGB rows).
 QImage ReferenceDecode(const QByteArray& jpeg) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                 static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    QImage image;
+    Fixtures::DecodeRows(
+        jpeg, [](jpeg_decompress_struct& cinfo) { cinfo.out_color_space = JCS_RGB; },
+        [&](const jpeg_decompress_struct& cinfo) {
+            image = QImage(int(cinfo.output_width), int(cinfo.output_height),
+                           QImage::Format_RGB888);
+        },
+        [&](int y) { return image.scanLine(y); });
     return image.convertToFormat(QImage::Format_RGB32);
 }
 

@@ -37,6 +37,27 @@ QByteArray EncodeRows(int width, int height, int components, int colourSpace,
     return bytes;
 }
 
+void DecodeRows(const QByteArray& jpeg, const std::function<void(jpeg_decompress_struct&)>& setUp,
+                const std::function<void(const jpeg_decompress_struct&)>& started,
+                const std::function<unsigned char*(int y)>& rowTo) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    setUp(cinfo);
+    jpeg_start_decompress(&cinfo);
+    started(cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rowTo(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+}
+
 QByteArray EncodeJpeg(const QImage& source, JpegKind kind, int quality) {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     const bool grey = kind == JpegKind::Greyscale;

@@ -7,6 +7,7 @@
 #include <functional>
 
 struct jpeg_compress_struct;
+struct jpeg_decompress_struct;
 
 namespace Fixtures {
 
@@ -34,6 +35,13 @@ QByteArray EncodeJpeg(const QImage& image, JpegKind kind = JpegKind::Baseline, i
 QByteArray EncodeRows(int width, int height, int components, int colourSpace,
                       const std::function<void(jpeg_compress_struct&)>& setUp,
                       const std::function<const unsigned char*(int y)>& rowAt);
+
+// Decodes with libjpeg alone, the counterpart of EncodeRows: setUp sees the header before
+// decompression starts (to choose out_color_space, or read its markers), started sees the output
+// size once it is known, and rowTo(y) says where each output row goes.
+void DecodeRows(const QByteArray& jpeg, const std::function<void(jpeg_decompress_struct&)>& setUp,
+                const std::function<void(const jpeg_decompress_struct&)>& started,
+                const std::function<unsigned char*(int y)>& rowTo);
 
 // A 16 by 16 greyscale progressive JPEG that refines every coefficient bit by bit: ten scans for
 // each of the 64 coefficients. Valid, but far more scans than any real picture has.

@@ -1,6 +1,7 @@
 #include "SafeSave.h"
 
 #include "files/NativePath.h"
+#include "files/SystemReason.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -17,10 +18,6 @@
 #include <utility>
 
 namespace {
-
-QString SystemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Stands between a writer and the temporary file. Small writes (chunk heads, short texts) are
 // held back and written in large pieces; larger ones (pictures) go straight to the file after

@@ -1,6 +1,7 @@
 #include "WholeFile.h"
 
 #include "files/NativePath.h"
+#include "files/SystemReason.h"
 
 #include <QFile>
 
@@ -12,10 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString SystemReason() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 // fd when it is a regular file, made blocking, with its size; otherwise it is closed and -1
 // comes back with the reason.

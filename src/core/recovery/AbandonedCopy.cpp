@@ -1,5 +1,6 @@
 #include "recovery/AbandonedCopy.h"
 
+#include "files/SystemReason.h"
 #include "recovery/RecoveryFolder.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ Outcome RenameAside(const QString& path) {
     if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0)
         return {};
     return Failed(QStringLiteral("cannot rename %1 to %2").arg(path, aside),
-                  QString::fromLocal8Bit(std::strerror(errno)));
+                  SystemReason());
 }
 
 // QLockFile takes over the lock of a process gone from this host. A lock it cannot read (a power

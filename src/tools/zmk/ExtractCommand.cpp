@@ -2,6 +2,7 @@
 #include "ProjectFolder.h"
 #include "ToolSupport.h"
 #include "files/NativePath.h"
+#include "files/SystemReason.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -80,10 +81,6 @@ public:
 private:
     struct sigaction previous_[std::size(kEndingSignals)] {};
 };
-
-QString SystemReason() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 // A new file; QFile would take a write that the system accepts only in part without a reason.
 bool WriteFile(const QDir& dir, const QString& name, const QByteArray& bytes, QString& error,

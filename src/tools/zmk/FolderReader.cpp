@@ -5,6 +5,7 @@
 #include "NewStage.h"
 #include "StagewrightError.h"
 #include "files/NativePath.h"
+#include "files/SystemReason.h"
 #include "files/WholeFile.h"
 #include "stage/JpegPicture.h"
 #include "text/Cp932.h"
@@ -322,10 +323,6 @@ void ReadFolder(Files& files, Project& project, const QByteArray* password, QStr
 } // namespace
 
 namespace {
-
-QString SystemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The folders from the root down to where a walk has got, each held open; the root is the
 // folder's own descriptor and stays open.

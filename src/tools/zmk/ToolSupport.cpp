@@ -3,6 +3,7 @@
 #include "ProjectFiles.h"
 #include "files/NativePath.h"
 #include "files/SafeSave.h"
+#include "files/SystemReason.h"
 #include "files/WholeFile.h"
 #include "projectfile/HeaderInfo.h"
 #include "projectfile/ProjectFile.h"
@@ -39,14 +40,12 @@ std::FILE*& Messages() {
 void DropLibraryMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type != QtFatalMsg)
         return;
-    const QByteArray bytes = (QStringLiteral("zmk: ") + message + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), Messages());
-    std::fflush(Messages());
+    Err(message);
 }
 
 void NoteOutError(int error) {
     if (OutError().isEmpty())
-        OutError() = QString::fromLocal8Bit(std::strerror(error ? error : EIO));
+        OutError() = SystemReason(error ? error : EIO);
 }
 
 // Reads standard input to its end, refusing more than kMaxStdinBytes.
@@ -61,7 +60,7 @@ Outcome ReadStdin(QByteArray& bytes) {
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+                const QString cause = SystemReason();
                 return Outcome::Failed(Outcome::Failure::CannotOpen,
                                        QStringLiteral("cannot read standard input: %1").arg(cause),
                                        -1, cause);

@@ -1,5 +1,6 @@
 #include "app/StartArguments.h"
 #include "AppFixture.h"
+#include "RawFolders.h"
 #include "ZmkBuilder.h"
 #include "app/AppSetup.h"
 #include "app/MainWindow.h"
@@ -14,8 +15,6 @@
 #include <QIcon>
 #include <QProgressBar>
 
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -166,17 +165,6 @@ void WriteBytes(const QByteArray& path, const QByteArray& bytes) {
     ::close(fd);
 }
 
-QByteArrayList Entries(const QByteArray& folder) {
-    QByteArrayList names;
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names << QByteArray(entry->d_name);
-        ::closedir(dir);
-    }
-    return names;
-}
-
 TEST(StartArguments, AFileNameIsKeptByItsBytes) {
     const QByteArray cwd = QFile::encodeName(QDir::currentPath());
     const struct {
@@ -216,7 +204,7 @@ TEST_F(StartWithFile, ANameThatIsNotUtf8OpensShowsReadablyAndSavesBackToItsBytes
         WriteBytes(path, "no longer a project");
         mainWindow.save();
         EXPECT_TRUE(dialogs->shown.empty());
-        EXPECT_EQ(Entries(folder), QByteArrayList{kStageName});
+        EXPECT_EQ(Fixtures::FolderEntries(folder), QByteArrayList{kStageName});
         Project reread;
         QByteArray bytes;
         ASSERT_TRUE(WholeFile::Read(NativePath::FromBytes(path), bytes));

@@ -1,3 +1,4 @@
+#include "RawFolders.h"
 #include "files/NativePath.h"
 #include "files/SafeSave.h"
 #include "files/WholeFile.h"
@@ -5,8 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,22 +82,11 @@ protected:
         folderBytes_ = QFile::encodeName(dir_.path()) + "/\x83Q\x81[\x83\x80";
         ASSERT_EQ(::mkdir(folderBytes_.constData(), 0755), 0);
     }
-    void TearDown() override {
-        if (DIR* dir = ::opendir(folderBytes_.constData())) {
-            while (const dirent* entry = ::readdir(dir))
-                ::unlinkat(dirfd(dir), entry->d_name, 0);
-            ::closedir(dir);
-        }
-        ::rmdir(folderBytes_.constData());
-    }
+    void TearDown() override { Fixtures::RemoveTree(folderBytes_); }
     QStringList Entries() const {
         QStringList names;
-        if (DIR* dir = ::opendir(folderBytes_.constData())) {
-            while (const dirent* entry = ::readdir(dir))
-                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                    names << NativePath::FromBytes(QByteArray(entry->d_name));
-            ::closedir(dir);
-        }
+        for (const QByteArray& name : Fixtures::FolderEntries(folderBytes_))
+            names << NativePath::FromBytes(name);
         names.sort();
         return names;
     }

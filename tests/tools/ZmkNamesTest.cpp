@@ -1,3 +1,4 @@
+#include "RawFolders.h"
 #include "ZmkToolFixture.h"
 
 #include "projectfile/ProjectFile.h"
@@ -7,8 +8,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,17 +61,6 @@ bool Exists(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0;
 }
 
-QByteArrayList Entries(const QByteArray& folder) {
-    QByteArrayList names;
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names << QByteArray(entry->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 QByteArray ReadBytes(const QByteArray& path) {
     QByteArray bytes;
@@ -99,19 +87,7 @@ protected:
         ASSERT_EQ(::rename(QFile::encodeName(written).constData(), file_.constData()), 0);
     }
     // QTemporaryDir cannot see these names to remove them.
-    void TearDown() override { RemoveAll(folder_); }
-    static void RemoveAll(const QByteArray& path) {
-        struct stat st {};
-        if (::lstat(path.constData(), &st) != 0)
-            return;
-        if (S_ISDIR(st.st_mode)) {
-            for (const QByteArray& name : Entries(path))
-                RemoveAll(path + '/' + name);
-            ::rmdir(path.constData());
-        } else {
-            ::unlink(path.constData());
-        }
-    }
+    void TearDown() override { Fixtures::RemoveTree(folder_); }
     Result Zmk(const QByteArrayList& args) {
         return RunBytes(QByteArrayList{QByteArray(ZMK_BINARY)} + args, dir_.path());
     }
@@ -154,10 +130,10 @@ TEST_F(ZmkNames, EveryCommandOpensAndWritesANameByItsBytes) {
     QByteArrayList expected{kShow, kShow + ".png", kShow + ".zmk", kShow + "2.zmk",
                             kStage + ".zmk"};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Entries(folder_), expected);
+    EXPECT_EQ(Fixtures::FolderEntries(folder_), expected);
     QByteArrayList top{kFolder, "stderr", "stdout"};
     std::sort(top.begin(), top.end());
-    EXPECT_EQ(Entries(root_), top);
+    EXPECT_EQ(Fixtures::FolderEntries(root_), top);
     // A resave in place keeps the content; the build gives the project back.
     auto before = std::make_unique<Project>();
     auto after = std::make_unique<Project>();
@@ -202,7 +178,7 @@ TEST_F(ZmkNames, ANameIsShownAsShiftJisWhenItIsAndByItsBytesOtherwise) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("ゲーム/表示/new.zmk").toUtf8()))
         << r.err.toStdString();
-    EXPECT_EQ(Entries(folder_), QByteArrayList{kStage + ".zmk"});
+    EXPECT_EQ(Fixtures::FolderEntries(folder_), QByteArrayList{kStage + ".zmk"});
     EXPECT_EQ(ReadBytes(file_), original_);
 }
 

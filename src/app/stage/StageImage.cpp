@@ -105,11 +105,10 @@ void StageImage::DrawPenOutline(QPainter& painter, const QRect& exposed) {
                                                          : OutlineRing();
     }
     painter.save();
-    painter.setClipRect(exposed, Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing, false);
     // Dark and light side by side, so that it shows over any picture and over the mosaic. The
-    // points are those of the exposed part alone: drawing a whole ellipse for every rectangle
-    // painted would cost more than the pen's own work.
+    // points are those of the exposed part alone, so no clip is needed: drawing a whole ellipse
+    // for every rectangle painted would cost more than the pen's own work.
     const auto draw = [&](const OutlineRing& ring, QPoint topLeft, Qt::GlobalColor colour) {
         outlinePoints_.clear();
         ring.AppendPoints(topLeft, exposed, outlinePoints_);

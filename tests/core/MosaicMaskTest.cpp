@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -32,6 +33,34 @@ TEST(MosaicMask, StrideAndSizeFollowTheStoredLayout) {
     MosaicMask m(9, 3);
     m.SetBit(8, 0, true); // top row is stored last, pixel 8 is the MSB of byte 1
     EXPECT_EQ(uint8_t(m.Bytes()[2 * 4 + 1]), 0x80);
+}
+
+TEST(MosaicMask, OneFromSharedStorageChangesNothingButItself) {
+    HugePageSlab storage;
+    const QByteArray before(100, 'b');
+    const QByteArray neighbour = storage.Take(100, [&](char* at) {
+        std::memcpy(at, before.constData(), 100);
+        return true;
+    });
+    MosaicMask mask(33, 2, storage);
+    EXPECT_EQ(mask, MosaicMask(33, 2));
+    const QByteArray after(100, 'a');
+    const QByteArray next = storage.Take(100, [&](char* at) {
+        std::memcpy(at, after.constData(), 100);
+        return true;
+    });
+    const MosaicMask copy = mask;
+    mask.PaintDisc(Rect{-10, -10, 50, 50}, true);
+    EXPECT_EQ(mask.Bounds(), (Rect{0, 0, 33, 2}));
+    EXPECT_EQ(copy, MosaicMask(33, 2));
+    EXPECT_EQ(neighbour, before);
+    EXPECT_EQ(next, after);
+    // Unshared now: changed where it is.
+    const uint8_t* where = mask.Bits();
+    mask.Clear();
+    EXPECT_EQ(mask.Bits(), where);
+    EXPECT_EQ(mask, MosaicMask(33, 2));
+    EXPECT_TRUE(MosaicMask(10, 0, storage).IsNull());
 }
 
 TEST(MosaicMask, BoundsOfSinglePixelsAtEveryByteEdge) {

@@ -175,7 +175,7 @@ TEST(StagePicture, SecondLoadReplacesBytesAndClearsTheMask) {
 struct StageSnapshot {
     explicit StageSnapshot(const Stage& s)
         : rect(s.GetPictureRect()), jpeg(s.JpegData()), image(s.ImageBuffer().cacheKey()),
-          thumb(s.ThumbNail()), mask(s.Mask().Bytes()) {}
+          thumb(s.ThumbNail()), mask(s.Mask().Bytes().toByteArray()) {}
     bool operator==(const StageSnapshot&) const = default;
     Rect rect;
     QByteArray jpeg;

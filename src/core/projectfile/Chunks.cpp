@@ -1,6 +1,5 @@
 #include "projectfile/Chunks.h"
 
-#include "FreshPages.h"
 #include "projectfile/ByteOrder.h"
 #include "projectfile/LineEnds.h"
 #include "stage/JpegLayout.h"
@@ -59,8 +58,21 @@ bool ReadPayload(ChunkInput& in, uint32_t type, qint64 n, QByteArray& out) {
     } catch (const std::bad_alloc&) {
         return Refuse(in, type, QStringLiteral("no memory for %1 payload bytes").arg(n));
     }
-    PrefaultFreshPages(out.data(), size_t(n));
     return ChunkIo::Read(in.device, out.data(), n) || ShortRead(in, type);
+}
+
+// The same for a picture's bytes, which go where the queue keeps its pictures.
+bool ReadPicturePayload(ChunkInput& in, uint32_t type, qint64 n, QByteArray& out) {
+    try {
+        bool read = true;
+        out = in.pictures.PictureStorage().Take(qsizetype(n), [&](char* at) {
+            read = ChunkIo::Read(in.device, at, n);
+            return read;
+        });
+        return read || ShortRead(in, type);
+    } catch (const std::bad_alloc&) {
+        return Refuse(in, type, QStringLiteral("no memory for %1 payload bytes").arg(n));
+    }
 }
 
 // Reads a picture's header and takes what decoding it costs from the budget, before anything is
@@ -150,7 +162,7 @@ bool ReadStagePictureChunk(ChunkInput& in) {
     if (!stage)
         return NoSuchStage(in, type, number);
     QByteArray jpeg;
-    if (!ReadPayload(in, type, qint64(in.length) - 12, jpeg))
+    if (!ReadPicturePayload(in, type, qint64(in.length) - 12, jpeg))
         return false;
     const QString whose = QStringLiteral("stage %1: ").arg(number);
     JpegSize2D dims;
@@ -212,7 +224,7 @@ bool ReadAboutPictureChunk(ChunkInput& in) {
         return Refuse(in, type, QStringLiteral("the tag is not \"JEPG\""));
     const uint32_t flags = uint32_t(GetBE32(fixed + 4));
     QByteArray jpeg;
-    if (!ReadPayload(in, type, qint64(in.length) - 20, jpeg))
+    if (!ReadPicturePayload(in, type, qint64(in.length) - 20, jpeg))
         return false;
     JpegSize2D dims;
     if (!TakePictureCost(in, type, {}, QStringLiteral("no readable JPEG picture"), jpeg, dims))

@@ -92,7 +92,7 @@ bool PictureQueue::AddStagePicture(qint64 offset, const QString& where, Stage& s
     if (size.width <= kMaxPictureSide && size.height <= kMaxPictureSide &&
         int64_t(size.width) * size.height <= kMaxPicturePixels) {
         try {
-            job->mask = MosaicMask(size.width, size.height);
+            job->mask = MosaicMask(size.width, size.height, storage_);
         } catch (const std::bad_alloc&) {
             job->outcome = Outcome::Failed(Outcome::Failure::Refused, job->noMemory, offset);
             job->finished = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HugePageSlab.h"
 #include "Outcome.h"
 #include "Project.h"
 #include "stage/JpegPicture.h"
@@ -43,6 +44,8 @@ public:
     bool AddAboutPicture(qint64 offset, const QString& where, QByteArray jpeg, uint32_t flags,
                          const JpegSize2D& size);
 
+    // Where the pictures' bytes are made, beside the masks this queue makes for them.
+    HugePageSlab& PictureStorage() { return storage_; }
     // Where a mosaic block of the stage goes: the mask of its picture still being decoded, else
     // the stage's own.
     const MosaicMask& MaskOf(const Stage& stage) const;
@@ -72,6 +75,7 @@ private:
     void NoteFailure(qint64 offset);
 
     Project& project_;
+    HugePageSlab storage_;
     int threads_;
     int64_t inlinePixels_;
     size_t window_;

@@ -57,9 +57,32 @@ int64_t FirstNonZero(const uint8_t* p, int64_t from, int64_t to) {
 
 MosaicMask::MosaicMask(int32_t width, int32_t height)
     : width_(width > 0 && height > 0 ? width : 0), height_(width > 0 && height > 0 ? height : 0),
-      stride_(width_ ? StrideFor(width_) : 0), bits_(qsizetype(stride_) * height_, Qt::Uninitialized) {
-    PrefaultFreshPages(bits_.data(), size_t(bits_.size()));
-    bits_.fill('\0');
+      stride_(width_ ? StrideFor(width_) : 0) {
+    QByteArray bits(qsizetype(stride_) * height_, Qt::Uninitialized);
+    PrefaultFreshPages(bits.data(), size_t(bits.size()));
+    bits.fill('\0');
+    bits_ = std::make_shared<const QByteArray>(std::move(bits));
+}
+
+MosaicMask::MosaicMask(int32_t width, int32_t height, HugePageSlab& storage)
+    : width_(width > 0 && height > 0 ? width : 0), height_(width > 0 && height > 0 ? height : 0),
+      stride_(width_ ? StrideFor(width_) : 0) {
+    const qsizetype size = qsizetype(stride_) * height_;
+    bits_ = std::make_shared<const QByteArray>(storage.Take(size, [&](char* at) {
+        std::memset(at, 0, size_t(size));
+        return true;
+    }));
+}
+
+const std::shared_ptr<const QByteArray>& MosaicMask::NoBits() {
+    static const auto none = std::make_shared<const QByteArray>();
+    return none;
+}
+
+uint8_t* MosaicMask::Data() {
+    if (bits_.use_count() > 1)
+        bits_ = std::make_shared<const QByteArray>(bits_->constData(), bits_->size());
+    return reinterpret_cast<uint8_t*>(const_cast<char*>(bits_->constData()));
 }
 
 bool MosaicMask::Bit(int32_t x, int32_t y) const {
@@ -81,7 +104,10 @@ void MosaicMask::SetBit(int32_t x, int32_t y, bool on) {
 }
 
 void MosaicMask::Clear() {
-    bits_.fill('\0');
+    if (bits_.use_count() > 1)
+        bits_ = std::make_shared<const QByteArray>(bits_->size(), '\0');
+    else
+        std::memset(Data(), 0, size_t(bits_->size()));
     touched_ = {};
     block_.reset();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "HugePageSlab.h"
 #include "Rect.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // One bit per picture pixel in the stored layout: rows of Stride() bytes (pixel bytes rounded up
@@ -15,20 +18,23 @@ public:
     // Null mask (no picture): zero size.
     MosaicMask() = default;
     MosaicMask(int32_t width, int32_t height);
+    // The same, its bytes taken from storage.
+    MosaicMask(int32_t width, int32_t height, HugePageSlab& storage);
 
     bool IsNull() const { return width_ == 0 || height_ == 0; }
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
     int32_t Stride() const { return stride_; }
-    int32_t Size() const { return int32_t(bits_.size()); } // MaskSize
-    const uint8_t* Bits() const { return reinterpret_cast<const uint8_t*>(bits_.constData()); }
+    int32_t Size() const { return int32_t(bits_->size()); } // MaskSize
+    const uint8_t* Bits() const { return reinterpret_cast<const uint8_t*>(bits_->constData()); }
     // Raw write access: Bounds() then looks at every byte again.
     uint8_t* Bits() {
         touched_ = {0, 0, width_, height_};
         block_.reset();
         return Data();
     }
-    const QByteArray& Bytes() const { return bits_; }
+    // Valid until the mask next changes.
+    QByteArrayView Bytes() const { return *bits_; }
 
     // Picture coordinates, origin top-left; outside the picture reads 0 and writes nothing.
     bool Bit(int32_t x, int32_t y) const;
@@ -63,11 +69,13 @@ public:
 
     // Same size and the same bytes.
     bool operator==(const MosaicMask& o) const {
-        return width_ == o.width_ && height_ == o.height_ && bits_ == o.bits_;
+        return width_ == o.width_ && height_ == o.height_ && *bits_ == *o.bits_;
     }
 
 private:
-    uint8_t* Data() { return reinterpret_cast<uint8_t*>(bits_.data()); }
+    static const std::shared_ptr<const QByteArray>& NoBits();
+    // The bits for writing, copied out first when another mask shares them.
+    uint8_t* Data();
     // Grows the area that may hold 1 bits by r (clipped to the picture).
     void Touch(const Rect& r);
     void FillSpan(int32_t y, int32_t x0, int32_t x1, bool value);
@@ -77,7 +85,12 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t stride_ = 0;
-    QByteArray bits_;
+    // Shared by copies of this mask until one of them changes. The array is never changed
+    // through its own interface: its bytes may lie in an allocation it shares with other arrays
+    // (a read makes its pictures and masks side by side), so its own count cannot tell whether
+    // they are this mask's alone, and it would copy them out at every first write. This pointer's
+    // count tells, and the mask writes to the bytes directly; no other array ever sees them.
+    std::shared_ptr<const QByteArray> bits_ = NoBits();
     // Every 1 bit lies inside this rectangle, so Bounds() need not look further.
     Rect touched_;
     // Dropped by every change of the bits.

@@ -223,7 +223,7 @@ Outcome SaveBytes(const QString& path, const QByteArray& bytes) {
                            [&](QIODevice& device) { return device.write(bytes) == bytes.size(); });
 }
 
-QString Sha256Hex(const QByteArray& bytes) {
+QString Sha256Hex(QByteArrayView bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 

@@ -62,7 +62,7 @@ Outcome SaveBytes(const QString& path, const QByteArray& bytes);
 // says "warning: ..." on stderr. The command still succeeds: the file is complete and in place.
 void SayWarning(const Outcome& outcome);
 
-QString Sha256Hex(const QByteArray& bytes);
+QString Sha256Hex(QByteArrayView bytes);
 // Number of mosaic pixels (1 bits inside the picture).
 qint64 MosaicPixels(const MosaicMask& mask);
 

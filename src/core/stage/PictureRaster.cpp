@@ -1,5 +1,7 @@
 #include "stage/PictureRaster.h"
 
+#include "FreshPages.h"
+
 #include <cstdint>
 #include <new>
 
@@ -48,6 +50,10 @@ QImage MappedRaster(int width, int height, size_t bytes) {
     // No content changes; ignored where huge pages are switched off.
     madvise(start, length, MADV_HUGEPAGE);
 #endif
+    // The small pages after the last whole huge page, in one call rather than a fault each.
+    const size_t wholeEnd = length & ~(kHugePage - 1);
+    if (length > wholeEnd)
+        PrefaultFreshPages(static_cast<char*>(start) + wholeEnd, length - wholeEnd);
     auto* mapping = new (std::nothrow) Mapping{start, length};
     if (!mapping) {
         munmap(start, length);

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <thread>
 #include <memory>
 #include <vector>
 
@@ -114,16 +113,8 @@ BENCHMARK(PlainDecodeOf20FromFreshCopies)
 void PlainDecodeOnEveryCore(benchmark::State& state) {
     const Fixture& f = Shared();
     const size_t threads = size_t(std::max(1, QThread::idealThreadCount()));
-    std::vector<std::vector<QByteArray>> shares(threads);
-    for (size_t i = 0; i < f.jpegs.size(); ++i)
-        shares[i % threads].push_back(f.jpegs[i]);
     for (auto _ : state) {
-        std::vector<std::vector<QImage>> pictures(threads);
-        std::vector<std::thread> decoders;
-        for (size_t t = 0; t < threads; ++t)
-            decoders.emplace_back([&, t] { pictures[t] = BenchBaselines::PlainDecode(shares[t]); });
-        for (std::thread& decoder : decoders)
-            decoder.join();
+        auto pictures = BenchBaselines::PlainDecodeOnThreads(f.jpegs, threads);
         benchmark::DoNotOptimize(pictures.front().back().constBits());
     }
 }

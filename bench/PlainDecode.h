@@ -10,7 +10,9 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <algorithm>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -44,6 +46,23 @@ inline std::vector<QImage> PlainDecode(const std::vector<QByteArray>& jpegs) {
             return RowTarget{pictures.back().bits(), size_t(pictures.back().bytesPerLine())};
         });
     }
+    return pictures;
+}
+
+// The same shared among the given number of threads, each decoding every threads-th picture
+// into rasters of its own.
+inline std::vector<std::vector<QImage>> PlainDecodeOnThreads(const std::vector<QByteArray>& jpegs,
+                                                             size_t threads) {
+    threads = std::max<size_t>(1, threads);
+    std::vector<std::vector<QByteArray>> shares(threads);
+    for (size_t i = 0; i < jpegs.size(); ++i)
+        shares[i % threads].push_back(jpegs[i]);
+    std::vector<std::vector<QImage>> pictures(threads);
+    std::vector<std::thread> decoders;
+    for (size_t t = 0; t < threads; ++t)
+        decoders.emplace_back([&, t] { pictures[t] = PlainDecode(shares[t]); });
+    for (std::thread& decoder : decoders)
+        decoder.join();
     return pictures;
 }
 

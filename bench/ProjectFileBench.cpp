@@ -11,7 +11,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -95,6 +97,20 @@ void PlainLibjpegDecodeOf20(benchmark::State& state) {
 }
 BENCHMARK(PlainLibjpegDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
 
+// For information: the same shared among a thread per core, as the read shares its pictures.
+void PlainLibjpegDecodeOnEveryCore(benchmark::State& state) {
+    Fixture& f = Shared();
+    const size_t threads = size_t(std::max(1, QThread::idealThreadCount()));
+    for (auto _ : state) {
+        auto pictures = BenchBaselines::PlainDecodeOnThreads(f.jpegs, threads);
+        benchmark::DoNotOptimize(pictures.front().back().constBits());
+    }
+}
+BENCHMARK(PlainLibjpegDecodeOnEveryCore)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->MeasureProcessCPUTime();
+
 // For information: the same into one raster, reused, whose pages are never fresh.
 void PlainLibjpegDecodeOf20IntoOneRaster(benchmark::State& state) {
     Fixture& f = Shared();
@@ -168,6 +184,8 @@ BENCHMARK(OneWriteOfAsManyBytesLarge)->Unit(benchmark::kMicrosecond)->MinTime(1.
 int main(int argc, char** argv) {
     return BenchRatios::Main(argc, argv,
                              {{"ReadProjectOf20Stages", "PlainLibjpegDecodeOf20", 1.10},
+                              {"PlainLibjpegDecodeOnEveryCore", "PlainLibjpegDecodeOf20", 0},
+                              {"ReadProjectOf20Stages", "PlainLibjpegDecodeOnEveryCore", 0},
                               {"ReadProjectOf20Stages", "PlainLibjpegDecodeOf20IntoOneRaster", 0},
                               {"WriteProjectOf20Stages", "OneWriteOfAsManyBytes", 1.10},
                               {"WriteProjectAfterMaskEdits", "OneWriteOfAsManyBytes", 1.5},

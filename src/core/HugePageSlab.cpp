@@ -25,19 +25,20 @@ using CharData = QTypedArrayData<char>;
 
 uintptr_t RoundUp(uintptr_t v, uintptr_t to) { return (v + to - 1) & ~(to - 1); }
 
-// An allocation as QByteArray makes one, with its reference count at 1. Null header when there
-// is no memory.
+// An allocation as QByteArray makes one, with its reference count at 1, and the part of it
+// advised to take huge pages. Null header when there is no memory.
 struct Fresh {
     CharData* header = nullptr;
     char* begin = nullptr;
     char* end = nullptr;
+    char* advisedEnd = nullptr; // from begin
 };
 
 Fresh Plain(qsizetype usable) {
     auto [header, data] = CharData::allocate(usable);
     if (!header)
         return {};
-    return {header, data, data + usable};
+    return {header, data, data + usable, data};
 }
 
 // With room to start on a huge page: the bytes before that are never touched, so they cost
@@ -58,7 +59,21 @@ Fresh Huge(qsizetype usable) {
 #endif
     if (end > wholeEnd)
         PrefaultFreshPages(reinterpret_cast<void*>(wholeEnd), end - wholeEnd);
-    return {header, reinterpret_cast<char*>(begin), reinterpret_cast<char*>(end)};
+    return {header, reinterpret_cast<char*>(begin), reinterpret_cast<char*>(end),
+            reinterpret_cast<char*>(std::max(begin, wholeEnd))};
+}
+
+// Takes the advice back once the arrays it was for are filled. The allocation may come from the
+// allocator's heap and goes back there in the end, where lasting advice would let the kernel
+// turn sparse later use into whole huge pages.
+void Unadvise(char* begin, char* end) {
+#ifdef MADV_NOHUGEPAGE
+    if (end > begin)
+        madvise(begin, size_t(end - begin), MADV_NOHUGEPAGE);
+#else
+    (void)begin;
+    (void)end;
+#endif
 }
 
 } // namespace
@@ -66,6 +81,8 @@ Fresh Huge(qsizetype usable) {
 HugePageSlab::~HugePageSlab() { Release(); }
 
 void HugePageSlab::Release() {
+    Unadvise(advised_, advisedEnd_);
+    advised_ = advisedEnd_ = nullptr;
     if (block_ && !block_->deref())
         CharData::deallocate(block_);
     block_ = nullptr;
@@ -76,6 +93,7 @@ char* HugePageSlab::Room(qsizetype n) {
     if (n < 0 || n >= std::numeric_limits<qsizetype>::max() / 2)
         throw std::bad_alloc();
     own_ = nullptr;
+    ownAdvisedEnd_ = nullptr;
     const qsizetype need = n + 1;
     if (need > kMostShared || !block_ || end_ - next_ < need) {
         const bool alone = need > kMostShared;
@@ -91,13 +109,15 @@ char* HugePageSlab::Room(qsizetype n) {
         }
         if (alone) {
             own_ = fresh.header;
+            ownAdvisedEnd_ = fresh.advisedEnd;
             return fresh.begin;
         }
         Release();
         ++blocks_;
         block_ = fresh.header;
-        next_ = fresh.begin;
+        next_ = advised_ = fresh.begin;
         end_ = fresh.end;
+        advisedEnd_ = fresh.advisedEnd;
     }
     char* at = next_;
     next_ = reinterpret_cast<char*>(
@@ -108,6 +128,7 @@ char* HugePageSlab::Room(qsizetype n) {
 
 void HugePageSlab::GiveBack(char* at) {
     if (own_) {
+        Unadvise(at, ownAdvisedEnd_);
         CharData::deallocate(own_);
         own_ = nullptr;
         return;
@@ -119,7 +140,9 @@ QByteArray HugePageSlab::Hand(char* at, qsizetype n) {
     at[n] = '\0';
     QArrayData* header = own_;
     own_ = nullptr;
-    if (!header) {
+    if (header) {
+        Unadvise(at, ownAdvisedEnd_);
+    } else {
         header = block_;
         header->ref();
     }

@@ -55,5 +55,9 @@ private:
     char* end_ = nullptr;
     // The block of the piece just made when it has one of its own, else null.
     QArrayData* own_ = nullptr;
+    char* ownAdvisedEnd_ = nullptr; // its huge pages end here
+    // The current block's part advised to take huge pages, to be taken back when it is left.
+    char* advised_ = nullptr;
+    char* advisedEnd_ = nullptr;
     int blocks_ = 0; // shared blocks made so far
 };

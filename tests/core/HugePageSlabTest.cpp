@@ -1,31 +1,40 @@
 #include "HugePageSlab.h"
 
+#include "MemoryLimit.h"
+
 #include <gtest/gtest.h>
 
-#include <QFile>
-
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace {
 
-qint64 AddressSpaceKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
-
 QByteArray Filled(HugePageSlab& slab, qsizetype n, char value) {
     return slab.Take(n, [&](char* at) {
         std::memset(at, value, size_t(n));
         return true;
     });
+}
+
+// The kernel's flags for the mapping that holds address, from /proc/self/smaps ("" if none).
+std::string MappingFlags(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long begin = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &begin, &end) == 2)
+            inside = at >= begin && at < end;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return {};
 }
 
 bool AllAre(const QByteArray& bytes, char value) {
@@ -102,8 +111,27 @@ TEST(HugePageSlab, AFillThatFailsGivesItsRoomBack) {
     EXPECT_THROW(slab.Take(-1, [](char*) { return true; }), std::bad_alloc);
 }
 
+TEST(HugePageSlab, LeavesNoAdviceBehindOnceItIsDone) {
+    // Blocks come from the allocator and go back to it; advice for huge pages would outlast them.
+    QByteArray shared, alone;
+    {
+        HugePageSlab slab;
+        Filled(slab, 300 << 10, 's');
+        shared = Filled(slab, 300 << 10, 's');
+        alone = Filled(slab, 5 << 20, 'a');
+        if (MappingFlags(shared.constData()).find(" hg") == std::string::npos)
+            GTEST_SKIP() << "this system gives no huge pages: " << MappingFlags(shared.constData());
+        EXPECT_EQ(MappingFlags(alone.constData()).find(" hg"), std::string::npos);
+    }
+    const std::string flags = MappingFlags(shared.constData());
+    ASSERT_FALSE(flags.empty());
+    EXPECT_EQ(flags.find(" hg"), std::string::npos) << flags;
+    EXPECT_TRUE(AllAre(shared, 's'));
+    EXPECT_TRUE(AllAre(alone, 'a'));
+}
+
 TEST(HugePageSlab, BlocksGoBackWithTheirLastArrayOnAnyThread) {
-    const qint64 before = AddressSpaceKiB();
+    const long long before = Fixtures::AddressSpaceKiB();
     ASSERT_GT(before, 0);
     // 200 reads of 20 pictures of 400 KB: 1.6 GB of blocks if they were kept.
     for (int read = 0; read < 200; ++read) {
@@ -117,7 +145,7 @@ TEST(HugePageSlab, BlocksGoBackWithTheirLastArrayOnAnyThread) {
         std::thread([held = std::move(arrays)]() mutable { held.clear(); }).join();
     }
     // The other thread's allocator arena and stack take some address space of their own.
-    EXPECT_LT(AddressSpaceKiB() - before, 256 * 1024);
+    EXPECT_LT(Fixtures::AddressSpaceKiB() - before, 256 * 1024);
 }
 
 } // namespace

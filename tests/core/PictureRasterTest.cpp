@@ -1,23 +1,12 @@
 #include "stage/PictureRaster.h"
 
-#include <gtest/gtest.h>
+#include "MemoryLimit.h"
 
-#include <QFile>
+#include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-// The process's address space in KiB, from the kernel's own account.
-qint64 AddressSpaceKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
 
 TEST(PictureRaster, EveryPixelIsItsOwnAndACopyDetachesOnWrite) {
     // Small ones from the allocator; large ones mapped, with a last huge page made whole or not.
@@ -45,7 +34,7 @@ TEST(PictureRaster, EveryPixelIsItsOwnAndACopyDetachesOnWrite) {
 }
 
 TEST(PictureRaster, ALargeRasterGivesItsMemoryBackWhenLetGo) {
-    const qint64 before = AddressSpaceKiB();
+    const long long before = Fixtures::AddressSpaceKiB();
     ASSERT_GT(before, 0);
     // 300 rasters of 8 MB: 2.4 GB if a mapping were kept.
     for (int i = 0; i < 300; ++i) {
@@ -53,7 +42,7 @@ TEST(PictureRaster, ALargeRasterGivesItsMemoryBackWhenLetGo) {
         ASSERT_FALSE(raster.isNull());
         raster.scanLine(i)[0] = 1;
     }
-    EXPECT_LT(AddressSpaceKiB() - before, 64 * 1024);
+    EXPECT_LT(Fixtures::AddressSpaceKiB() - before, 64 * 1024);
 }
 
 TEST(PictureRaster, NoRasterOfNoPixels) {

@@ -7,6 +7,16 @@
 
 namespace Fixtures {
 
+long long AddressSpaceKiB() {
+    long pages = -1;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = -1;
+        std::fclose(f);
+    }
+    return pages < 0 ? -1 : (long long)pages * sysconf(_SC_PAGESIZE) / 1024;
+}
+
 int InChildWithLimitedMemory(size_t headroom, const std::function<int()>& body) {
     const pid_t pid = fork();
     if (pid == 0) {

@@ -13,6 +13,9 @@ namespace Fixtures {
 // that ended it.
 int InChildWithLimitedMemory(size_t headroom, const std::function<int()>& body);
 
+// The process's address space in KiB, from the kernel's own account; -1 when it cannot be read.
+long long AddressSpaceKiB();
+
 // While it lives, files of this process may grow to bytes only, and a write beyond fails with
 // EFBIG (SIGXFSZ ignored) as on a full disk. Valid() is false when the limit could not be set.
 class FileSizeLimit {

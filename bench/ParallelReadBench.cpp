@@ -1,8 +1,9 @@
-// ReadProject of 20 stages of 1920 x 1080 with a decoding thread per core against one decoding
-// thread (wall time: the speed-up), and against plain libjpeg decoding of the same pictures on
-// one thread into rasters made and kept as the reader's (CPU time of the whole process, every
-// thread counted). For information, what the reader costs with no thread at all, and what plain
-// decoding costs when it is shared among as many threads as the reader's.
+// ReadProject of 20 stages of 1920 x 1080 with a decoding thread per core against the same read
+// on one core, every picture decoded by the reading thread (wall time: the speed-up), and against
+// plain libjpeg decoding of the same pictures on one thread into rasters made and kept as the
+// reader's (CPU time of the whole process, every thread counted). For information, the read with
+// one decoding thread (two threads: the reading thread makes the rasters on a core of its own),
+// and what plain decoding costs when it is shared among as many threads as the reader's.
 #include "JpegFixtures.h"
 #include "PlainDecode.h"
 #include "RatioReport.h"
@@ -140,12 +141,13 @@ BENCHMARK(PlainDecodeOf20IntoOneRaster)
 } // namespace
 
 int main(int argc, char** argv) {
-    // Two cores would at best halve the time; 0.55 leaves room for reading the file and handing
-    // the pictures over. The figure needs every core idle but for this program, and nine rounds
+    // Two cores would at best halve the one-core time; 0.55 leaves room for reading the file and
+    // handing the pictures over. The figure needs every core idle but for this program, and nine rounds
     // for a median that a disturbed round or two cannot move.
     return BenchRatios::Main(
         argc, argv,
-        {{"ReadWithAllWorkers", "ReadWithOneWorker", 0.55, BenchRatios::Measure::WallTime},
+        {{"ReadWithAllWorkers", "ReadOnTheReadingThread", 0.55, BenchRatios::Measure::WallTime},
+         {"ReadWithAllWorkers", "ReadWithOneWorker", 0, BenchRatios::Measure::WallTime},
          {"ReadWithAllWorkers", "PlainDecodeOf20", 1.10},
          {"ReadWithAllWorkers", "ReadWithOneWorker", 0},
          {"ReadOnTheReadingThread", "PlainDecodeOf20", 0},

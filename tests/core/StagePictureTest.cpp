@@ -124,6 +124,36 @@ TEST(StagePicture, ProgressiveAndGreyscaleDecodeLikeLibjpeg) {
     }
 }
 
+TEST(JpegPicture, DecodesIntoAGivenRasterOnlyWhenItFitsAndIsItsOwn) {
+    const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(97, 61, 3));
+    const auto* data = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    const QImage expected = ReferenceDecode(jpeg);
+    struct Case {
+        const char* what;
+        QSize size;
+        bool shared;
+        bool used;
+    };
+    const Case cases[] = {{"fits", {97, 61}, false, true},
+                          {"too wide", {98, 61}, false, false},
+                          {"too low", {97, 60}, false, false},
+                          {"shared with another image", {97, 61}, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage raster(c.size, QImage::Format_RGB32);
+        raster.fill(Qt::red);
+        const QImage other = c.shared ? raster : QImage();
+        const uchar* where = raster.constBits();
+        QImage out;
+        ASSERT_TRUE(JpegPicture::Decode(data, size_t(jpeg.size()), out, std::move(raster)));
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(out.constBits() == where, c.used);
+        if (c.shared) {
+            EXPECT_EQ(other.pixel(0, 0), QColor(Qt::red).rgb());
+        }
+    }
+}
+
 TEST(StagePicture, PictureAndThumbnailKeepOrientationAndChannels) {
     // Quadrants: red, green / blue, white.
     QImage source(160, 120, QImage::Format_RGB32);

@@ -1,6 +1,8 @@
 #include "projectfile/PictureQueue.h"
 
+#include "FreshPages.h"
 #include "StagewrightError.h"
+#include "stage/PictureRaster.h"
 
 #include <QThread>
 
@@ -30,6 +32,9 @@ struct PictureQueue::Job {
     // The stage's new mask, which the mosaic blocks after the picture go into until it is
     // handed over. Only the reading thread touches it.
     MosaicMask mask;
+    // Made ahead for the picture when its header gave its size; null when there was no memory
+    // for it then (decoding tries again and says so).
+    QImage raster;
     // Set by whichever thread decoded the picture, under the queue's mutex when a worker did.
     bool finished = false;
     Stage::DecodedPicture picture;
@@ -44,7 +49,7 @@ struct PictureQueue::Job {
                 ok = JpegPicture::Decode(reinterpret_cast<const uint8_t*>(picture.jpeg.constData()),
                                          size_t(picture.jpeg.size()), picture.image);
             } else {
-                ok = Stage::DecodePicture(std::move(jpeg), picture);
+                ok = Stage::DecodePicture(std::move(jpeg), picture, std::move(raster));
             }
             if (!ok)
                 outcome = Outcome::Failed(Outcome::Failure::Refused, noMemory, offset);
@@ -61,6 +66,7 @@ struct PictureQueue::Job {
                                       QString::fromLocal8Bit(e.what()));
         }
         jpeg = {};
+        raster = {};
     }
 };
 
@@ -93,6 +99,11 @@ bool PictureQueue::AddStagePicture(qint64 offset, const QString& where, Stage& s
         int64_t(size.width) * size.height <= kMaxPicturePixels) {
         try {
             job->mask = MosaicMask(size.width, size.height, storage_);
+            job->raster = NewPictureRaster(size.width, size.height);
+            // Its pages come in here, so that decoders on every core never zero fresh pages at
+            // the same time: on a virtual machine that costs a tenth more CPU.
+            if (!job->raster.isNull())
+                PrefaultFreshPages(job->raster.bits(), size_t(job->raster.sizeInBytes()));
         } catch (const std::bad_alloc&) {
             job->outcome = Outcome::Failed(Outcome::Failure::Refused, job->noMemory, offset);
             job->finished = true;

@@ -217,7 +217,7 @@ bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out) {
     return ok;
 }
 
-bool Decode(const uint8_t* data, size_t size, QImage& out) {
+bool Decode(const uint8_t* data, size_t size, QImage& out, QImage raster) {
     JpegSize2D dims;
     if (!ReadHeader(data, size, dims))
         return false;
@@ -225,7 +225,9 @@ bool Decode(const uint8_t* data, size_t size, QImage& out) {
         ThrowTooLarge(dims);
 
     // QImage reports no memory by being null, never by throwing.
-    QImage image = NewPictureRaster(dims.width, dims.height);
+    const bool fits = raster.width() == dims.width && raster.height() == dims.height &&
+                      raster.format() == QImage::Format_RGB32 && raster.isDetached();
+    QImage image = fits ? std::move(raster) : NewPictureRaster(dims.width, dims.height);
     if (image.isNull())
         return false;
 

@@ -28,7 +28,8 @@ bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out);
 // carry no readable JPEG header or memory for the raster or the decoder runs short. Throws
 // StagewrightError when the picture is too large to hold or an error shows while the pixels are
 // decoded (corrupt or truncated data). Bytes that hold every scan but lack the final end-of-image
-// marker decode as if it were there.
-bool Decode(const uint8_t* data, size_t size, QImage& out);
+// marker decode as if it were there. The picture goes into raster when that is a raster of its
+// size (made by NewPictureRaster, shared with nobody), else into a new one.
+bool Decode(const uint8_t* data, size_t size, QImage& out, QImage raster = {});
 
 } // namespace JpegPicture

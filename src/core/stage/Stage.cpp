@@ -67,10 +67,10 @@ bool Stage::LoadPicture(QByteArray jpeg) {
     return true;
 }
 
-bool Stage::DecodePicture(QByteArray jpeg, DecodedPicture& out) {
+bool Stage::DecodePicture(QByteArray jpeg, DecodedPicture& out, QImage raster) {
     QImage picture;
     if (jpeg.isEmpty() || !JpegPicture::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
-                                               size_t(jpeg.size()), picture))
+                                               size_t(jpeg.size()), picture, std::move(raster)))
         return false;
     out.jpeg = std::move(jpeg);
     out.image = std::move(picture);

@@ -38,8 +38,8 @@ public:
         QImage image;
     };
     // LoadPicture's decoding without the stage, so that it can run on any thread: the same
-    // outcomes, and out is untouched unless it returns true.
-    static bool DecodePicture(QByteArray jpeg, DecodedPicture& out);
+    // outcomes, and out is untouched unless it returns true. raster as JpegPicture::Decode takes it.
+    static bool DecodePicture(QByteArray jpeg, DecodedPicture& out, QImage raster = {});
     // Takes over a decoded picture and a mask of the picture's size.
     void TakePicture(DecodedPicture picture, MosaicMask mask);
 

@@ -142,8 +142,8 @@ BENCHMARK(PlainDecodeOf20IntoOneRaster)
 
 int main(int argc, char** argv) {
     // Two cores would at best halve the one-core time; 0.55 leaves room for reading the file and
-    // handing the pictures over. The figure needs every core idle but for this program, and nine rounds
-    // for a median that a disturbed round or two cannot move.
+    // handing the pictures over. The figure needs every core idle but for this program, and nine
+    // rounds for a median that a disturbed round or two cannot move.
     return BenchRatios::Main(
         argc, argv,
         {{"ReadWithAllWorkers", "ReadOnTheReadingThread", 0.55, BenchRatios::Measure::WallTime},

@@ -100,8 +100,9 @@ char* HugePageSlab::Room(qsizetype n) {
         const bool first = blocks_ == 0 && need <= kFirstBlockBytes;
         const Fresh fresh = alone ? Huge(need) : first ? Plain(kFirstBlockBytes) : Huge(kBlockBytes);
         if (!fresh.header) {
-            // No room for a block: this array alone, if there is room for that.
-            const Fresh exact = Plain(need);
+            // No room for a block: this array alone, if there is room for that (Huge has
+            // tried that already for one too large to share).
+            const Fresh exact = alone ? Fresh{} : Plain(need);
             if (!exact.header)
                 throw std::bad_alloc();
             own_ = exact.header;

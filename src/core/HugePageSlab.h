@@ -42,7 +42,6 @@ public:
     }
 
 private:
-    struct Block;
     // Room for n + 1 bytes, in the current block or a new one.
     char* Room(qsizetype n);
     void GiveBack(char* at);

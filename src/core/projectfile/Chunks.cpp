@@ -51,12 +51,16 @@ bool ShortRead(ChunkInput& in, uint32_t type) {
     return Refuse(in, type, QStringLiteral("the device delivered fewer bytes than the file holds"));
 }
 
+bool NoPayloadMemory(ChunkInput& in, uint32_t type, qint64 n) {
+    return Refuse(in, type, QStringLiteral("no memory for %1 payload bytes").arg(n));
+}
+
 // Reads n payload bytes; false when memory or the device fails.
 bool ReadPayload(ChunkInput& in, uint32_t type, qint64 n, QByteArray& out) {
     try {
         out = QByteArray(qsizetype(n), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
-        return Refuse(in, type, QStringLiteral("no memory for %1 payload bytes").arg(n));
+        return NoPayloadMemory(in, type, n);
     }
     return ChunkIo::Read(in.device, out.data(), n) || ShortRead(in, type);
 }
@@ -71,7 +75,7 @@ bool ReadPicturePayload(ChunkInput& in, uint32_t type, qint64 n, QByteArray& out
         });
         return read || ShortRead(in, type);
     } catch (const std::bad_alloc&) {
-        return Refuse(in, type, QStringLiteral("no memory for %1 payload bytes").arg(n));
+        return NoPayloadMemory(in, type, n);
     }
 }
 

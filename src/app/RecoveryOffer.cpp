@@ -1,0 +1,85 @@
+#include "app/RecoveryOffer.h"
+
+#include "ProjectDocument.h"
+#include "app/Dialogs.h"
+#include "app/FileCommands.h"
+#include "app/Messages.h"
+#include "app/OutcomeMessage.h"
+#include "app/texts/MainWindowTexts.h"
+#include "files/NativePath.h"
+#include "recovery/AbandonedCopy.h"
+#include "recovery/RecoveryCopy.h"
+#include "recovery/RecoveryFolder.h"
+
+#include <QFileInfo>
+
+RecoveryOffer::RecoveryOffer(ProjectDocument& document, QWidget& owner)
+    : document_(document), owner_(owner) {
+    copy_ = std::make_unique<RecoveryCopy>(RecoveryFolder::Default(), [this] {
+        const QString& path = document_.FilePath();
+        return RecoveryCopy::Contents{document_.project().Snapshot(),
+                                      path.isEmpty() ? document_.ProposedPath() : path};
+    });
+    FollowDocument();
+}
+
+RecoveryOffer::~RecoveryOffer() = default;
+
+// Whatever changed the project, the copy follows; once nothing differs from the file there is
+// nothing to recover. The six signals stand for "the project changed": one signal saying so
+// would take their place.
+void RecoveryOffer::FollowDocument() {
+    const auto changed = [this] {
+        if (document_.IsModified())
+            copy_->Changed();
+    };
+    connect(&document_, &ProjectDocument::stageAreaChanged, this, changed);
+    connect(&document_, &ProjectDocument::actionTextsChanged, this, changed);
+    connect(&document_, &ProjectDocument::stageTextChanged, this, changed);
+    connect(&document_, &ProjectDocument::stageHistoryChanged, this, changed);
+    connect(&document_, &ProjectDocument::projectHistoryChanged, this, changed);
+    connect(&document_, &ProjectDocument::settingsChanged, this, changed);
+    connect(&document_, &ProjectDocument::modifiedChanged, this, [this](bool modified) {
+        if (modified)
+            copy_->Changed();
+        else
+            copy_->Discard();
+    });
+}
+
+void RecoveryOffer::Offer(FileCommands& files) {
+    std::vector<AbandonedCopy> copies = AbandonedCopy::FindIn(RecoveryFolder::Default());
+    const QStringList choices{MainWindowTexts::RestoreChoice(), MainWindowTexts::DiscardChoice(),
+                              MainWindowTexts::CancelChoice()};
+    for (AbandonedCopy& copy : copies) {
+        const QString name = copy.OriginalPath().isEmpty()
+                                 ? MainWindowTexts::Untitled()
+                                 : NativePath::Readable(QFileInfo(copy.OriginalPath()).fileName());
+        const QString text = MainWindowTexts::RecoveryQuestion().arg(
+            name, copy.WrittenAt().toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+        switch (Dialogs::Instance().Choose(&owner_, text, Messages::SWright(), choices)) {
+        case 0: {
+            if (!files.MayDiscardChanges())
+                return;
+            const Outcome opened = document_.OpenRecovered(copy.CopyPath(), copy.OriginalPath());
+            if (!opened) {
+                OutcomeMessage::Of(OutcomeMessage::Operation::Open, opened, copy.CopyPath())
+                    .Show(&owner_);
+                copy.SetAside();
+                continue;
+            }
+            // The abandoned copy goes only once this editor's own holds the work.
+            copy_->WriteNow();
+            copy_->Flush();
+            copy.Delete();
+            return;
+        }
+        case 1:
+            copy.Delete();
+            break;
+        default:
+            copy.Release();
+            break;
+        }
+    }
+}

@@ -8,12 +8,14 @@
 #include "app/AppSetup.h"
 #include "app/MainWindow.h"
 #include "app/StageListView.h"
+#include "app/StageWindows.h"
 #include "app/stage/StageWindow.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -81,10 +83,13 @@ int Measure(const QString& path) {
     }
     const double opened = ResidentBytes();
 
+    auto* list = mainWindow.findChild<StageListView*>(QStringLiteral("stageList"));
+    auto* edit = mainWindow.findChild<QPushButton*>(QStringLiteral("editStageButton"));
+    const auto* windows = mainWindow.findChild<StageWindows*>(QStringLiteral("stageWindows"));
     for (int i = 0; i < kStages; ++i) {
-        mainWindow.stageList()->SelectPosition(i);
-        mainWindow.editSelectedStage();
-        StageWindow* window = mainWindow.stageWindow(i);
+        list->SelectPosition(i);
+        edit->click();
+        StageWindow* window = windows->At(i);
         if (!window || !window->isVisible()) {
             std::fprintf(stderr, "stage %d was not shown\n", i + 1);
             return 1;

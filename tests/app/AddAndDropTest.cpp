@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "MainWindowParts.h"
 #include "ZmkBuilder.h"
 #include "app/MainWindow.h"
 #include "app/StageListModel.h"
@@ -17,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+using namespace MainWindowParts;
+
 namespace {
 
 // Pictures chosen or dropped together, keys in the stage list, files dropped from a file
@@ -26,7 +29,7 @@ protected:
     // Stages of 64 by 48 in the given colours, appended.
     void AddStages(MainWindow& mainWindow, const std::vector<QColor>& colours) {
         for (size_t i = 0; i < colours.size(); ++i)
-            ASSERT_TRUE(mainWindow.AddStageFromFile(
+            ASSERT_TRUE(AddStageFromFile(mainWindow,
                 Jpeg(QStringLiteral("base%1.jpg").arg(i), 64, 48, colours[i]), -1));
     }
     static QColor Colour(MainWindow& mainWindow, int position) {
@@ -65,15 +68,15 @@ protected:
         return dropped.isAccepted();
     }
     static QRect ItemRect(MainWindow& mainWindow, int row) {
-        return mainWindow.stageList()->visualRect(mainWindow.stageListModel()->index(row, 0));
+        return StageList(mainWindow)->visualRect(ListModel(mainWindow)->index(row, 0));
     }
-    static QWidget* ListPort(MainWindow& mainWindow) { return mainWindow.stageList()->viewport(); }
+    static QWidget* ListPort(MainWindow& mainWindow) { return StageList(mainWindow)->viewport(); }
 };
 
 TEST_F(AddAndDropTest, SeveralPicturesJoinInNameOrderAsOneStepAndTheRefusedAreToldOnce) {
     MainWindow mainWindow;
     AddStages(mainWindow, {Qt::red, Qt::green});
-    mainWindow.stageList()->SelectPosition(1);
+    StageList(mainWindow)->SelectPosition(1);
     dialogs->shown.clear();
     dialogs->fileLists.push_back({Jpeg(QStringLiteral("s10.jpg"), 64, 48, Qt::blue),
                                   Jpeg(QStringLiteral("wrong.jpg"), 48, 64),
@@ -81,7 +84,7 @@ TEST_F(AddAndDropTest, SeveralPicturesJoinInNameOrderAsOneStepAndTheRefusedAreTo
                                   Jpeg(QStringLiteral("s9.jpg"), 64, 48, Qt::yellow),
                                   WriteFile(QStringLiteral("text.jpg"), "not a picture"),
                                   CorruptJpeg(QStringLiteral("bad.jpg"))});
-    mainWindow.addStageButton()->click();
+    AddStageButton(mainWindow)->click();
 
     ASSERT_EQ(dialogs->shown.size(), 2u) << "one message for every refusal";
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("open"));
@@ -108,8 +111,8 @@ TEST_F(AddAndDropTest, SeveralPicturesJoinInNameOrderAsOneStepAndTheRefusedAreTo
     EXPECT_TRUE(Is(mainWindow, 1, Qt::yellow)) << "s9 before s10";
     EXPECT_TRUE(Is(mainWindow, 2, Qt::blue));
     EXPECT_TRUE(Is(mainWindow, 3, Qt::green));
-    EXPECT_EQ(mainWindow.undoMenuItem()->text(), QStringLiteral("Undo(&U): ステージの追加"));
-    mainWindow.undoMenuItem()->trigger();
+    EXPECT_EQ(UndoMenuItem(mainWindow)->text(), QStringLiteral("Undo(&U): ステージの追加"));
+    UndoMenuItem(mainWindow)->trigger();
     ASSERT_EQ(mainWindow.project().Stages.size(), 2u) << "undone together";
     EXPECT_TRUE(Is(mainWindow, 1, Qt::green));
 
@@ -118,7 +121,7 @@ TEST_F(AddAndDropTest, SeveralPicturesJoinInNameOrderAsOneStepAndTheRefusedAreTo
     dialogs->shown.clear();
     dialogs->fileLists.push_back({Jpeg(QStringLiteral("b.jpg"), 64, 48, Qt::blue),
                                   Jpeg(QStringLiteral("a.jpg"), 48, 64, Qt::red)});
-    empty.addStageButton()->click();
+    AddStageButton(empty)->click();
     ASSERT_EQ(empty.project().Stages.size(), 1u);
     EXPECT_TRUE(Is(empty, 0, Qt::red));
     ASSERT_EQ(dialogs->shown.size(), 2u);
@@ -126,7 +129,7 @@ TEST_F(AddAndDropTest, SeveralPicturesJoinInNameOrderAsOneStepAndTheRefusedAreTo
         dialogs->shown[1].text.endsWith(QStringLiteral("\nb.jpg: 画像のサイズが異なります。")));
     dialogs->fileLists.push_back(
         {WriteFile(QStringLiteral("x.jpg"), "x"), WriteFile(QStringLiteral("y.jpg"), "y")});
-    empty.addStageButton()->click();
+    AddStageButton(empty)->click();
     EXPECT_EQ(empty.project().Stages.size(), 1u);
     EXPECT_EQ(empty.document().projectHistory().Steps(), 1u);
 }
@@ -155,11 +158,11 @@ TEST_F(AddAndDropTest, DeleteAndEnterInTheListActAsTheirButtons) {
         AddStages(mainWindow, {Qt::red, Qt::green});
         mainWindow.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
-        mainWindow.stageList()->setFocus();
-        mainWindow.stageList()->SelectPosition(c.selected ? 1 : -1);
+        StageList(mainWindow)->setFocus();
+        StageList(mainWindow)->SelectPosition(c.selected ? 1 : -1);
         dialogs->shown.clear();
         dialogs->answers = c.answers;
-        QTest::keyClick(mainWindow.stageList(), c.key);
+        QTest::keyClick(StageList(mainWindow), c.key);
 
         ASSERT_EQ(dialogs->shown.size(), c.questions);
         if (c.questions) {
@@ -169,7 +172,7 @@ TEST_F(AddAndDropTest, DeleteAndEnterInTheListActAsTheirButtons) {
         }
         ASSERT_EQ(mainWindow.project().Stages.size(), c.stagesAfter);
         EXPECT_TRUE(Is(mainWindow, 0, Qt::red));
-        StageWindow* window = mainWindow.stageWindow(1);
+        StageWindow* window = StageWindowAt(mainWindow, 1);
         EXPECT_EQ(window && window->isVisible(), c.windowShown);
     }
 }
@@ -203,7 +206,7 @@ TEST_F(AddAndDropTest, DroppedPicturesJoinWhereTheLineShowsAsOneStep) {
 
         // Hovering shows the line on the border the pictures will go to.
         ASSERT_TRUE(Drag(ListPort(mainWindow), at, data.get(), false));
-        const QRect line = mainWindow.stageList()->DropIndicator();
+        const QRect line = StageList(mainWindow)->DropIndicator();
         ASSERT_FALSE(line.isNull());
         const int border = c.position < 2 ? ItemRect(mainWindow, c.position).top()
                                           : ItemRect(mainWindow, 1).bottom() + 1;
@@ -212,7 +215,7 @@ TEST_F(AddAndDropTest, DroppedPicturesJoinWhereTheLineShowsAsOneStep) {
         const size_t before = mainWindow.document().projectHistory().Steps();
 
         ASSERT_TRUE(Drag(ListPort(mainWindow), at, data.get()));
-        EXPECT_TRUE(mainWindow.stageList()->DropIndicator().isNull()) << "gone with the drop";
+        EXPECT_TRUE(StageList(mainWindow)->DropIndicator().isNull()) << "gone with the drop";
         ASSERT_EQ(mainWindow.project().Stages.size(), 4u);
         EXPECT_TRUE(Is(mainWindow, c.position, Qt::blue)) << "P1 before p2";
         EXPECT_TRUE(Is(mainWindow, c.position + 1, Qt::yellow));
@@ -233,7 +236,7 @@ TEST_F(AddAndDropTest, DroppedPicturesFollowTheRulesOfAdd) {
     EXPECT_EQ(dialogs->shown[0].text, QStringLiteral("画像のサイズが異なります。"));
     const std::unique_ptr<QMimeData> text = Files({WriteFile(QStringLiteral("a.txt"), "text")});
     EXPECT_FALSE(Drag(ListPort(mainWindow), ItemRect(mainWindow, 0).center(), text.get(), false));
-    EXPECT_TRUE(mainWindow.stageList()->DropIndicator().isNull());
+    EXPECT_TRUE(StageList(mainWindow)->DropIndicator().isNull());
     EXPECT_EQ(mainWindow.project().Stages.size(), 1u);
 }
 
@@ -290,7 +293,7 @@ TEST_F(AddAndDropTest, TheListShowsWhereItsOwnDragLands) {
     AddStages(mainWindow, {Qt::red, Qt::green, Qt::blue});
     mainWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
-    const StageListModel* model = mainWindow.stageListModel();
+    const StageListModel* model = ListModel(mainWindow);
     struct Case {
         int from, over;
         int border; // the line's border: above this row's item, -1 for none
@@ -302,7 +305,7 @@ TEST_F(AddAndDropTest, TheListShowsWhereItsOwnDragLands) {
         const std::unique_ptr<QMimeData> data(model->mimeData({model->index(c.from, 0)}));
         ASSERT_TRUE(
             Drag(ListPort(mainWindow), ItemRect(mainWindow, c.over).center(), data.get(), false));
-        const QRect line = mainWindow.stageList()->DropIndicator();
+        const QRect line = StageList(mainWindow)->DropIndicator();
         if (c.border < 0) {
             EXPECT_TRUE(line.isNull());
             continue;
@@ -315,10 +318,10 @@ TEST_F(AddAndDropTest, TheListShowsWhereItsOwnDragLands) {
     const std::unique_ptr<QMimeData> data(model->mimeData({model->index(0, 0)}));
     ASSERT_TRUE(Drag(ListPort(mainWindow), ItemRect(mainWindow, 2).bottomLeft() + QPoint(5, 30),
                      data.get(), false));
-    EXPECT_TRUE(mainWindow.stageList()->DropIndicator().isNull());
+    EXPECT_TRUE(StageList(mainWindow)->DropIndicator().isNull());
     QDragLeaveEvent leave;
     QApplication::sendEvent(ListPort(mainWindow), &leave);
-    EXPECT_TRUE(mainWindow.stageList()->DropIndicator().isNull());
+    EXPECT_TRUE(StageList(mainWindow)->DropIndicator().isNull());
 }
 
 TEST_F(AddAndDropTest, ADroppedProjectFileOpensAfterTheQuestionOfUnsavedChanges) {
@@ -381,29 +384,29 @@ TEST_F(AddAndDropTest, PicturesAndProjectsEachOpenWhereTheLastOneWasChosen) {
     MainWindow mainWindow;
     const auto lastFolder = [this] { return dialogs->shown.back().folder; };
 
-    mainWindow.addStageButton()->click();
+    AddStageButton(mainWindow)->click();
     EXPECT_EQ(lastFolder(), QString()) << "nothing chosen yet";
     dialogs->files.push_back(Jpeg(QStringLiteral("pictures/a.jpg"), 64, 48));
-    mainWindow.addStageButton()->click();
-    mainWindow.addStageButton()->click(); // cancelled: the folder stays
+    AddStageButton(mainWindow)->click();
+    AddStageButton(mainWindow)->click(); // cancelled: the folder stays
     EXPECT_EQ(lastFolder(), pictures);
-    mainWindow.openMenuItem()->trigger();
+    OpenMenuItem(mainWindow)->trigger();
     EXPECT_EQ(lastFolder(), QString()) << "projects have a folder of their own";
-    mainWindow.settingsWindow()->readPictureButton()->click();
+    Settings(mainWindow)->readPictureButton()->click();
     EXPECT_EQ(lastFolder(), pictures) << "the about picture is a picture";
 
-    ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("b.jpg"), 64, 48), -1));
+    ASSERT_TRUE(AddStageFromFile(mainWindow, Jpeg(QStringLiteral("b.jpg"), 64, 48), -1));
     dialogs->choices.push_back(QStringLiteral("保存しない"));
     dialogs->files.push_back(dir.filePath(QStringLiteral("projects/none.zmk")));
-    mainWindow.openMenuItem()->trigger(); // the file is missing; the folder was chosen
+    OpenMenuItem(mainWindow)->trigger(); // the file is missing; the folder was chosen
     dialogs->shown.clear();
-    mainWindow.openMenuItem()->trigger();
+    OpenMenuItem(mainWindow)->trigger();
     EXPECT_EQ(lastFolder(), projects);
-    mainWindow.addStageButton()->click();
+    AddStageButton(mainWindow)->click();
     EXPECT_EQ(lastFolder(), pictures);
-    ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("c.jpg"), 64, 48), -1));
-    ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("d.jpg"), 64, 48), -1));
-    mainWindow.saveAsMenuItem()->trigger();
+    ASSERT_TRUE(AddStageFromFile(mainWindow, Jpeg(QStringLiteral("c.jpg"), 64, 48), -1));
+    ASSERT_TRUE(AddStageFromFile(mainWindow, Jpeg(QStringLiteral("d.jpg"), 64, 48), -1));
+    SaveAsMenuItem(mainWindow)->trigger();
     EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("save"));
     EXPECT_EQ(lastFolder(), projects);
 }

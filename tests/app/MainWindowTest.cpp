@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "JpegFixtures.h"
+#include "MainWindowParts.h"
 #include "ProjectDocument.h"
 #include "StagewrightError.h"
 #include "app/Cp932LineEdit.h"
@@ -28,6 +29,8 @@
 #include <QTest>
 #include <vector>
 
+using namespace MainWindowParts;
+
 namespace {
 
 class MainWindowTest : public AppFixture {
@@ -36,7 +39,7 @@ protected:
     void AddStages(MainWindow& mainWindow, const std::vector<QColor>& colours) {
         for (size_t i = 0; i < colours.size(); ++i) {
             const QString path = Jpeg(QStringLiteral("s%1.jpg").arg(i), 64, 48, colours[i]);
-            ASSERT_TRUE(mainWindow.AddStageFromFile(path, -1));
+            ASSERT_TRUE(AddStageFromFile(mainWindow, path, -1));
         }
     }
     static std::vector<const Stage*> Order(MainWindow& mainWindow) {
@@ -47,27 +50,27 @@ protected:
     }
     static QStringList ItemTexts(MainWindow& mainWindow) {
         QStringList texts;
-        const StageListModel* model = mainWindow.stageListModel();
+        const StageListModel* model = ListModel(mainWindow);
         for (int i = 0; i < model->rowCount(); ++i)
             texts << model->index(i, 0).data().toString();
         return texts;
     }
     static QRect ItemRect(MainWindow& mainWindow, int row) {
-        return mainWindow.stageList()->visualRect(mainWindow.stageListModel()->index(row, 0));
+        return StageList(mainWindow)->visualRect(ListModel(mainWindow)->index(row, 0));
     }
     // What the list's drag of the stage at row carries.
     static QMimeData* DragOf(MainWindow& mainWindow, int row) {
-        const StageListModel* model = mainWindow.stageListModel();
+        const StageListModel* model = ListModel(mainWindow);
         return model->mimeData({model->index(row, 0)});
     }
     // A drag over the list as the window system delivers it: enter, move, drop.
     static void DropAt(MainWindow& mainWindow, QPoint point, QMimeData* data) {
         QDragEnterEvent enter(point, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(mainWindow.stageList()->viewport(), &enter);
+        QApplication::sendEvent(StageList(mainWindow)->viewport(), &enter);
         QDragMoveEvent move(point, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(mainWindow.stageList()->viewport(), &move);
+        QApplication::sendEvent(StageList(mainWindow)->viewport(), &move);
         QDropEvent drop(QPointF(point), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(mainWindow.stageList()->viewport(), &drop);
+        QApplication::sendEvent(StageList(mainWindow)->viewport(), &drop);
     }
     static QPoint ItemCentre(MainWindow& mainWindow, int row) {
         return ItemRect(mainWindow, row).center();
@@ -81,7 +84,7 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
 
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
-    EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
+    EXPECT_EQ(CurrentFile(mainWindow), QStringLiteral("untitled"));
     EXPECT_EQ(mainWindow.centralWidget()->size(), QSize(287, 412));
     // The user can make it taller, never narrower, wider or shorter than it opens.
     EXPECT_EQ(mainWindow.minimumSize(), mainWindow.size());
@@ -117,15 +120,15 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
     ASSERT_EQ(keys.size(), 7);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(keys[i], QKeySequence::keyBindings(standard[i]).value(0)) << i;
-    EXPECT_FALSE(mainWindow.undoMenuItem()->isEnabled()) << "nothing to undo yet";
-    EXPECT_FALSE(mainWindow.redoMenuItem()->isEnabled());
+    EXPECT_FALSE(UndoMenuItem(mainWindow)->isEnabled()) << "nothing to undo yet";
+    EXPECT_FALSE(RedoMenuItem(mainWindow)->isEnabled());
 
-    EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 0);
-    ASSERT_NE(mainWindow.settingsWindow(), nullptr);
-    EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
-    EXPECT_EQ(mainWindow.settingsWindow()->parentWidget(), &mainWindow);
+    EXPECT_EQ(ListModel(mainWindow)->rowCount(), 0);
+    ASSERT_NE(Settings(mainWindow), nullptr);
+    EXPECT_FALSE(Settings(mainWindow)->isVisible());
+    EXPECT_EQ(Settings(mainWindow)->parentWidget(), &mainWindow);
 
-    ProgressWindow* progress = mainWindow.progressWindow();
+    ProgressWindow* progress = Progress(mainWindow);
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(progress->parentWidget(), &mainWindow);
@@ -147,27 +150,27 @@ TEST_F(MainWindowTest, GrowsTallerWithItsListAndOpensTheSettingsBesideIt) {
     QApplication::processEvents();
     EXPECT_EQ(mainWindow.size(), QSize(opened.width(), opened.height() + 150));
     EXPECT_EQ(mainWindow.centralWidget()->size(), QSize(287, 412 + 150));
-    EXPECT_EQ(mainWindow.stageList()->geometry(), QRect(0, 0, 185, 409 + 150));
-    EXPECT_EQ(mainWindow.addStageButton()->geometry(), QRect(192, 0, 89, 25)) << "where it was";
+    EXPECT_EQ(StageList(mainWindow)->geometry(), QRect(0, 0, 185, 409 + 150));
+    EXPECT_EQ(AddStageButton(mainWindow)->geometry(), QRect(192, 0, 89, 25)) << "where it was";
     mainWindow.resize(100, 100);
     QApplication::processEvents();
     EXPECT_EQ(mainWindow.size(), opened);
-    EXPECT_EQ(mainWindow.stageList()->geometry(), QRect(0, 0, 185, 409));
+    EXPECT_EQ(StageList(mainWindow)->geometry(), QRect(0, 0, 185, 409));
 
     // The settings window opens to the side (where, on a screen of every width, the placement's
     // own test shows), level with this window and on the screen: this one is too narrow for
     // both side by side, so it takes the side with more room and covers a little.
     const QRect room = mainWindow.screen()->availableGeometry();
     mainWindow.move(room.left() + 20, room.top() + 20);
-    mainWindow.fileSettingsButton()->click();
-    SettingsWindow* settings = mainWindow.settingsWindow();
+    FileSettingsButton(mainWindow)->click();
+    SettingsWindow* settings = Settings(mainWindow);
     ASSERT_TRUE(settings->isVisible());
     EXPECT_TRUE(room.contains(settings->frameGeometry()));
     EXPECT_GT(settings->frameGeometry().left(), mainWindow.frameGeometry().center().x());
     EXPECT_EQ(settings->frameGeometry().top(), mainWindow.frameGeometry().top());
     // Where the user puts it, it stays while it is open.
     settings->move(300, 10);
-    mainWindow.fileSettingsButton()->click();
+    FileSettingsButton(mainWindow)->click();
     EXPECT_EQ(settings->pos(), QPoint(300, 10));
 }
 
@@ -179,11 +182,11 @@ TEST_F(MainWindowTest, ThumbnailsUseEveryPixelOfAScreenWithTwoPixelsAPoint) {
         for (int y = 0; y < stripes.height(); ++y)
             stripes.setPixel(x, y, x % 2 ? 0xFFFFFFu : 0xFF000000u);
     MainWindow mainWindow;
-    ASSERT_TRUE(mainWindow.AddStageFromFile(
+    ASSERT_TRUE(AddStageFromFile(mainWindow,
         WriteFile(QStringLiteral("stripes.jpg"),
                   Fixtures::EncodeJpeg(stripes, Fixtures::JpegKind::Baseline, 100)),
         -1));
-    const QModelIndex item = mainWindow.stageListModel()->index(0, 0);
+    const QModelIndex item = ListModel(mainWindow)->index(0, 0);
     const auto transitions = [&](qreal ratio) {
         QImage screen(QSize(185, 84) * ratio, QImage::Format_RGB32);
         screen.setDevicePixelRatio(ratio);
@@ -191,8 +194,8 @@ TEST_F(MainWindowTest, ThumbnailsUseEveryPixelOfAScreenWithTwoPixelsAPoint) {
         QPainter painter(&screen);
         QStyleOptionViewItem option;
         option.rect = QRect(0, 0, 185, 84);
-        option.palette = mainWindow.stageList()->palette();
-        mainWindow.stageList()->itemDelegate()->paint(&painter, option, item);
+        option.palette = StageList(mainWindow)->palette();
+        StageList(mainWindow)->itemDelegate()->paint(&painter, option, item);
         painter.end();
         // Along a row through the thumbnail, in device pixels.
         const int y = int(20 * ratio);
@@ -207,19 +210,19 @@ TEST_F(MainWindowTest, ThumbnailsUseEveryPixelOfAScreenWithTwoPixelsAPoint) {
 
 TEST_F(MainWindowTest, ListAndButtonsHaveTheirPlacesCaptionsAndTabOrder) {
     MainWindow mainWindow;
-    EXPECT_EQ(mainWindow.stageList()->geometry(), QRect(0, 0, 185, 409));
+    EXPECT_EQ(StageList(mainWindow)->geometry(), QRect(0, 0, 185, 409));
     struct Row {
         QPushButton* button;
         const char* caption;
         QRect geometry;
     };
     const Row rows[] = {
-        {mainWindow.addStageButton(), "ステージの追加", QRect(192, 0, 89, 25)},
-        {mainWindow.deleteStageButton(), "ステージの削除", QRect(192, 32, 89, 25)},
-        {mainWindow.editStageButton(), "ステージの設定", QRect(192, 64, 89, 25)},
-        {mainWindow.moveUpButton(), "↑", QRect(192, 104, 89, 25)},
-        {mainWindow.moveDownButton(), "↓", QRect(192, 136, 89, 25)},
-        {mainWindow.fileSettingsButton(), "ファイルの設定", QRect(192, 176, 89, 25)},
+        {AddStageButton(mainWindow), "ステージの追加", QRect(192, 0, 89, 25)},
+        {DeleteStageButton(mainWindow), "ステージの削除", QRect(192, 32, 89, 25)},
+        {EditStageButton(mainWindow), "ステージの設定", QRect(192, 64, 89, 25)},
+        {MoveUpButton(mainWindow), "↑", QRect(192, 104, 89, 25)},
+        {MoveDownButton(mainWindow), "↓", QRect(192, 136, 89, 25)},
+        {FileSettingsButton(mainWindow), "ファイルの設定", QRect(192, 176, 89, 25)},
     };
     auto nextTabStop = [](QWidget* w) {
         do
@@ -227,7 +230,7 @@ TEST_F(MainWindowTest, ListAndButtonsHaveTheirPlacesCaptionsAndTabOrder) {
         while (!(w->focusPolicy() & Qt::TabFocus));
         return w;
     };
-    QWidget* previous = mainWindow.stageList();
+    QWidget* previous = StageList(mainWindow);
     for (const Row& row : rows) {
         EXPECT_EQ(row.button->text(), QString::fromUtf8(row.caption));
         EXPECT_EQ(row.button->geometry(), row.geometry) << row.caption;
@@ -241,17 +244,17 @@ TEST_F(MainWindowTest, ListDrawsThumbnailsOnTheSelectionColourAndNoText) {
     AddStages(mainWindow, {QColor(255, 0, 0), QColor(0, 0, 255)});
     mainWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
-    mainWindow.stageList()->SelectPosition(1);
+    StageList(mainWindow)->SelectPosition(1);
 
-    ASSERT_EQ(mainWindow.stageListModel()->rowCount(), 2);
+    ASSERT_EQ(ListModel(mainWindow)->rowCount(), 2);
     const QRect first = ItemRect(mainWindow, 0);
     const QRect second = ItemRect(mainWindow, 1);
     EXPECT_EQ(first.height(), StageListDelegate::kItemHeight);
     EXPECT_EQ(second.top(), first.top() + 84);
 
-    const QImage shot = mainWindow.stageList()->viewport()->grab().toImage();
-    const QColor base = mainWindow.stageList()->palette().color(QPalette::Base);
-    const QColor highlight = mainWindow.stageList()->palette().color(QPalette::Highlight);
+    const QImage shot = StageList(mainWindow)->viewport()->grab().toImage();
+    const QColor base = StageList(mainWindow)->palette().color(QPalette::Base);
+    const QColor highlight = StageList(mainWindow)->palette().color(QPalette::Highlight);
     ASSERT_NE(base, highlight);
     // Thumbnail: 64x48 stretched to 80x60 at (left + 2, top + 2), white below it.
     auto near = [](QColor a, QColor b) {
@@ -281,17 +284,17 @@ TEST_F(MainWindowTest, AddInsertsBeforeTheSelectionOrAppendsAndRenumbers) {
     const auto before = Order(mainWindow);
     // The windows of stages 2 and 3 are shown; they must follow their new numbers.
     for (int i : {1, 2}) {
-        mainWindow.stageList()->SelectPosition(i);
-        mainWindow.editStageButton()->click();
+        StageList(mainWindow)->SelectPosition(i);
+        EditStageButton(mainWindow)->click();
     }
-    QPointer<StageWindow> window2 = mainWindow.stageWindow(1);
-    QPointer<StageWindow> window3 = mainWindow.stageWindow(2);
+    QPointer<StageWindow> window2 = StageWindowAt(mainWindow, 1);
+    QPointer<StageWindow> window3 = StageWindowAt(mainWindow, 2);
     ASSERT_TRUE(window2 && window3);
     EXPECT_EQ(window2->windowTitle(), QStringLiteral("Stage 2"));
 
-    mainWindow.stageList()->SelectPosition(1);
+    StageList(mainWindow)->SelectPosition(1);
     dialogs->files.push_back(Jpeg(QStringLiteral("new.jpg"), 64, 48, Qt::yellow));
-    mainWindow.addStageButton()->click();
+    AddStageButton(mainWindow)->click();
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs->shown[0].filter,
@@ -306,30 +309,30 @@ TEST_F(MainWindowTest, AddInsertsBeforeTheSelectionOrAppendsAndRenumbers) {
     EXPECT_EQ(window3->windowTitle(), QStringLiteral("Stage 4"));
     EXPECT_TRUE(window2->isVisible());
     EXPECT_EQ(ItemTexts(mainWindow).last(), QStringLiteral("Stage4"));
-    EXPECT_EQ(mainWindow.stageList()->SelectedPosition(), -1);
+    EXPECT_EQ(StageList(mainWindow)->SelectedPosition(), -1);
 
     // Nothing selected: appended.
     dialogs->files.push_back(Jpeg(QStringLiteral("last.jpg"), 64, 48, Qt::cyan));
-    mainWindow.addStageButton()->click();
+    AddStageButton(mainWindow)->click();
     ASSERT_EQ(mainWindow.project().Stages.size(), 5u);
     EXPECT_EQ(Order(mainWindow).front(), before[0]);
-    EXPECT_EQ(mainWindow.stageList()->SelectedPosition(), -1);
+    EXPECT_EQ(StageList(mainWindow)->SelectedPosition(), -1);
 
     // A cancelled dialog adds nothing.
-    mainWindow.addStageButton()->click();
+    AddStageButton(mainWindow)->click();
     EXPECT_EQ(mainWindow.project().Stages.size(), 5u);
 }
 
 TEST_F(MainWindowTest, TheFirstStageGovernsThePictureSize) {
     MainWindow mainWindow;
-    ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("tall.jpg"), 48, 64), -1));
-    EXPECT_FALSE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("wide.jpg"), 64, 48), -1));
+    ASSERT_TRUE(AddStageFromFile(mainWindow, Jpeg(QStringLiteral("tall.jpg"), 48, 64), -1));
+    EXPECT_FALSE(AddStageFromFile(mainWindow, Jpeg(QStringLiteral("wide.jpg"), 64, 48), -1));
     // Compared with stage 1 even when inserting elsewhere; after stage 1 goes, the next governs.
-    ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("tall2.jpg"), 48, 64), 0));
-    mainWindow.DeleteStage(0);
-    mainWindow.DeleteStage(0);
-    ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("any.jpg"), 64, 48), -1));
-    EXPECT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("same.jpg"), 64, 48), -1));
+    ASSERT_TRUE(AddStageFromFile(mainWindow, Jpeg(QStringLiteral("tall2.jpg"), 48, 64), 0));
+    RemoveStage(mainWindow, 0);
+    RemoveStage(mainWindow, 0);
+    ASSERT_TRUE(AddStageFromFile(mainWindow, Jpeg(QStringLiteral("any.jpg"), 64, 48), -1));
+    EXPECT_TRUE(AddStageFromFile(mainWindow, Jpeg(QStringLiteral("same.jpg"), 64, 48), -1));
     EXPECT_EQ(mainWindow.project().Stages.size(), 2u);
 }
 
@@ -364,14 +367,14 @@ TEST_F(MainWindowTest, AddFailuresShowTheirMessageAndChangeNothing) {
         SCOPED_TRACE(c.name);
         MainWindow mainWindow;
         AddStages(mainWindow, {Qt::red, Qt::green});
-        mainWindow.stageList()->SelectPosition(1);
+        StageList(mainWindow)->SelectPosition(1);
         const auto before = Order(mainWindow);
         dialogs->shown.clear();
         const QString path = c.file();
         if (path.isEmpty())
             continue; // no such file on this system
         dialogs->files.push_back(path);
-        mainWindow.addStageButton()->click();
+        AddStageButton(mainWindow)->click();
 
         ASSERT_EQ(dialogs->shown.size(), 2u);
         const ScriptedDialogs::Shown& shown = dialogs->shown[1];
@@ -397,13 +400,13 @@ TEST_F(MainWindowTest, DeleteAsksAndRemovesOnlyOnOk) {
     MainWindow mainWindow;
     AddStages(mainWindow, {Qt::red, Qt::green, Qt::blue});
     const auto before = Order(mainWindow);
-    mainWindow.stageList()->SelectPosition(1);
-    mainWindow.editStageButton()->click();
-    QPointer<StageWindow> window = mainWindow.stageWindow(1);
+    StageList(mainWindow)->SelectPosition(1);
+    EditStageButton(mainWindow)->click();
+    QPointer<StageWindow> window = StageWindowAt(mainWindow, 1);
     ASSERT_TRUE(window && window->isVisible());
 
     dialogs->answers.push_back(false);
-    mainWindow.deleteStageButton()->click();
+    DeleteStageButton(mainWindow)->click();
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].text, QStringLiteral("本当に削除しますか？"));
     EXPECT_EQ(dialogs->shown[0].caption, QStringLiteral("SWright"));
@@ -412,16 +415,16 @@ TEST_F(MainWindowTest, DeleteAsksAndRemovesOnlyOnOk) {
     EXPECT_EQ(Order(mainWindow), before);
 
     dialogs->answers.push_back(true);
-    mainWindow.deleteStageButton()->click();
+    DeleteStageButton(mainWindow)->click();
     EXPECT_EQ(Order(mainWindow), (std::vector<const Stage*>{before[0], before[2]}));
     EXPECT_TRUE(window.isNull()) << "the deleted stage's window goes with it";
     EXPECT_EQ(ItemTexts(mainWindow),
               (QStringList{QStringLiteral("Stage1"), QStringLiteral("Stage2")}));
-    EXPECT_EQ(mainWindow.stageList()->SelectedPosition(), -1);
+    EXPECT_EQ(StageList(mainWindow)->SelectedPosition(), -1);
 
     // Without a selection nothing is asked.
     dialogs->shown.clear();
-    mainWindow.deleteStageButton()->click();
+    DeleteStageButton(mainWindow)->click();
     EXPECT_TRUE(dialogs->shown.empty());
     EXPECT_EQ(mainWindow.project().Stages.size(), 2u);
 }
@@ -454,13 +457,13 @@ TEST_F(MainWindowTest, UpDownAndDropMoveAndSelect) {
         mainWindow.show();
         AddStages(mainWindow, {Qt::red, Qt::green, Qt::blue, Qt::yellow});
         const auto before = Order(mainWindow);
-        mainWindow.stageList()->SelectPosition(c.selected);
+        StageList(mainWindow)->SelectPosition(c.selected);
         switch (c.op) {
         case Op::Up:
-            mainWindow.moveUpButton()->click();
+            MoveUpButton(mainWindow)->click();
             break;
         case Op::Down:
-            mainWindow.moveDownButton()->click();
+            MoveDownButton(mainWindow)->click();
             break;
         case Op::DropOnItem:
             DropAt(mainWindow, ItemCentre(mainWindow, c.target), DragOf(mainWindow, c.selected));
@@ -473,7 +476,7 @@ TEST_F(MainWindowTest, UpDownAndDropMoveAndSelect) {
         for (int i : c.order)
             expected.push_back(before[size_t(i)]);
         EXPECT_EQ(Order(mainWindow), expected);
-        EXPECT_EQ(mainWindow.stageList()->SelectedPosition(), c.selectedAfter);
+        EXPECT_EQ(StageList(mainWindow)->SelectedPosition(), c.selectedAfter);
         EXPECT_EQ(ItemTexts(mainWindow),
                   (QStringList{QStringLiteral("Stage1"), QStringLiteral("Stage2"),
                                QStringLiteral("Stage3"), QStringLiteral("Stage4")}));
@@ -485,7 +488,7 @@ TEST_F(MainWindowTest, OnlyADragOfTheListItselfIsDropped) {
     mainWindow.show();
     AddStages(mainWindow, {Qt::red, Qt::green});
     const auto before = Order(mainWindow);
-    mainWindow.stageList()->SelectPosition(0);
+    StageList(mainWindow)->SelectPosition(0);
     auto* foreign = new QMimeData;
     foreign->setText(QStringLiteral("Stage1"));
     DropAt(mainWindow, ItemCentre(mainWindow, 1), foreign);
@@ -505,7 +508,7 @@ TEST_F(MainWindowTest, OnlyADragOfTheListItselfIsDropped) {
     }
     DropAt(mainWindow, ItemCentre(mainWindow, 1), otherProcess.get());
     EXPECT_EQ(Order(mainWindow), before);
-    EXPECT_EQ(mainWindow.stageList()->SelectedPosition(), 0);
+    EXPECT_EQ(StageList(mainWindow)->SelectedPosition(), 0);
     delete foreign;
 }
 
@@ -549,16 +552,16 @@ TEST_F(MainWindowTest, OnlyTheLeftButtonDragsAStage) {
 TEST_F(MainWindowTest, MovedWindowsKeepShowingWithTheirNewNumber) {
     MainWindow mainWindow;
     AddStages(mainWindow, {Qt::red, Qt::green, Qt::blue});
-    mainWindow.stageList()->SelectPosition(2);
-    mainWindow.editStageButton()->click();
-    QPointer<StageWindow> window = mainWindow.stageWindow(2);
+    StageList(mainWindow)->SelectPosition(2);
+    EditStageButton(mainWindow)->click();
+    QPointer<StageWindow> window = StageWindowAt(mainWindow, 2);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Stage 3"));
-    mainWindow.stageList()->SelectPosition(2);
-    mainWindow.moveUpButton()->click();
+    StageList(mainWindow)->SelectPosition(2);
+    MoveUpButton(mainWindow)->click();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Stage 2"));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(mainWindow.stageWindow(1), window.data());
+    EXPECT_EQ(StageWindowAt(mainWindow, 1), window.data());
 }
 
 TEST_F(MainWindowTest, DoubleClickEditsTheItemOrTheSelectionBelowTheItems) {
@@ -566,28 +569,28 @@ TEST_F(MainWindowTest, DoubleClickEditsTheItemOrTheSelectionBelowTheItems) {
     mainWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
     AddStages(mainWindow, {Qt::red, Qt::green, Qt::blue});
-    QWidget* viewport = mainWindow.stageList()->viewport();
+    QWidget* viewport = StageList(mainWindow)->viewport();
 
     // Below the items with nothing selected: nothing opens.
     const QPoint below(20, 3 * 84 + 40);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(mainWindow.stageWindow(i), nullptr);
+        EXPECT_EQ(StageWindowAt(mainWindow, i), nullptr);
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, ItemCentre(mainWindow, 1));
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, ItemCentre(mainWindow, 1));
-    ASSERT_NE(mainWindow.stageWindow(1), nullptr);
-    EXPECT_TRUE(mainWindow.stageWindow(1)->isVisible());
-    EXPECT_EQ(mainWindow.stageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
-    mainWindow.stageWindow(1)->close();
-    EXPECT_FALSE(mainWindow.stageWindow(1)->isVisible());
+    ASSERT_NE(StageWindowAt(mainWindow, 1), nullptr);
+    EXPECT_TRUE(StageWindowAt(mainWindow, 1)->isVisible());
+    EXPECT_EQ(StageWindowAt(mainWindow, 1)->windowTitle(), QStringLiteral("Stage 2"));
+    StageWindowAt(mainWindow, 1)->close();
+    EXPECT_FALSE(StageWindowAt(mainWindow, 1)->isVisible());
 
     // Below the items: the stage selected before opens.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
-    EXPECT_TRUE(mainWindow.stageWindow(1)->isVisible());
-    EXPECT_EQ(mainWindow.stageWindow(0), nullptr);
-    EXPECT_EQ(mainWindow.stageWindow(2), nullptr);
+    EXPECT_TRUE(StageWindowAt(mainWindow, 1)->isVisible());
+    EXPECT_EQ(StageWindowAt(mainWindow, 0), nullptr);
+    EXPECT_EQ(StageWindowAt(mainWindow, 2), nullptr);
 }
 
 TEST_F(MainWindowTest, ARightButtonDoubleClickOpensNothing) {
@@ -595,44 +598,44 @@ TEST_F(MainWindowTest, ARightButtonDoubleClickOpensNothing) {
     mainWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
     AddStages(mainWindow, {Qt::red, Qt::green});
-    QWidget* viewport = mainWindow.stageList()->viewport();
+    QWidget* viewport = StageList(mainWindow)->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, ItemCentre(mainWindow, 1));
     QTest::mouseDClick(viewport, Qt::RightButton, {}, ItemCentre(mainWindow, 1));
     QTest::mouseDClick(viewport, Qt::RightButton, {}, QPoint(20, 2 * 84 + 40));
-    EXPECT_EQ(mainWindow.stageWindow(0), nullptr);
-    EXPECT_EQ(mainWindow.stageWindow(1), nullptr);
+    EXPECT_EQ(StageWindowAt(mainWindow, 0), nullptr);
+    EXPECT_EQ(StageWindowAt(mainWindow, 1), nullptr);
 }
 
 TEST_F(MainWindowTest, NewAsksThenDiscardsStagesAndGivesAFreshSettingsWindow) {
     MainWindow mainWindow;
     mainWindow.show();
     AddStages(mainWindow, {Qt::red, Qt::green});
-    mainWindow.stageList()->SelectPosition(0);
-    mainWindow.editStageButton()->click();
-    QPointer<StageWindow> stageWindow = mainWindow.stageWindow(0);
-    mainWindow.fileSettingsButton()->click();
-    QPointer<SettingsWindow> settings = mainWindow.settingsWindow();
+    StageList(mainWindow)->SelectPosition(0);
+    EditStageButton(mainWindow)->click();
+    QPointer<StageWindow> stageWindow = StageWindowAt(mainWindow, 0);
+    FileSettingsButton(mainWindow)->click();
+    QPointer<SettingsWindow> settings = Settings(mainWindow);
     ASSERT_TRUE(settings->isVisible());
     mainWindow.document().SetRule(2);
     mainWindow.document().SetUrl("http://example.com/");
 
     dialogs->choices = {QStringLiteral("保存しない")};
-    mainWindow.newMenuItem()->trigger();
+    NewMenuItem(mainWindow)->trigger();
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("choice"));
     EXPECT_TRUE(mainWindow.project().Stages.empty());
-    EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 0);
+    EXPECT_EQ(ListModel(mainWindow)->rowCount(), 0);
     EXPECT_TRUE(stageWindow.isNull());
     EXPECT_TRUE(settings.isNull());
-    ASSERT_NE(mainWindow.settingsWindow(), nullptr);
-    EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
+    ASSERT_NE(Settings(mainWindow), nullptr);
+    EXPECT_FALSE(Settings(mainWindow)->isVisible());
     EXPECT_EQ(mainWindow.project().Settings.Rules(), 0);
     EXPECT_TRUE(mainWindow.project().Settings.URL().isEmpty());
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
 
     // On an empty project the settings window is still replaced, without a question.
-    QPointer<SettingsWindow> fresh = mainWindow.settingsWindow();
-    mainWindow.newMenuItem()->trigger();
+    QPointer<SettingsWindow> fresh = Settings(mainWindow);
+    NewMenuItem(mainWindow)->trigger();
     EXPECT_TRUE(fresh.isNull());
     EXPECT_EQ(dialogs->shown.size(), 1u);
 }
@@ -642,16 +645,16 @@ TEST_F(MainWindowTest, ClosingWithNothingUnsavedHidesTheStageAndSettingsWindowsW
     mainWindow.show();
     AddStages(mainWindow, {Qt::red, Qt::green});
     ASSERT_TRUE(mainWindow.document().Save(dir.filePath(QStringLiteral("saved.zmk"))));
-    mainWindow.stageList()->SelectPosition(1);
-    mainWindow.editStageButton()->click();
-    mainWindow.fileSettingsButton()->click();
-    ASSERT_TRUE(mainWindow.stageWindow(1)->isVisible());
-    ASSERT_TRUE(mainWindow.settingsWindow()->isVisible());
+    StageList(mainWindow)->SelectPosition(1);
+    EditStageButton(mainWindow)->click();
+    FileSettingsButton(mainWindow)->click();
+    ASSERT_TRUE(StageWindowAt(mainWindow, 1)->isVisible());
+    ASSERT_TRUE(Settings(mainWindow)->isVisible());
 
-    mainWindow.quitMenuItem()->trigger();
+    QuitMenuItem(mainWindow)->trigger();
     EXPECT_FALSE(mainWindow.isVisible());
-    EXPECT_FALSE(mainWindow.stageWindow(1)->isVisible());
-    EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
+    EXPECT_FALSE(StageWindowAt(mainWindow, 1)->isVisible());
+    EXPECT_FALSE(Settings(mainWindow)->isVisible());
     EXPECT_TRUE(dialogs->shown.empty());
     EXPECT_EQ(mainWindow.project().Stages.size(), 2u) << "closing only hides";
 }
@@ -662,12 +665,12 @@ TEST_F(MainWindowTest, EveryWindowFollowsChangesMadeThroughTheDocumentAlone) {
     MainWindow mainWindow;
     mainWindow.show();
     AddStages(mainWindow, {Qt::red, Qt::green});
-    mainWindow.stageList()->SelectPosition(0);
-    mainWindow.editStageButton()->click();
-    StageWindow* stageWindow = mainWindow.stageWindow(0);
+    StageList(mainWindow)->SelectPosition(0);
+    EditStageButton(mainWindow)->click();
+    StageWindow* stageWindow = StageWindowAt(mainWindow, 0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(stageWindow));
-    mainWindow.fileSettingsButton()->click();
-    SettingsWindow* settings = mainWindow.settingsWindow();
+    FileSettingsButton(mainWindow)->click();
+    SettingsWindow* settings = Settings(mainWindow);
     ProjectDocument& document = mainWindow.document();
     const Stage& stage = document.StageAt(0);
 
@@ -678,7 +681,7 @@ TEST_F(MainWindowTest, EveryWindowFollowsChangesMadeThroughTheDocumentAlone) {
     EXPECT_EQ(stageWindow->windowTitle(), QStringLiteral("Stage 2"));
     ASSERT_TRUE(document.MoveStage(1, 2));
     EXPECT_EQ(stageWindow->windowTitle(), QStringLiteral("Stage 3"));
-    EXPECT_EQ(mainWindow.stageList()->model()->index(2, 0).data(Qt::DecorationRole).value<QImage>(),
+    EXPECT_EQ(StageList(mainWindow)->model()->index(2, 0).data(Qt::DecorationRole).value<QImage>(),
               stage.ThumbNail());
 
     stageWindow->ChangeMode(EditMode::EditMosaic);
@@ -706,14 +709,14 @@ TEST_F(MainWindowTest, EveryWindowFollowsChangesMadeThroughTheDocumentAlone) {
     const QString path = dir.filePath(QStringLiteral("followed.zmk"));
     ASSERT_TRUE(document.Save(path));
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("followed.zmk"));
-    EXPECT_EQ(mainWindow.currentFile(), path);
+    EXPECT_EQ(CurrentFile(mainWindow), path);
     document.SetAdult(true);
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("followed.zmk*"));
-    EXPECT_EQ(mainWindow.undoMenuItem()->text(), QStringLiteral("Undo(&U): X指定"));
+    EXPECT_EQ(UndoMenuItem(mainWindow)->text(), QStringLiteral("Undo(&U): X指定"));
 
     document.RemoveStage(2);
-    EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 2);
-    EXPECT_EQ(mainWindow.stageWindow(2), nullptr);
+    EXPECT_EQ(ListModel(mainWindow)->rowCount(), 2);
+    EXPECT_EQ(StageWindowAt(mainWindow, 2), nullptr);
     EXPECT_TRUE(dialogs->shown.empty());
 }
 

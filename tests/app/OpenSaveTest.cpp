@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "MainWindowParts.h"
 #include "MemoryLimit.h"
 #include "ZmkBuilder.h"
 #include "app/Cp932LineEdit.h"
@@ -29,6 +30,8 @@
 #include <climits>
 #include <cstring>
 
+using namespace MainWindowParts;
+
 namespace {
 
 const QString kFilter = QStringLiteral("Zanmoku File(*.zmk)|*.ZMK;*.zmk");
@@ -37,17 +40,17 @@ class OpenSaveTest : public AppFixture {
 protected:
     void AddStages(MainWindow& mainWindow, int count) {
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(mainWindow.AddStageFromFile(
+            ASSERT_TRUE(AddStageFromFile(mainWindow,
                 Jpeg(QStringLiteral("s%1.jpg").arg(i), 64, 48, QColor(40 * i, 100, 200)), -1));
     }
     // Saves through the Save As command into path.
     void SaveAs(MainWindow& mainWindow, const QString& path) {
         dialogs->files.push_back(path);
-        mainWindow.saveAsMenuItem()->trigger();
+        SaveAsMenuItem(mainWindow)->trigger();
     }
     void Open(MainWindow& mainWindow, const QString& path) {
         dialogs->files.push_back(path);
-        mainWindow.openMenuItem()->trigger();
+        OpenMenuItem(mainWindow)->trigger();
     }
     // A valid file of two stages with a picture each.
     QString TwoStageFile(const QString& name) {
@@ -73,39 +76,39 @@ TEST_F(OpenSaveTest, SavingNeedsTwoStages) {
         MainWindow mainWindow;
         AddStages(mainWindow, c.stages);
         dialogs->shown.clear();
-        (c.saveAs ? mainWindow.saveAsMenuItem() : mainWindow.saveMenuItem())->trigger();
+        (c.saveAs ? SaveAsMenuItem(mainWindow) : SaveMenuItem(mainWindow))->trigger();
         ASSERT_EQ(dialogs->shown.size(), 1u) << "no dialog opens";
         EXPECT_EQ(Last().kind, QStringLiteral("message"));
         EXPECT_EQ(Last().text, QStringLiteral("最低２つ以上のステージが必要です。"));
         EXPECT_EQ(Last().caption, QStringLiteral("SWright"));
         EXPECT_EQ(Last().buttons, Dialogs::Buttons::Ok);
         EXPECT_EQ(Last().owner, &mainWindow);
-        EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
+        EXPECT_EQ(CurrentFile(mainWindow), QStringLiteral("untitled"));
     }
 }
 
 TEST_F(OpenSaveTest, SaveAsProposesTheCurrentFileAndFollowsTheChosenName) {
     MainWindow mainWindow;
     AddStages(mainWindow, 2);
-    mainWindow.saveMenuItem()->trigger(); // untitled: Save goes through Save As; cancelled
+    SaveMenuItem(mainWindow)->trigger(); // untitled: Save goes through Save As; cancelled
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(Last().kind, QStringLiteral("save"));
     EXPECT_EQ(Last().filter, kFilter);
     EXPECT_EQ(Last().proposedName, QStringLiteral("untitled"));
     EXPECT_EQ(Last().defaultSuffix, QStringLiteral("zmk"));
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled*"));
-    EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
+    EXPECT_EQ(CurrentFile(mainWindow), QStringLiteral("untitled"));
 
     const QString path = dir.filePath(QStringLiteral("first.zmk"));
     SaveAs(mainWindow, path);
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("first.zmk"));
-    EXPECT_EQ(mainWindow.currentFile(), path);
+    EXPECT_EQ(CurrentFile(mainWindow), path);
     ASSERT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(dialogs->shown.size(), 2u) << "no message";
 
     // Save now writes there without a dialog; the file replaced has the third stage.
     AddStages(mainWindow, 1);
-    mainWindow.saveMenuItem()->trigger();
+    SaveMenuItem(mainWindow)->trigger();
     EXPECT_EQ(dialogs->shown.size(), 2u);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -118,7 +121,7 @@ TEST_F(OpenSaveTest, SaveAsProposesTheCurrentFileAndFollowsTheChosenName) {
     const QString other = WriteFile(QStringLiteral("other.zmk"), "old contents");
     SaveAs(mainWindow, other);
     EXPECT_EQ(dialogs->shown[2].proposedName, path);
-    EXPECT_EQ(mainWindow.currentFile(), other);
+    EXPECT_EQ(CurrentFile(mainWindow), other);
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("other.zmk"));
     EXPECT_NE(ReadAll(other), QByteArray("old contents"));
     EXPECT_EQ(dialogs->shown.size(), 3u);
@@ -131,40 +134,40 @@ TEST_F(OpenSaveTest, OpenListsTheStagesAndNamesTheWindowAfterTheFile) {
 
     // What the progress window does during the read.
     std::vector<int> values;
-    QObject::connect(mainWindow.progressWindow()->progressBar(), &QProgressBar::valueChanged,
+    QObject::connect(Progress(mainWindow)->progressBar(), &QProgressBar::valueChanged,
                      [&](int v) { values.push_back(v); });
     bool shownDuringRead = false;
-    QObject::connect(mainWindow.progressWindow()->progressBar(), &QProgressBar::valueChanged,
-                     [&] { shownDuringRead |= mainWindow.progressWindow()->isVisible(); });
+    QObject::connect(Progress(mainWindow)->progressBar(), &QProgressBar::valueChanged,
+                     [&] { shownDuringRead |= Progress(mainWindow)->isVisible(); });
 
     Open(mainWindow, path);
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs->shown[0].filter, kFilter);
     EXPECT_EQ(mainWindow.project().Stages.size(), 2u);
-    EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 2);
-    EXPECT_EQ(mainWindow.stageListModel()->index(1, 0).data().toString(), QStringLiteral("Stage2"));
+    EXPECT_EQ(ListModel(mainWindow)->rowCount(), 2);
+    EXPECT_EQ(ListModel(mainWindow)->index(1, 0).data().toString(), QStringLiteral("Stage2"));
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("two.zmk"));
-    EXPECT_EQ(mainWindow.currentFile(), path);
-    EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
+    EXPECT_EQ(CurrentFile(mainWindow), path);
+    EXPECT_FALSE(Progress(mainWindow)->isVisible());
     EXPECT_TRUE(shownDuringRead);
     ASSERT_FALSE(values.empty());
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
-    EXPECT_EQ(mainWindow.progressWindow()->progressBar()->maximum(), QFileInfo(path).size());
+    EXPECT_EQ(Progress(mainWindow)->progressBar()->maximum(), QFileInfo(path).size());
 
     // The stage windows carry their numbers when shown.
-    mainWindow.stageList()->SelectPosition(1);
-    mainWindow.editStageButton()->click();
-    EXPECT_EQ(mainWindow.stageWindow(1)->windowTitle(), QStringLiteral("Stage 2"));
+    StageList(mainWindow)->SelectPosition(1);
+    EditStageButton(mainWindow)->click();
+    EXPECT_EQ(StageWindowAt(mainWindow, 1)->windowTitle(), QStringLiteral("Stage 2"));
 
     // New gives an untitled project: Save asks for a name and never writes over the file.
-    mainWindow.newMenuItem()->trigger();
+    NewMenuItem(mainWindow)->trigger();
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
-    EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
+    EXPECT_EQ(CurrentFile(mainWindow), QStringLiteral("untitled"));
     AddStages(mainWindow, 2);
     const QByteArray opened = ReadAll(path);
     dialogs->shown.clear();
-    mainWindow.saveMenuItem()->trigger();
+    SaveMenuItem(mainWindow)->trigger();
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(Last().kind, QStringLiteral("save"));
     EXPECT_EQ(Last().proposedName, QStringLiteral("untitled"));
@@ -281,13 +284,13 @@ TEST_F(OpenSaveTest, FailedOpensLeaveAnEmptyUntitledProject) {
         }
 
         EXPECT_TRUE(mainWindow.project().Stages.empty());
-        EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 0);
+        EXPECT_EQ(ListModel(mainWindow)->rowCount(), 0);
         EXPECT_EQ(mainWindow.project().Settings.Rules(), 0);
         EXPECT_TRUE(mainWindow.project().Settings.AboutText().isEmpty());
-        EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
+        EXPECT_FALSE(Progress(mainWindow)->isVisible());
         // What is left is no file's content: Save must not write it over the previous file.
         EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
-        EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
+        EXPECT_EQ(CurrentFile(mainWindow), QStringLiteral("untitled"));
     }
 }
 
@@ -301,7 +304,7 @@ TEST_F(OpenSaveTest, ASaveFileThatCannotBeCreatedIsReportedAfterTheNameChanged) 
                                QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_EQ(Last().caption, QStringLiteral("SWright"));
     EXPECT_EQ(Last().owner, &mainWindow);
-    EXPECT_EQ(mainWindow.currentFile(), path);
+    EXPECT_EQ(CurrentFile(mainWindow), path);
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("x.zmk*"));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -316,7 +319,7 @@ TEST_F(OpenSaveTest, AFailedWriteLeavesThePreviousFileAsItWas) {
 
     // A stage without picture bytes makes the writer fail after the headers.
     mainWindow.document().InsertStage(-1, std::make_unique<Stage>());
-    mainWindow.saveMenuItem()->trigger();
+    SaveMenuItem(mainWindow)->trigger();
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(Last().text, QStringLiteral("保存に失敗しました。"));
     EXPECT_EQ(Last().caption, QStringLiteral("SWright"));
@@ -330,7 +333,7 @@ TEST_F(OpenSaveTest, AFailedWriteLeavesThePreviousFileAsItWas) {
 TEST_F(OpenSaveTest, ADiskThatFillsUpPartWayLeavesThePreviousFileAsItWas) {
     MainWindow mainWindow;
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(mainWindow.AddStageFromFile(
+        ASSERT_TRUE(AddStageFromFile(mainWindow,
             WriteFile(QStringLiteral("p%1.jpg").arg(i),
                       Fixtures::EncodeJpeg(Fixtures::PatternImage(320, 240, i))),
             -1));
@@ -342,14 +345,14 @@ TEST_F(OpenSaveTest, ADiskThatFillsUpPartWayLeavesThePreviousFileAsItWas) {
     {
         const Fixtures::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Valid());
-        mainWindow.saveAsMenuItem()->trigger();
+        SaveAsMenuItem(mainWindow)->trigger();
     }
 
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(Last().text, QStringLiteral("保存に失敗しました。\n") +
                                QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(ReadAll(path), old);
-    EXPECT_EQ(mainWindow.currentFile(), path);
+    EXPECT_EQ(CurrentFile(mainWindow), path);
 }
 
 TEST(ProgressBarScale, MapsByteOffsetsOntoTheBarRange) {
@@ -379,7 +382,7 @@ protected:
 
 TEST_F(OpenSaveTest, ProgressRepaintsOnlyWhenTheBarVisiblyMovesYetAnswersRepaintRequests) {
     MainWindow mainWindow;
-    ProgressWindow* progress = mainWindow.progressWindow();
+    ProgressWindow* progress = Progress(mainWindow);
     std::vector<int> values;
     QObject::connect(progress->progressBar(), &QProgressBar::valueChanged,
                      [&](int v) { values.push_back(v); });
@@ -420,7 +423,7 @@ TEST_F(OpenSaveTest, SettingsRoundTripThroughSaveAndOpen) {
         SCOPED_TRACE(c.timing);
         MainWindow mainWindow;
         AddStages(mainWindow, 2);
-        SettingsWindow* w = mainWindow.settingsWindow();
+        SettingsWindow* w = Settings(mainWindow);
         w->ruleButtons()[2]->click();
         w->adultCheck()->click();
         Type(w->aboutTextEdit(), QStringLiteral("について"));
@@ -436,7 +439,7 @@ TEST_F(OpenSaveTest, SettingsRoundTripThroughSaveAndOpen) {
 
         const QString path = dir.filePath(QStringLiteral("settings.zmk"));
         SaveAs(mainWindow, path);
-        mainWindow.newMenuItem()->trigger();
+        NewMenuItem(mainWindow)->trigger();
         Open(mainWindow, path);
         ASSERT_EQ(mainWindow.project().Stages.size(), 2u);
 
@@ -451,7 +454,7 @@ TEST_F(OpenSaveTest, SettingsRoundTripThroughSaveAndOpen) {
         EXPECT_EQ(s.AppearPlace(), c.place);
 
         // The fresh window shows what was read.
-        w = mainWindow.settingsWindow();
+        w = Settings(mainWindow);
         EXPECT_TRUE(w->ruleButtons()[2]->isChecked());
         EXPECT_TRUE(w->adultCheck()->isChecked());
         EXPECT_EQ(w->aboutTextEdit()->toPlainText(), QStringLiteral("について\nline 2"));

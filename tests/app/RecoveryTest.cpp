@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "MainWindowParts.h"
 #include "ProjectCompare.h"
 #include "ProjectFiles.h"
 #include "ZmkBuilder.h"
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+
+using namespace MainWindowParts;
 
 namespace {
 
@@ -86,8 +89,8 @@ TEST(RecoveryChild, DISABLED_EditsUntilKilled) {
     document.RemoveStage(2);
     ASSERT_TRUE(ProjectFiles::Save(qEnvironmentVariable(kChildExpected), document.project()));
     ASSERT_TRUE(document.IsModified());
-    mainWindow.recoveryCopy().WriteNow();
-    mainWindow.recoveryCopy().Flush();
+    Recovery(mainWindow).WriteNow();
+    Recovery(mainWindow).Flush();
     std::printf("\nready\n");
     std::fflush(stdout);
     std::getchar();
@@ -137,7 +140,7 @@ TEST_F(RecoveryTest, WorkOfAKilledEditorIsRestoredAsSaveWouldHaveWrittenIt) {
 
     // Saving proposes the file the work came from; then nothing is left to recover.
     dialogs->files = {game};
-    mainWindow.saveMenuItem()->trigger();
+    SaveMenuItem(mainWindow)->trigger();
     EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("save"));
     EXPECT_EQ(dialogs->shown.back().proposedName, game);
     EXPECT_EQ(Fixtures::DifferenceInFile(Read(expected), Read(game)), QString());
@@ -198,21 +201,21 @@ TEST_F(RecoveryTest, AnEditIsCopiedSoonAndTheCopyGoesWhenNothingIsLeftToRecover)
     const QString game = StageFile(QStringLiteral("game.zmk"), 2);
     auto mainWindow = std::make_unique<MainWindow>();
     ASSERT_TRUE(mainWindow->document().Open(game));
-    const QString copy = mainWindow->recoveryCopy().CopyPath();
+    const QString copy = Recovery(*mainWindow).CopyPath();
     mainWindow->document().SetUrl("http://example.jp/");
     // The quiet moment after a change is a few seconds; a minute is far beyond it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(copy); }, 60000));
-    mainWindow->recoveryCopy().Flush();
+    Recovery(*mainWindow).Flush();
     EXPECT_EQ(Read(copy).Settings.URL(), QByteArray("http://example.jp/"));
     EXPECT_EQ(QFileInfo(copy).permissions() & (QFile::ReadGroup | QFile::ReadOther),
               QFile::Permissions());
 
-    mainWindow->saveMenuItem()->trigger();
+    SaveMenuItem(*mainWindow)->trigger();
     EXPECT_FALSE(QFileInfo::exists(copy));
 
     mainWindow->document().SetUrl("http://example.com/");
-    mainWindow->recoveryCopy().WriteNow();
-    mainWindow->recoveryCopy().Flush();
+    Recovery(*mainWindow).WriteNow();
+    Recovery(*mainWindow).Flush();
     EXPECT_TRUE(QFileInfo::exists(copy));
     mainWindow.reset();
     EXPECT_TRUE(Files().isEmpty()) << Files().join(u' ').toStdString();

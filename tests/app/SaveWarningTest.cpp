@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "MainWindowParts.h"
 #include "app/MainWindow.h"
 #include "app/Messages.h"
 
@@ -10,6 +11,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+using namespace MainWindowParts;
 
 namespace {
 
@@ -37,7 +40,7 @@ class SaveWarningTest : public AppFixture {};
 TEST_F(SaveWarningTest, AFolderSyncThatFailsAfterTheSaveWarnsAndTheProjectCountsAsSaved) {
     MainWindow mainWindow;
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(mainWindow.AddStageFromFile(
+        ASSERT_TRUE(AddStageFromFile(mainWindow,
             Jpeg(QStringLiteral("s%1.jpg").arg(i), 64, 48, QColor(40 * i, 100, 200)), -1));
     const QString path = dir.filePath(QStringLiteral("saved.zmk"));
     const QByteArray old = "the previous project file";
@@ -45,7 +48,7 @@ TEST_F(SaveWarningTest, AFolderSyncThatFailsAfterTheSaveWarnsAndTheProjectCounts
     dialogs->files.push_back(path);
 
     failFolderSyncs = true;
-    mainWindow.saveAsMenuItem()->trigger();
+    SaveAsMenuItem(mainWindow)->trigger();
     failFolderSyncs = false;
 
     ASSERT_EQ(dialogs->shown.size(), 2u);

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "MainWindowParts.h"
 #include "ProjectDocument.h"
 #include "app/Cp932LineEdit.h"
 #include "app/MainWindow.h"
@@ -14,6 +15,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+using namespace MainWindowParts;
 
 namespace {
 
@@ -282,21 +285,21 @@ TEST_F(SettingsWindowTest, AFailedReadKeepsPictureAndChoices) {
 TEST_F(SettingsWindowTest, ClosingOnlyHidesAndClearingGivesAFreshWindow) {
     MainWindow mainWindow;
     mainWindow.show();
-    mainWindow.fileSettingsButton()->click();
-    SettingsWindow* w = mainWindow.settingsWindow();
+    FileSettingsButton(mainWindow)->click();
+    SettingsWindow* w = Settings(mainWindow);
     ASSERT_TRUE(w->isVisible());
     Type(w->urlEdit(), QStringLiteral("kept"));
     w->close();
     EXPECT_FALSE(w->isVisible());
-    mainWindow.fileSettingsButton()->click();
-    EXPECT_EQ(mainWindow.settingsWindow(), w);
+    FileSettingsButton(mainWindow)->click();
+    EXPECT_EQ(Settings(mainWindow), w);
     EXPECT_EQ(w->urlEdit()->text(), QStringLiteral("kept"));
     EXPECT_EQ(mainWindow.project().Settings.URL(), QByteArray("kept"));
 
     dialogs->choices = {QStringLiteral("保存しない")};
-    mainWindow.newMenuItem()->trigger();
-    EXPECT_FALSE(mainWindow.settingsWindow()->isVisible());
-    EXPECT_TRUE(mainWindow.settingsWindow()->urlEdit()->text().isEmpty());
+    NewMenuItem(mainWindow)->trigger();
+    EXPECT_FALSE(Settings(mainWindow)->isVisible());
+    EXPECT_TRUE(Settings(mainWindow)->urlEdit()->text().isEmpty());
     EXPECT_TRUE(mainWindow.project().Settings.URL().isEmpty());
 }
 

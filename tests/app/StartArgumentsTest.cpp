@@ -1,10 +1,11 @@
-#include "app/StartArguments.h"
 #include "AppFixture.h"
+#include "MainWindowParts.h"
 #include "RawFolders.h"
 #include "ZmkBuilder.h"
 #include "app/AppSetup.h"
 #include "app/MainWindow.h"
 #include "app/ProgressWindow.h"
+#include "app/StartArguments.h"
 #include "files/NativePath.h"
 #include "files/WholeFile.h"
 #include "projectfile/ProjectFile.h"
@@ -17,6 +18,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+using namespace MainWindowParts;
 
 namespace {
 
@@ -109,14 +112,14 @@ TEST_F(StartWithFile, AReadableFileOpensWithTheProgressWindowAndGivesTheCaption)
                                        .Bytes());
     MainWindow mainWindow;
     bool progressShown = false;
-    QObject::connect(mainWindow.progressWindow()->progressBar(), &QProgressBar::valueChanged,
-                     [&] { progressShown |= mainWindow.progressWindow()->isVisible(); });
+    QObject::connect(Progress(mainWindow)->progressBar(), &QProgressBar::valueChanged,
+                     [&] { progressShown |= Progress(mainWindow)->isVisible(); });
     Start(mainWindow, path);
     EXPECT_EQ(mainWindow.project().Stages.size(), 2u);
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("game.zmk"));
-    EXPECT_EQ(mainWindow.currentFile(), path);
+    EXPECT_EQ(CurrentFile(mainWindow), path);
     EXPECT_TRUE(progressShown);
-    EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
+    EXPECT_FALSE(Progress(mainWindow)->isVisible());
     EXPECT_TRUE(dialogs->shown.empty());
 }
 
@@ -144,8 +147,8 @@ TEST_F(StartWithFile, AFileThatCannotBeReadLeavesAnEmptyUntitledProject) {
         EXPECT_EQ(dialogs->shown[0].owner, &mainWindow);
         EXPECT_TRUE(mainWindow.project().Stages.empty());
         EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled"));
-        EXPECT_EQ(mainWindow.currentFile(), QStringLiteral("untitled"));
-        EXPECT_FALSE(mainWindow.progressWindow()->isVisible());
+        EXPECT_EQ(CurrentFile(mainWindow), QStringLiteral("untitled"));
+        EXPECT_FALSE(Progress(mainWindow)->isVisible());
     }
 }
 
@@ -202,7 +205,7 @@ TEST_F(StartWithFile, ANameThatIsNotUtf8OpensShowsReadablyAndSavesBackToItsBytes
         EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("ステージ.zmk"));
         // Save writes to the name it opened, not to one Qt would make of it.
         WriteBytes(path, "no longer a project");
-        mainWindow.save();
+        SaveMenuItem(mainWindow)->trigger();
         EXPECT_TRUE(dialogs->shown.empty());
         EXPECT_EQ(Fixtures::FolderEntries(folder), QByteArrayList{kStageName});
         Project reread;

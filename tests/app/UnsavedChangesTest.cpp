@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "MainWindowParts.h"
 #include "ZmkBuilder.h"
 #include "app/MainWindow.h"
 #include "app/StageListModel.h"
@@ -16,6 +17,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+using namespace MainWindowParts;
+
 namespace {
 
 class UnsavedChanges : public AppFixture {
@@ -29,7 +32,7 @@ protected:
         return int(project.Stages.size());
     }
     void AddStage(MainWindow& mainWindow) {
-        ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("s.jpg"), 64, 48), -1));
+        ASSERT_TRUE(AddStageFromFile(mainWindow, Jpeg(QStringLiteral("s.jpg"), 64, 48), -1));
     }
     bool Asked() const {
         return !dialogs->shown.empty() && dialogs->shown[0].kind == QStringLiteral("choice");
@@ -61,15 +64,15 @@ TEST_F(UnsavedChanges, EveryCommandThatDiscardsAsksFirstAndDoesWhatTheAnswerSays
                 if (before != Before::Unchanged)
                     AddStage(mainWindow);
                 if (before == Before::ChangedThenSaved)
-                    mainWindow.saveMenuItem()->trigger();
+                    SaveMenuItem(mainWindow)->trigger();
                 dialogs->shown.clear();
                 dialogs->choices = {answer};
                 dialogs->files = {other};
 
                 switch (command) {
-                case Command::New: mainWindow.newMenuItem()->trigger(); break;
-                case Command::Open: mainWindow.openMenuItem()->trigger(); break;
-                case Command::Quit: mainWindow.quitMenuItem()->trigger(); break;
+                case Command::New: NewMenuItem(mainWindow)->trigger(); break;
+                case Command::Open: OpenMenuItem(mainWindow)->trigger(); break;
+                case Command::Quit: QuitMenuItem(mainWindow)->trigger(); break;
                 case Command::Close: mainWindow.close(); break;
                 }
 
@@ -131,7 +134,7 @@ TEST_F(UnsavedChanges, ASaveThatDoesNotHappenKeepsTheProject) {
             AddStage(mainWindow);
         dialogs->shown.clear();
         dialogs->choices = {QStringLiteral("保存")};
-        mainWindow.newMenuItem()->trigger();
+        NewMenuItem(mainWindow)->trigger();
         ASSERT_EQ(dialogs->shown.size(), 2u);
         EXPECT_EQ(dialogs->shown[1].kind, QString::fromUtf8(c.shownAfterQuestion));
         EXPECT_EQ(mainWindow.project().Stages.size(), size_t(c.stages)) << "nothing discarded";
@@ -160,11 +163,11 @@ TEST_F(UnsavedChanges, TheCaptionMarksChangesUntilSavedOrUndone) {
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("game.zmk"));
     AddStage(mainWindow);
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("game.zmk*"));
-    mainWindow.undoMenuItem()->trigger();
+    UndoMenuItem(mainWindow)->trigger();
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("game.zmk"));
-    mainWindow.redoMenuItem()->trigger();
+    RedoMenuItem(mainWindow)->trigger();
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("game.zmk*"));
-    mainWindow.saveMenuItem()->trigger();
+    SaveMenuItem(mainWindow)->trigger();
     EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("game.zmk"));
     EXPECT_EQ(StagesIn(game), 3);
 }
@@ -174,16 +177,16 @@ TEST_F(UnsavedChanges, SaveWorksFromTheStageAndSettingsWindowsByItsKey) {
     mainWindow.show();
     const QString game = StageFile(QStringLiteral("game.zmk"), 2);
     ASSERT_EQ(mainWindow.document().Open(game).failure, Outcome::Failure::None);
-    mainWindow.stageList()->SelectPosition(0);
-    mainWindow.editStageButton()->click();
-    StageWindow* stageWindow = mainWindow.stageWindow(0);
-    mainWindow.fileSettingsButton()->click();
+    StageList(mainWindow)->SelectPosition(0);
+    EditStageButton(mainWindow)->click();
+    StageWindow* stageWindow = StageWindowAt(mainWindow, 0);
+    FileSettingsButton(mainWindow)->click();
     const QKeySequence save = QKeySequence::keyBindings(QKeySequence::Save).value(0);
     ASSERT_FALSE(save.isEmpty());
 
     int expectedStages = 2;
     for (QWidget* window : {static_cast<QWidget*>(stageWindow),
-                            static_cast<QWidget*>(mainWindow.settingsWindow())}) {
+                            static_cast<QWidget*>(Settings(mainWindow))}) {
         AddStage(mainWindow);
         ++expectedStages;
         window->activateWindow();
@@ -204,43 +207,43 @@ TEST_F(UnsavedChanges, TheEditMenuTakesBackDeletedAndMovedStagesAndSettings) {
     const Stage* second = &document.StageAt(1);
 
     // Work in the second stage's window, then the stage is deleted.
-    mainWindow.stageList()->SelectPosition(1);
-    mainWindow.editStageButton()->click();
+    StageList(mainWindow)->SelectPosition(1);
+    EditStageButton(mainWindow)->click();
     document.SetStageText(*second, "work");
-    mainWindow.stageList()->SelectPosition(1);
-    mainWindow.deleteStageButton()->click(); // the question is answered OK
+    StageList(mainWindow)->SelectPosition(1);
+    DeleteStageButton(mainWindow)->click(); // the question is answered OK
     ASSERT_EQ(document.StageCount(), 2);
-    EXPECT_EQ(mainWindow.undoMenuItem()->text(), QStringLiteral("Undo(&U): ステージの削除"));
+    EXPECT_EQ(UndoMenuItem(mainWindow)->text(), QStringLiteral("Undo(&U): ステージの削除"));
 
-    mainWindow.undoMenuItem()->trigger();
+    UndoMenuItem(mainWindow)->trigger();
     ASSERT_EQ(document.StageCount(), 3);
     ASSERT_EQ(&document.StageAt(1), second);
-    EXPECT_EQ(mainWindow.redoMenuItem()->text(), QStringLiteral("Redo(&R): ステージの削除"));
-    mainWindow.stageList()->SelectPosition(1);
-    mainWindow.editStageButton()->click();
-    StageWindow* window = mainWindow.stageWindow(1);
+    EXPECT_EQ(RedoMenuItem(mainWindow)->text(), QStringLiteral("Redo(&R): ステージの削除"));
+    StageList(mainWindow)->SelectPosition(1);
+    EditStageButton(mainWindow)->click();
+    StageWindow* window = StageWindowAt(mainWindow, 1);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Stage 2"));
     EXPECT_EQ(window->stageTextEdit()->toPlainText(), QStringLiteral("work"));
     EXPECT_TRUE(window->undoButton()->isEnabled()) << "its history came back with it";
     window->undoButton()->click();
     EXPECT_FALSE(document.IsModified());
-    EXPECT_EQ(mainWindow.stageListModel()->rowCount(), 3);
+    EXPECT_EQ(ListModel(mainWindow)->rowCount(), 3);
 
     // Moved with the button, then a rule chosen in the settings window.
-    mainWindow.stageList()->SelectPosition(0);
-    mainWindow.moveDownButton()->click();
-    mainWindow.fileSettingsButton()->click();
-    mainWindow.settingsWindow()->ruleButtons()[2]->click();
-    EXPECT_EQ(mainWindow.undoMenuItem()->text(), QStringLiteral("Undo(&U): ゲームルール"));
+    StageList(mainWindow)->SelectPosition(0);
+    MoveDownButton(mainWindow)->click();
+    FileSettingsButton(mainWindow)->click();
+    Settings(mainWindow)->ruleButtons()[2]->click();
+    EXPECT_EQ(UndoMenuItem(mainWindow)->text(), QStringLiteral("Undo(&U): ゲームルール"));
     // Undone by its key from the settings window.
-    mainWindow.settingsWindow()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.settingsWindow()));
-    QTest::keySequence(mainWindow.settingsWindow(),
+    Settings(mainWindow)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Settings(mainWindow)));
+    QTest::keySequence(Settings(mainWindow),
                        QKeySequence::keyBindings(QKeySequence::Undo).value(0));
-    EXPECT_TRUE(mainWindow.settingsWindow()->ruleButtons()[0]->isChecked());
-    EXPECT_EQ(mainWindow.undoMenuItem()->text(), QStringLiteral("Undo(&U): ステージの移動"));
-    mainWindow.undoMenuItem()->trigger();
+    EXPECT_TRUE(Settings(mainWindow)->ruleButtons()[0]->isChecked());
+    EXPECT_EQ(UndoMenuItem(mainWindow)->text(), QStringLiteral("Undo(&U): ステージの移動"));
+    UndoMenuItem(mainWindow)->trigger();
     EXPECT_EQ(&document.StageAt(1), second);
     EXPECT_FALSE(document.IsModified());
     ASSERT_TRUE(document.Save(game));

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "MainWindowParts.h"
 #include "app/BringBack.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
@@ -12,6 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+using namespace MainWindowParts;
 
 namespace {
 
@@ -47,36 +50,36 @@ class WindowsComeBack : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("a.jpg"), 64, 48), -1));
+        ASSERT_TRUE(AddStageFromFile(mainWindow, Jpeg(QStringLiteral("a.jpg"), 64, 48), -1));
         mainWindow.show();
     }
     MainWindow mainWindow;
 };
 
 TEST_F(WindowsComeBack, StageAndSettingsWindowsReturnFromTheMinimisedState) {
-    mainWindow.stageList()->SelectPosition(0);
-    mainWindow.editStageButton()->click();
-    StageWindow* stage = mainWindow.stageWindow(0);
+    StageList(mainWindow)->SelectPosition(0);
+    EditStageButton(mainWindow)->click();
+    StageWindow* stage = StageWindowAt(mainWindow, 0);
     ASSERT_NE(stage, nullptr);
-    mainWindow.fileSettingsButton()->click();
-    SettingsWindow* settings = mainWindow.settingsWindow();
+    FileSettingsButton(mainWindow)->click();
+    SettingsWindow* settings = Settings(mainWindow);
 
     for (QWidget* window : {static_cast<QWidget*>(stage), static_cast<QWidget*>(settings)}) {
         ASSERT_TRUE(window->isVisible());
         window->showMinimized();
         ASSERT_TRUE(window->isMinimized());
     }
-    mainWindow.stageList()->SelectPosition(0);
-    mainWindow.editStageButton()->click();
+    StageList(mainWindow)->SelectPosition(0);
+    EditStageButton(mainWindow)->click();
     EXPECT_FALSE(stage->isMinimized()) << "ステージの設定";
     EXPECT_TRUE(settings->isMinimized()) << "only the window asked for";
 
     stage->showMinimized();
-    mainWindow.stageList()->SelectPosition(0);
-    emit mainWindow.stageList()->DoubleClicked();
+    StageList(mainWindow)->SelectPosition(0);
+    emit StageList(mainWindow)->DoubleClicked();
     EXPECT_FALSE(stage->isMinimized()) << "double click";
 
-    mainWindow.fileSettingsButton()->click();
+    FileSettingsButton(mainWindow)->click();
     EXPECT_FALSE(settings->isMinimized()) << "ファイルの設定";
     EXPECT_TRUE(settings->isVisible());
 }

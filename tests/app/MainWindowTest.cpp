@@ -239,6 +239,34 @@ TEST_F(MainWindowTest, ListAndButtonsHaveTheirPlacesCaptionsAndTabOrder) {
     }
 }
 
+// Tests and tools reach the controls by name: every one has its own.
+TEST_F(MainWindowTest, EveryControlHasAnObjectNameOfItsOwn) {
+    MainWindow mainWindow;
+    QStringList names;
+    QStringList unnamed;
+    const auto note = [&](const QObject* control, const QString& what) {
+        if (control->objectName().isEmpty())
+            unnamed << what;
+        else
+            names << control->objectName();
+    };
+    for (const QAction* entry : mainWindow.menuBar()->actions()) {
+        const QMenu* menu = entry->menu();
+        ASSERT_NE(menu, nullptr) << entry->text().toStdString();
+        note(menu, menu->title());
+        for (const QAction* item : menu->actions())
+            if (!item->isSeparator())
+                note(item, item->text());
+    }
+    for (const QPushButton* button : mainWindow.centralWidget()->findChildren<QPushButton*>())
+        note(button, button->text());
+    note(StageList(mainWindow), QStringLiteral("the stage list"));
+    EXPECT_EQ(unnamed, QStringList());
+    EXPECT_EQ(names.size(), 16);
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 16) << "a name used twice";
+}
+
 TEST_F(MainWindowTest, ListDrawsThumbnailsOnTheSelectionColourAndNoText) {
     MainWindow mainWindow;
     AddStages(mainWindow, {QColor(255, 0, 0), QColor(0, 0, 255)});

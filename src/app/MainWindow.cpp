@@ -65,7 +65,9 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(client);
 
     stageListModel_ = std::make_unique<StageListModel>(document_);
-    // The commands that work from every window work from the stage windows too.
+    // The parts beside the window are its children by name, but owned here: they go before the
+    // document they refer to. The commands that work from every window work from the stage
+    // windows too.
     stageWindows_ =
         std::make_unique<StageWindows>(document_, *this, QList<QAction*>{saveMenuItem_});
     stageWindows_->setObjectName(QStringLiteral("stageWindows"));

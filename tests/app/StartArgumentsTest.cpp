@@ -1,3 +1,4 @@
+#include "app/StartArguments.h"
 #include "AppFixture.h"
 #include "MainWindowParts.h"
 #include "RawFolders.h"
@@ -5,7 +6,6 @@
 #include "app/AppSetup.h"
 #include "app/MainWindow.h"
 #include "app/ProgressWindow.h"
-#include "app/StartArguments.h"
 #include "files/NativePath.h"
 #include "files/WholeFile.h"
 #include "projectfile/ProjectFile.h"

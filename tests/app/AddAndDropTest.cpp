@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "SettingsWindowParts.h"
 #include "ZmkBuilder.h"
 #include "app/MainWindow.h"
 #include "app/StageListModel.h"
@@ -389,7 +390,7 @@ TEST_F(AddAndDropTest, PicturesAndProjectsEachOpenWhereTheLastOneWasChosen) {
     EXPECT_EQ(lastFolder(), pictures);
     mainWindow.openMenuItem()->trigger();
     EXPECT_EQ(lastFolder(), QString()) << "projects have a folder of their own";
-    mainWindow.settingsWindow()->readPictureButton()->click();
+    SettingsWindowParts(*mainWindow.settingsWindow()).readPictureButton->click();
     EXPECT_EQ(lastFolder(), pictures) << "the about picture is a picture";
 
     ASSERT_TRUE(mainWindow.AddStageFromFile(Jpeg(QStringLiteral("b.jpg"), 64, 48), -1));

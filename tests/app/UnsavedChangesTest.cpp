@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "SettingsWindowParts.h"
 #include "ZmkBuilder.h"
 #include "app/MainWindow.h"
 #include "app/StageListModel.h"
@@ -231,14 +232,14 @@ TEST_F(UnsavedChanges, TheEditMenuTakesBackDeletedAndMovedStagesAndSettings) {
     mainWindow.stageList()->SelectPosition(0);
     mainWindow.moveDownButton()->click();
     mainWindow.fileSettingsButton()->click();
-    mainWindow.settingsWindow()->ruleButtons()[2]->click();
+    SettingsWindowParts(*mainWindow.settingsWindow()).ruleButtons[2]->click();
     EXPECT_EQ(mainWindow.undoMenuItem()->text(), QStringLiteral("Undo(&U): ゲームルール"));
     // Undone by its key from the settings window.
     mainWindow.settingsWindow()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.settingsWindow()));
     QTest::keySequence(mainWindow.settingsWindow(),
                        QKeySequence::keyBindings(QKeySequence::Undo).value(0));
-    EXPECT_TRUE(mainWindow.settingsWindow()->ruleButtons()[0]->isChecked());
+    EXPECT_TRUE(SettingsWindowParts(*mainWindow.settingsWindow()).ruleButtons[0]->isChecked());
     EXPECT_EQ(mainWindow.undoMenuItem()->text(), QStringLiteral("Undo(&U): ステージの移動"));
     mainWindow.undoMenuItem()->trigger();
     EXPECT_EQ(&document.StageAt(1), second);

@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "app/MainWindow.h"
+#include "app/Messages.h"
 #include "app/StandardError.h"
 #include "app/WindowClass.h"
 #include "view/UiFont.h"
@@ -51,7 +52,7 @@ void SetUpApplication(QApplication& app) {
     SetUpApplicationNames();
     // Only the name: a display name would be appended to every window's caption on X11, and
     // applicationDisplayName() falls back to the name anyway.
-    app.setApplicationName(QStringLiteral("グーチョキ工房"));
+    app.setApplicationName(Messages::ProgramName());
     UseWindowClass(app);
     // Qt's own texts (file dialogs, standard buttons) in the language of ours, whatever the
     // locale; without the translations installed they stay English.

@@ -3,16 +3,25 @@
 #include "app/Dialogs.h"
 #include "files/WholeFile.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 namespace Messages {
 
+QString ProgramName() {
+    return QCoreApplication::translate("Messages", "グーチョキ工房");
+}
+
 QString Stagewright() {
-    return QStringLiteral("Stagewright");
+    return QCoreApplication::translate("Messages", "Stagewright");
 }
 
 QString SWright() {
-    return QStringLiteral("SWright");
+    return QCoreApplication::translate("Messages", "SWright");
+}
+
+QString OutOfMemory() {
+    return QCoreApplication::translate("Messages", "Out of memory");
 }
 
 void Tell(QWidget* owner, const QString& text, const QString& caption) {
@@ -24,26 +33,28 @@ QString PictureReadProblem(Outcome::Failure failure) {
     case Outcome::Failure::None:
         return {};
     case Outcome::Failure::OutOfMemory:
-        return QStringLiteral("画像読み込みに必要なメモリが確保できません。");
+        return QCoreApplication::translate("Messages",
+                                           "画像読み込みに必要なメモリが確保できません。");
     case Outcome::Failure::ShortRead:
-        return QStringLiteral("画像読み込み時に矛盾が発生しました。");
+        return QCoreApplication::translate("Messages", "画像読み込み時に矛盾が発生しました。");
     default:
-        return QStringLiteral("そのファイルは開けません。");
+        return QCoreApplication::translate("Messages", "そのファイルは開けません。");
     }
 }
 
 QString NotJpegText() {
-    return QStringLiteral("JPEGファイルではありません。");
+    return QCoreApplication::translate("Messages", "JPEGファイルではありません。");
 }
 
 QString SavedButMayBeLostText(const QString& cause) {
-    return QStringLiteral("保存しましたが、フォルダーの内容をディスクに書き込めなかったため、"
-                          "停電などで失われるおそれがあります。\n(%1)")
+    return QCoreApplication::translate(
+               "Messages", "保存しましたが、フォルダーの内容をディスクに書き込めなかったため、"
+                           "停電などで失われるおそれがあります。\n(%1)")
         .arg(cause);
 }
 
 QString WrongSizeText() {
-    return QStringLiteral("画像のサイズが異なります。");
+    return QCoreApplication::translate("Messages", "画像のサイズが異なります。");
 }
 
 void TellNoMemory(QWidget* owner) {
@@ -74,7 +85,8 @@ void TellCp932Refused(QWidget* owner, const QString& character) {
                              .toUpper()
                              .rightJustified(4, QLatin1Char('0'));
     Tell(owner,
-         QStringLiteral("「%1」(U+%2) は Shift-JIS で保存できない文字なので入力できません。")
+         QCoreApplication::translate(
+             "Messages", "「%1」(U+%2) は Shift-JIS で保存できない文字なので入力できません。")
              .arg(character, code),
          Stagewright());
 }

@@ -7,12 +7,17 @@
 
 class QWidget;
 
-// Message boxes that more than one window shows; each text is written here once.
+// The texts and message boxes that more than one window shows. A window's own texts live in
+// its file under app/texts/.
 namespace Messages {
 
+// The program's name as the desktop and the standard error box show it.
+QString ProgramName();
 // The two captions of the editor's message boxes.
 QString Stagewright();
 QString SWright();
+// What the standard error box says when a command ran out of memory.
+QString OutOfMemory();
 
 // A message box without icon and with a single OK button, owned by owner.
 void Tell(QWidget* owner, const QString& text, const QString& caption);

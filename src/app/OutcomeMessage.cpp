@@ -43,7 +43,7 @@ OutcomeMessage OfOpen(const Outcome& opened, const QString& path) {
     case Failure::Refused:
         return Plain(MainWindowTexts::Unreadable(), Messages::SWright());
     case Failure::OutOfMemory:
-        return StandardBox(MainWindowTexts::OutOfMemory());
+        return StandardBox(Messages::OutOfMemory());
     case Failure::CorruptPicture:
         // What decoding the picture raised, in the decoder's words.
         return StandardBox(opened.cause.isEmpty() ? opened.reason : opened.cause);

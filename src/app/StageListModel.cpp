@@ -1,6 +1,7 @@
 #include "app/StageListModel.h"
 
 #include "ProjectDocument.h"
+#include "app/texts/StageListTexts.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -10,7 +11,7 @@ namespace {
 const QString kDragFormat = QStringLiteral("application/x-stagewright-stage-list");
 // Thumbnails are about 25 KiB each: room for a few screens of rows.
 constexpr qsizetype kThumbnailCacheKiB = 8 * 1024;
-}
+} // namespace
 
 StageListModel::StageListModel(ProjectDocument& document, QObject* parent)
     : QAbstractListModel(parent), document_(document), thumbnails_(kThumbnailCacheKiB) {
@@ -39,7 +40,7 @@ QVariant StageListModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return QStringLiteral("Stage%1").arg(index.row() + 1);
+        return StageListTexts::Row(index.row() + 1);
     case Qt::DecorationRole:
         return Thumbnail(index.row());
     case PictureRole:

@@ -2,6 +2,7 @@
 
 #include "StagewrightError.h"
 #include "app/Dialogs.h"
+#include "app/Messages.h"
 
 #include <new>
 
@@ -21,7 +22,7 @@ void RunCommandImpl(QWidget* owner, void (*body)(void*), void* context) {
     } catch (const StagewrightError& e) {
         ShowStandardError(owner, e.Message());
     } catch (const std::bad_alloc&) {
-        ShowStandardError(owner, QStringLiteral("Out of memory"));
+        ShowStandardError(owner, Messages::OutOfMemory());
     } catch (const std::exception& e) {
         ShowStandardError(owner, QString::fromLocal8Bit(e.what()));
     }

@@ -1,4 +1,5 @@
 #include "app/StartArguments.h"
+#include "app/texts/StartTexts.h"
 #include "files/NativePath.h"
 
 #include <QCommandLineParser>
@@ -64,16 +65,14 @@ bool AsksOnlyForHelpOrVersion(const QStringList& arguments) {
 
 StartArguments ParseStartArguments(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "グーチョキ工房 (Stagewright): an editor for the .zmk data files of a rock-paper-scissors\n"
-        "picture game. FILE, when given, is opened at start as File > Open does."));
+    parser.setApplicationDescription(StartTexts::Description());
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A .zmk project file."),
+    parser.addPositionalArgument(QStringLiteral("FILE"), StartTexts::FileDescription(),
                                  QStringLiteral("[FILE]"));
 
     StartArguments result;
-    const QString tryHelp = QStringLiteral("Try 'stagewright --help'.\n");
+    const QString tryHelp = StartTexts::TryHelp() + QLatin1Char('\n');
     if (!parser.parse(arguments)) {
         result.exitStatus = 2;
         result.error = QStringLiteral("stagewright: %1\n").arg(parser.errorText()) + tryHelp;
@@ -86,16 +85,17 @@ StartArguments ParseStartArguments(const QStringList& arguments) {
     }
     if (parser.isSet(version)) {
         result.exitStatus = 0;
-        result.output = QStringLiteral("stagewright %1\n").arg(QCoreApplication::applicationVersion());
+        result.output =
+            QStringLiteral("stagewright %1\n").arg(QCoreApplication::applicationVersion());
         return result;
     }
     const QStringList files = parser.positionalArguments();
     // The editor holds one project: several files are refused rather than all but one dropped.
     if (files.size() > 1) {
         result.exitStatus = 2;
-        result.error = QStringLiteral("stagewright: one file at a time, %1 given\n")
-                           .arg(files.size()) +
-                       tryHelp;
+        result.error =
+            QStringLiteral("stagewright: %1\n").arg(StartTexts::OneFileAtATime(files.size())) +
+            tryHelp;
         return result;
     }
     if (!files.isEmpty() && !files.first().isEmpty())

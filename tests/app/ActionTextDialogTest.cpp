@@ -1,3 +1,4 @@
+#include "ControlByName.h"
 #include "ScriptedDialogs.h"
 #include "StageWindowFixture.h"
 #include "app/stage/ActionTextDialog.h"
@@ -42,12 +43,13 @@ TEST_F(TextDialog, LayoutMatchesTheDesign) {
     EXPECT_EQ(dialog.maximumSize(), QSize(419, 151));
 
     Cp932TextEdit* text = dialog.textArea();
+    EXPECT_EQ(ControlByName<Cp932TextEdit>(dialog, QStringLiteral("textArea")), text);
     EXPECT_EQ(text->geometry(), QRect(0, 0, 417, 105));
     EXPECT_EQ(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_TRUE(text->toPlainText().isEmpty());
 
-    QPushButton* ok = dialog.okButton();
+    auto* ok = ControlByName<QPushButton>(dialog, QStringLiteral("okButton"));
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
     EXPECT_EQ(ok->geometry(), QRect(328, 120, 89, 25));
     EXPECT_FALSE(ok->isDefault());
@@ -65,7 +67,8 @@ TEST_F(TextDialog, ReturnEntersALineEndAndOkCloses) {
     QTest::keyClicks(dialog.textArea(), QStringLiteral("c"));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.textArea()->Cp932Text(), QByteArray("ab\r\n\r\nc"));
-    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QTest::mouseClick(ControlByName<QPushButton>(dialog, QStringLiteral("okButton")),
+                      Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "MainWindowParts.h"
+#include "SettingsWindowParts.h"
 #include "ZmkBuilder.h"
 #include "app/MainWindow.h"
 #include "app/StageListModel.h"
@@ -392,7 +393,7 @@ TEST_F(AddAndDropTest, PicturesAndProjectsEachOpenWhereTheLastOneWasChosen) {
     EXPECT_EQ(lastFolder(), pictures);
     OpenMenuItem(mainWindow)->trigger();
     EXPECT_EQ(lastFolder(), QString()) << "projects have a folder of their own";
-    Settings(mainWindow)->readPictureButton()->click();
+    SettingsWindowParts(*Settings(mainWindow)).readPictureButton->click();
     EXPECT_EQ(lastFolder(), pictures) << "the about picture is a picture";
 
     ASSERT_TRUE(AddStageFromFile(mainWindow, Jpeg(QStringLiteral("b.jpg"), 64, 48), -1));

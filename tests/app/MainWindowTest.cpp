@@ -2,6 +2,7 @@
 #include "JpegFixtures.h"
 #include "MainWindowParts.h"
 #include "ProjectDocument.h"
+#include "SettingsWindowParts.h"
 #include "StagewrightError.h"
 #include "app/Cp932LineEdit.h"
 #include "app/MainWindow.h"
@@ -731,8 +732,8 @@ TEST_F(MainWindowTest, EveryWindowFollowsChangesMadeThroughTheDocumentAlone) {
 
     document.SetRule(2);
     document.SetUrl("http://example.jp/");
-    EXPECT_TRUE(settings->ruleButtons()[2]->isChecked());
-    EXPECT_EQ(settings->urlEdit()->text(), QStringLiteral("http://example.jp/"));
+    EXPECT_TRUE(SettingsWindowParts(*settings).ruleButtons[2]->isChecked());
+    EXPECT_EQ(SettingsWindowParts(*settings).urlEdit->text(), QStringLiteral("http://example.jp/"));
 
     const QString path = dir.filePath(QStringLiteral("followed.zmk"));
     ASSERT_TRUE(document.Save(path));

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "MainWindowParts.h"
 #include "MemoryLimit.h"
+#include "SettingsWindowParts.h"
 #include "ZmkBuilder.h"
 #include "app/Cp932LineEdit.h"
 #include "app/MainWindow.h"
@@ -424,18 +425,19 @@ TEST_F(OpenSaveTest, SettingsRoundTripThroughSaveAndOpen) {
         MainWindow mainWindow;
         AddStages(mainWindow, 2);
         SettingsWindow* w = Settings(mainWindow);
-        w->ruleButtons()[2]->click();
-        w->adultCheck()->click();
-        Type(w->aboutTextEdit(), QStringLiteral("について"));
-        QTest::keyClick(w->aboutTextEdit(), Qt::Key_Return);
-        Type(w->aboutTextEdit(), QStringLiteral("line 2"));
-        Type(w->urlEdit(), QStringLiteral("http://example.jp/"));
-        Type(w->passwordEdit(), QStringLiteral("pass1234"));
-        w->timingButtons()[size_t(c.timing)]->click();
-        w->placeButtons()[size_t(c.place)]->click();
+        const SettingsWindowParts parts(*w);
+        parts.ruleButtons[2]->click();
+        parts.adultCheck->click();
+        Type(parts.aboutTextEdit, QStringLiteral("について"));
+        QTest::keyClick(parts.aboutTextEdit, Qt::Key_Return);
+        Type(parts.aboutTextEdit, QStringLiteral("line 2"));
+        Type(parts.urlEdit, QStringLiteral("http://example.jp/"));
+        Type(parts.passwordEdit, QStringLiteral("pass1234"));
+        parts.timingButtons[size_t(c.timing)]->click();
+        parts.placeButtons[size_t(c.place)]->click();
         const QByteArray about = Fixtures::MakeJpeg(120, 90, Qt::magenta);
         dialogs->files.push_back(WriteFile(QStringLiteral("about.jpg"), about));
-        w->readPictureButton()->click();
+        parts.readPictureButton->click();
 
         const QString path = dir.filePath(QStringLiteral("settings.zmk"));
         SaveAs(mainWindow, path);
@@ -455,14 +457,15 @@ TEST_F(OpenSaveTest, SettingsRoundTripThroughSaveAndOpen) {
 
         // The fresh window shows what was read.
         w = Settings(mainWindow);
-        EXPECT_TRUE(w->ruleButtons()[2]->isChecked());
-        EXPECT_TRUE(w->adultCheck()->isChecked());
-        EXPECT_EQ(w->aboutTextEdit()->toPlainText(), QStringLiteral("について\nline 2"));
-        EXPECT_EQ(w->urlEdit()->text(), QStringLiteral("http://example.jp/"));
-        EXPECT_EQ(w->passwordEdit()->text(), QStringLiteral("pass1234"));
-        EXPECT_TRUE(w->timingButtons()[size_t(c.timing)]->isChecked());
-        EXPECT_TRUE(w->placeButtons()[size_t(c.place)]->isChecked());
-        EXPECT_EQ(w->aboutPictureView()->size(), QSize(120, 90));
+        const SettingsWindowParts shown(*w);
+        EXPECT_TRUE(shown.ruleButtons[2]->isChecked());
+        EXPECT_TRUE(shown.adultCheck->isChecked());
+        EXPECT_EQ(shown.aboutTextEdit->toPlainText(), QStringLiteral("について\nline 2"));
+        EXPECT_EQ(shown.urlEdit->text(), QStringLiteral("http://example.jp/"));
+        EXPECT_EQ(shown.passwordEdit->text(), QStringLiteral("pass1234"));
+        EXPECT_TRUE(shown.timingButtons[size_t(c.timing)]->isChecked());
+        EXPECT_TRUE(shown.placeButtons[size_t(c.place)]->isChecked());
+        EXPECT_EQ(shown.aboutPictureView->size(), QSize(120, 90));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "MainWindowParts.h"
 #include "ProjectDocument.h"
+#include "SettingsWindowParts.h"
 #include "app/Cp932LineEdit.h"
 #include "app/MainWindow.h"
 #include "app/settings/SettingsWindow.h"
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 using namespace MainWindowParts;
@@ -28,6 +30,7 @@ protected:
 
 TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
     SettingsWindow w(document, nullptr);
+    const SettingsWindowParts parts(w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ファイル設定"));
     EXPECT_EQ(w.size(), QSize(549, 435));
     EXPECT_NE(w.minimumSize(), w.maximumSize()) << "resizable";
@@ -38,19 +41,20 @@ TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
         QRect geometry;
     };
     const Row rows[] = {
-        {w.ruleGroup(), "ゲームルール", QRect(8, 8, 169, 81)},
-        {w.adultCheck(), "X指定", QRect(8, 104, 57, 25)},
-        {w.readPictureButton(), "イメージの読み込み", QRect(72, 96, 105, 17)},
-        {w.clearPictureButton(), "イメージのクリア", QRect(72, 120, 105, 17)},
-        {w.aboutTextLabel(), "このファイルについてで表示するテキスト", QRect(8, 142, 164, 26)},
-        {w.aboutTextEdit(), nullptr, QRect(8, 168, 169, 137)},
-        {w.urlLabel(), "URL", QRect(8, 312, 22, 12)},
-        {w.urlEdit(), nullptr, QRect(8, 328, 169, 20)},
-        {w.passwordLabel(), "パスワード", QRect(8, 360, 54, 12)},
-        {w.passwordEdit(), nullptr, QRect(8, 376, 169, 20)},
-        {w.timingGroup(), "「このファイルについて」の表示タイミング", QRect(184, 16, 233, 49)},
-        {w.placeGroup(), "「このファイルについて」の表示位置", QRect(184, 72, 233, 49)},
-        {w.aboutPictureLabel(), "このファイルについてで表示するイメージ", QRect(184, 128, 206, 12)},
+        {parts.ruleGroup, "ゲームルール", QRect(8, 8, 169, 81)},
+        {parts.adultCheck, "X指定", QRect(8, 104, 57, 25)},
+        {parts.readPictureButton, "イメージの読み込み", QRect(72, 96, 105, 17)},
+        {parts.clearPictureButton, "イメージのクリア", QRect(72, 120, 105, 17)},
+        {parts.aboutTextLabel, "このファイルについてで表示するテキスト", QRect(8, 142, 164, 26)},
+        {parts.aboutTextEdit, nullptr, QRect(8, 168, 169, 137)},
+        {parts.urlLabel, "URL", QRect(8, 312, 22, 12)},
+        {parts.urlEdit, nullptr, QRect(8, 328, 169, 20)},
+        {parts.passwordLabel, "パスワード", QRect(8, 360, 54, 12)},
+        {parts.passwordEdit, nullptr, QRect(8, 376, 169, 20)},
+        {parts.timingGroup, "「このファイルについて」の表示タイミング", QRect(184, 16, 233, 49)},
+        {parts.placeGroup, "「このファイルについて」の表示位置", QRect(184, 72, 233, 49)},
+        {parts.aboutPictureLabel, "このファイルについてで表示するイメージ",
+         QRect(184, 128, 206, 12)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.geometry.y());
@@ -66,28 +70,29 @@ TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
             EXPECT_EQ(label->text(), caption);
         }
     }
-    EXPECT_TRUE(w.aboutTextLabel()->wordWrap());
+    EXPECT_TRUE(parts.aboutTextLabel->wordWrap());
     // The view starts 345 by 249 and white, at its place.
-    EXPECT_EQ(w.aboutPictureRoom()->pos(), QPoint(184, 152));
-    EXPECT_EQ(w.aboutPictureView()->size(), QSize(345, 249));
-    EXPECT_EQ(w.aboutPictureView()->pixmap().toImage().pixelColor(100, 100), QColor(Qt::white));
+    EXPECT_EQ(parts.aboutPictureRoom->pos(), QPoint(184, 152));
+    EXPECT_EQ(parts.aboutPictureView->size(), QSize(345, 249));
+    EXPECT_EQ(parts.aboutPictureView->pixmap().toImage().pixelColor(100, 100), QColor(Qt::white));
 
     const QStringList ruleItems{QStringLiteral("三回負けたら最初に戻る"),
                                 QStringLiteral("一回負けたら最初に戻る"),
                                 QStringLiteral("一回負けたら一つ戻る")};
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(w.ruleButtons()[i]->text(), ruleItems[qsizetype(i)]);
-    EXPECT_EQ(w.timingButtons()[0]->text(), QStringLiteral("ファイル読み込み時に表示する"));
-    EXPECT_EQ(w.timingButtons()[1]->text(), QStringLiteral("ファイル読み込み時に表示しない"));
-    EXPECT_EQ(w.placeButtons()[0]->text(), QStringLiteral("画面中央に表示"));
-    EXPECT_EQ(w.placeButtons()[1]->text(), QStringLiteral("メインウィンドウの右隣に表示"));
+        EXPECT_EQ(parts.ruleButtons[i]->text(), ruleItems[qsizetype(i)]);
+    EXPECT_EQ(parts.timingButtons[0]->text(), QStringLiteral("ファイル読み込み時に表示する"));
+    EXPECT_EQ(parts.timingButtons[1]->text(), QStringLiteral("ファイル読み込み時に表示しない"));
+    EXPECT_EQ(parts.placeButtons[0]->text(), QStringLiteral("画面中央に表示"));
+    EXPECT_EQ(parts.placeButtons[1]->text(), QStringLiteral("メインウィンドウの右隣に表示"));
 
     // Tab order: rules, adult, about text, URL, password, the two picture buttons, timing,
     // place (a radio group is entered at its checked item).
-    const QList<QWidget*> order{
-        w.ruleButtons()[0], w.adultCheck(),        w.aboutTextEdit(),      w.urlEdit(),
-        w.passwordEdit(),   w.readPictureButton(), w.clearPictureButton(), w.timingButtons()[0],
-        w.placeButtons()[0]};
+    const QList<QWidget*> order{parts.ruleButtons[0],     parts.adultCheck,
+                                parts.aboutTextEdit,      parts.urlEdit,
+                                parts.passwordEdit,       parts.readPictureButton,
+                                parts.clearPictureButton, parts.timingButtons[0],
+                                parts.placeButtons[0]};
     auto nextStop = [&](QWidget* from) {
         QWidget* next = from;
         do
@@ -99,34 +104,51 @@ TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
         EXPECT_EQ(nextStop(order[i]), order[i + 1]) << i;
 }
 
+// Tests and tools reach the controls by name: each has one, and no two share it.
+TEST_F(SettingsWindowTest, EveryControlHasANameOfItsOwn) {
+    SettingsWindow w(document, nullptr);
+    QStringList names;
+    for (QWidget* control : w.findChildren<QWidget*>()) {
+        const QWidget* parent = control->parentWidget();
+        // The inner parts of a scroll area or a text box are theirs.
+        if (parent != &w && !qobject_cast<const QGroupBox*>(parent))
+            continue;
+        EXPECT_FALSE(control->objectName().isEmpty()) << control->metaObject()->className();
+        names << control->objectName();
+    }
+    EXPECT_EQ(names.size(), 21);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << names.join(u' ').toStdString();
+}
+
 TEST_F(SettingsWindowTest, EachControlEditsItsField) {
     SettingsWindow w(document, nullptr);
+    const SettingsWindowParts parts(w);
     w.show();
     // Defaults shown.
-    EXPECT_TRUE(w.ruleButtons()[0]->isChecked());
-    EXPECT_FALSE(w.adultCheck()->isChecked());
-    EXPECT_TRUE(w.timingButtons()[0]->isChecked());
-    EXPECT_TRUE(w.placeButtons()[0]->isChecked());
+    EXPECT_TRUE(parts.ruleButtons[0]->isChecked());
+    EXPECT_FALSE(parts.adultCheck->isChecked());
+    EXPECT_TRUE(parts.timingButtons[0]->isChecked());
+    EXPECT_TRUE(parts.placeButtons[0]->isChecked());
 
-    w.ruleButtons()[1]->click();
+    parts.ruleButtons[1]->click();
     EXPECT_EQ(settings.Rules(), 1);
-    w.adultCheck()->click();
+    parts.adultCheck->click();
     EXPECT_TRUE(settings.Adult());
-    w.timingButtons()[1]->click();
+    parts.timingButtons[1]->click();
     EXPECT_EQ(settings.AppearTiming(), 1);
-    w.placeButtons()[1]->click();
+    parts.placeButtons[1]->click();
     EXPECT_EQ(settings.AppearPlace(), 1);
     EXPECT_EQ(settings.AppearFlags(), 0x00000001u);
 
-    Type(w.aboutTextEdit(), QStringLiteral("あ"));
-    QTest::keyClick(w.aboutTextEdit(), Qt::Key_Return);
-    Type(w.aboutTextEdit(), QStringLiteral("b"));
+    Type(parts.aboutTextEdit, QStringLiteral("あ"));
+    QTest::keyClick(parts.aboutTextEdit, Qt::Key_Return);
+    Type(parts.aboutTextEdit, QStringLiteral("b"));
     EXPECT_EQ(settings.AboutText(), QByteArray("\x82\xa0\r\nb"));
-    Type(w.urlEdit(), QStringLiteral("http://ｶﾅ/"));
+    Type(parts.urlEdit, QStringLiteral("http://ｶﾅ/"));
     EXPECT_EQ(settings.URL(), QByteArray("http://\xb6\xc5/"));
-    Type(w.passwordEdit(), QStringLiteral("pw"));
+    Type(parts.passwordEdit, QStringLiteral("pw"));
     EXPECT_EQ(settings.Password(), QByteArray("pw"));
-    Type(w.urlEdit(), QString::fromUtf8("〜¬"));
+    Type(parts.urlEdit, QString::fromUtf8("〜¬"));
     EXPECT_EQ(settings.URL(), QByteArray("http://\xb6\xc5/\x81\x60\x81\xca"));
     EXPECT_EQ(settings.Rules(), 1) << "an edit changes its own field only";
 }
@@ -149,28 +171,30 @@ TEST_F(SettingsWindowTest, ThePasswordTakesEightCp932BytesAndIsMasked) {
         SCOPED_TRACE(c.typed);
         ProjectDocument fresh;
         SettingsWindow w(fresh, nullptr);
-        Type(w.passwordEdit(), QString::fromUtf8(c.typed));
-        EXPECT_EQ(w.passwordEdit()->text(), QString::fromUtf8(c.kept));
+        const SettingsWindowParts parts(w);
+        Type(parts.passwordEdit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(parts.passwordEdit->text(), QString::fromUtf8(c.kept));
         EXPECT_EQ(fresh.Settings().Password(), c.bytes);
-        EXPECT_EQ(w.passwordEdit()->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(parts.passwordEdit->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(dialogs->shown.empty()) << "a full edit takes no more, without a message";
     }
 }
 
 TEST_F(SettingsWindowTest, CharactersCp932CannotHoldAreRefusedWithAMessage) {
     SettingsWindow w(document, nullptr);
-    Type(w.urlEdit(), QStringLiteral("ab"));
-    Type(w.urlEdit(), QStringLiteral("한"));
-    EXPECT_EQ(w.urlEdit()->text(), QStringLiteral("ab"));
+    const SettingsWindowParts parts(w);
+    Type(parts.urlEdit, QStringLiteral("ab"));
+    Type(parts.urlEdit, QStringLiteral("한"));
+    EXPECT_EQ(parts.urlEdit->text(), QStringLiteral("ab"));
     EXPECT_EQ(settings.URL(), QByteArray("ab"));
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("「한」")));
     EXPECT_EQ(dialogs->shown[0].owner, &w);
     EXPECT_EQ(dialogs->shown[0].buttons, Dialogs::Buttons::Ok);
 
-    Type(w.passwordEdit(), QStringLiteral("€"));
-    EXPECT_TRUE(w.passwordEdit()->text().isEmpty());
-    Type(w.aboutTextEdit(), QStringLiteral("x한"));
+    Type(parts.passwordEdit, QStringLiteral("€"));
+    EXPECT_TRUE(parts.passwordEdit->text().isEmpty());
+    Type(parts.aboutTextEdit, QStringLiteral("x한"));
     EXPECT_EQ(settings.AboutText(), QByteArray("x"));
     EXPECT_EQ(dialogs->shown.size(), 3u);
 }
@@ -183,24 +207,26 @@ TEST_F(SettingsWindowTest, TextsTheUserDidNotEditKeepTheirBytes) {
     document.SetAboutText(about);
     document.SetUrl(url);
     SettingsWindow w(document, nullptr);
-    Type(w.passwordEdit(), QStringLiteral("x"));
-    w.ruleButtons()[2]->click();
+    const SettingsWindowParts parts(w);
+    Type(parts.passwordEdit, QStringLiteral("x"));
+    parts.ruleButtons[2]->click();
     EXPECT_EQ(settings.AboutText(), about);
     EXPECT_EQ(settings.URL(), url);
 
     // Once edited, what never decoded becomes "?"; the rest is typed on.
-    Type(w.urlEdit(), QStringLiteral("z"));
+    Type(parts.urlEdit, QStringLiteral("z"));
     EXPECT_EQ(settings.URL(), QByteArray("u?z"));
     EXPECT_TRUE(dialogs->shown.empty());
 }
 
 TEST_F(SettingsWindowTest, ReadingAPictureShowsItAtItsSizeAndKeepsTheChoices) {
     SettingsWindow w(document, nullptr);
+    const SettingsWindowParts parts(w);
     w.show();
-    w.timingButtons()[1]->click();
-    w.placeButtons()[1]->click();
+    parts.timingButtons[1]->click();
+    parts.placeButtons[1]->click();
 
-    w.readPictureButton()->click(); // cancelled
+    parts.readPictureButton->click(); // cancelled
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs->shown[0].filter, QStringLiteral("JPEG-Image File(*.jpg)|*.jpg;*.JPG"));
@@ -208,22 +234,22 @@ TEST_F(SettingsWindowTest, ReadingAPictureShowsItAtItsSizeAndKeepsTheChoices) {
 
     const QByteArray jpeg = Fixtures::MakeJpeg(640, 480, QColor(0, 0, 250));
     dialogs->files.push_back(WriteFile(QStringLiteral("big.jpg"), jpeg));
-    w.readPictureButton()->click();
+    parts.readPictureButton->click();
     EXPECT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(settings.AboutJpeg(), jpeg);
-    EXPECT_EQ(w.aboutPictureView()->size(), QSize(640, 480));
+    EXPECT_EQ(parts.aboutPictureView->size(), QSize(640, 480));
     EXPECT_EQ(settings.AppearTiming(), 1);
     EXPECT_EQ(settings.AppearPlace(), 1);
-    EXPECT_TRUE(w.timingButtons()[1]->isChecked());
+    EXPECT_TRUE(parts.timingButtons[1]->isChecked());
     // Larger than its room: the room scrolls, the window keeps its size.
-    EXPECT_GT(w.aboutPictureRoom()->horizontalScrollBar()->maximum(), 0);
-    EXPECT_GT(w.aboutPictureRoom()->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(parts.aboutPictureRoom->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(parts.aboutPictureRoom->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(w.size(), QSize(549, 435));
 
-    w.clearPictureButton()->click();
+    parts.clearPictureButton->click();
     EXPECT_TRUE(settings.AboutJpeg().isEmpty());
-    EXPECT_EQ(w.aboutPictureView()->size(), QSize(640, 480)) << "cleared to white at its size";
-    EXPECT_EQ(w.aboutPictureView()->pixmap().toImage().pixelColor(320, 240), QColor(Qt::white));
+    EXPECT_EQ(parts.aboutPictureView->size(), QSize(640, 480)) << "cleared to white at its size";
+    EXPECT_EQ(parts.aboutPictureView->pixmap().toImage().pixelColor(320, 240), QColor(Qt::white));
     EXPECT_EQ(settings.AppearTiming(), 1);
     EXPECT_EQ(settings.AppearPlace(), 1);
 }
@@ -257,12 +283,13 @@ TEST_F(SettingsWindowTest, AFailedReadKeepsPictureAndChoices) {
         opened.Replace(std::move(read), QString());
         const FileSettings& record = opened.Settings();
         SettingsWindow w(opened, nullptr);
+        const SettingsWindowParts parts(w);
         dialogs->shown.clear();
         const QString path = c.file();
         if (path.isEmpty())
             continue; // no such file on this system
         dialogs->files.push_back(path);
-        w.readPictureButton()->click();
+        parts.readPictureButton->click();
 
         ASSERT_EQ(dialogs->shown.size(), 2u);
         const auto& shown = dialogs->shown[1];
@@ -276,7 +303,7 @@ TEST_F(SettingsWindowTest, AFailedReadKeepsPictureAndChoices) {
             EXPECT_TRUE(shown.text.startsWith(QStringLiteral("JPEG data error")));
         }
         EXPECT_EQ(record.AboutJpeg(), jpeg);
-        EXPECT_EQ(w.aboutPictureView()->size(), QSize(30, 20));
+        EXPECT_EQ(parts.aboutPictureView->size(), QSize(30, 20));
         EXPECT_EQ(record.AppearTiming(), 1);
         EXPECT_EQ(record.AppearPlace(), 1);
     }
@@ -288,18 +315,19 @@ TEST_F(SettingsWindowTest, ClosingOnlyHidesAndClearingGivesAFreshWindow) {
     FileSettingsButton(mainWindow)->click();
     SettingsWindow* w = Settings(mainWindow);
     ASSERT_TRUE(w->isVisible());
-    Type(w->urlEdit(), QStringLiteral("kept"));
+    const SettingsWindowParts parts(*w);
+    Type(parts.urlEdit, QStringLiteral("kept"));
     w->close();
     EXPECT_FALSE(w->isVisible());
     FileSettingsButton(mainWindow)->click();
     EXPECT_EQ(Settings(mainWindow), w);
-    EXPECT_EQ(w->urlEdit()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(parts.urlEdit->text(), QStringLiteral("kept"));
     EXPECT_EQ(mainWindow.project().Settings.URL(), QByteArray("kept"));
 
     dialogs->choices = {QStringLiteral("保存しない")};
     NewMenuItem(mainWindow)->trigger();
     EXPECT_FALSE(Settings(mainWindow)->isVisible());
-    EXPECT_TRUE(Settings(mainWindow)->urlEdit()->text().isEmpty());
+    EXPECT_TRUE(SettingsWindowParts(*Settings(mainWindow)).urlEdit->text().isEmpty());
     EXPECT_TRUE(mainWindow.project().Settings.URL().isEmpty());
 }
 

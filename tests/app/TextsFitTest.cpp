@@ -1,3 +1,4 @@
+#include "SettingsWindowParts.h"
 #include "StageWindowFixture.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/Cp932TextEdit.h"
@@ -93,12 +94,13 @@ TEST_F(TextsFitTest, TheSettingsWindowShowsTheAboutTextsCaptionWhole) {
     SettingsWindow w(settingsDocument, nullptr);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QLabel* label = w.aboutTextLabel();
+    const SettingsWindowParts parts(w);
+    QLabel* label = parts.aboutTextLabel;
     ASSERT_TRUE(label->wordWrap());
     // Both lines, "…表示する" and "テキスト", within the label.
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     EXPECT_GE(label->height(), 2 * label->fontMetrics().height());
-    ExpectApart({label, w.aboutTextEdit(), w.clearPictureButton(), w.adultCheck()});
+    ExpectApart({label, parts.aboutTextEdit, parts.clearPictureButton, parts.adultCheck});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "MainWindowParts.h"
+#include "SettingsWindowParts.h"
 #include "ZmkBuilder.h"
 #include "app/MainWindow.h"
 #include "app/StageListModel.h"
@@ -234,14 +235,14 @@ TEST_F(UnsavedChanges, TheEditMenuTakesBackDeletedAndMovedStagesAndSettings) {
     StageList(mainWindow)->SelectPosition(0);
     MoveDownButton(mainWindow)->click();
     FileSettingsButton(mainWindow)->click();
-    Settings(mainWindow)->ruleButtons()[2]->click();
+    SettingsWindowParts(*Settings(mainWindow)).ruleButtons[2]->click();
     EXPECT_EQ(UndoMenuItem(mainWindow)->text(), QStringLiteral("Undo(&U): ゲームルール"));
     // Undone by its key from the settings window.
     Settings(mainWindow)->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Settings(mainWindow)));
     QTest::keySequence(Settings(mainWindow),
                        QKeySequence::keyBindings(QKeySequence::Undo).value(0));
-    EXPECT_TRUE(Settings(mainWindow)->ruleButtons()[0]->isChecked());
+    EXPECT_TRUE(SettingsWindowParts(*Settings(mainWindow)).ruleButtons[0]->isChecked());
     EXPECT_EQ(UndoMenuItem(mainWindow)->text(), QStringLiteral("Undo(&U): ステージの移動"));
     UndoMenuItem(mainWindow)->trigger();
     EXPECT_EQ(&document.StageAt(1), second);

@@ -1,11 +1,13 @@
 #include "app/settings/SettingsWindow.h"
 
 #include "ProjectDocument.h"
+#include "ProjectEdit.h"
 #include "app/Cp932LineEdit.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
 #include "app/StandardError.h"
 #include "app/stage/Cp932TextEdit.h"
+#include "app/texts/SettingsTexts.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -24,34 +26,41 @@ const QRect kAboutImageCreated(184, 152, 345, 249);
 
 SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
     : QWidget(owner, Qt::Window), document_(document) {
-    setWindowTitle(QStringLiteral("ファイル設定"));
+    setWindowTitle(SettingsTexts::WindowCaption());
     // Until the window system tells the frame's size, the whole size is taken as the client's.
     resize(kOuterWidth, kOuterHeight);
 
-    ruleGroup_ = MakeRadioGroup(QStringLiteral("ゲームルール"), &FileSettings::RuleCaption,
-                                ruleButtons_, QRect(8, 8, 169, 81), &SettingsWindow::PickRule);
+    // The controls that make a project step are captioned with its name.
+    ruleGroup_ = MakeRadioGroup(StepName(ProjectStep::Rule), QStringLiteral("rule"),
+                                &FileSettings::RuleCaption, ruleButtons_, QRect(8, 8, 169, 81),
+                                &SettingsWindow::PickRule);
 
-    adultCheck_ = new QCheckBox(QStringLiteral("X指定"), this);
+    adultCheck_ = new QCheckBox(StepName(ProjectStep::Adult), this);
+    adultCheck_->setObjectName(QStringLiteral("adultCheck"));
     adultCheck_->setGeometry(8, 104, 57, 25);
     connect(adultCheck_, &QCheckBox::toggled, this, [this](bool on) { document_.SetAdult(on); });
 
-    readPictureButton_ = new QPushButton(QStringLiteral("イメージの読み込み"), this);
+    readPictureButton_ = new QPushButton(StepName(ProjectStep::LoadAboutPicture), this);
+    readPictureButton_->setObjectName(QStringLiteral("readPictureButton"));
     readPictureButton_->setGeometry(72, 96, 105, 17);
     connect(readPictureButton_, &QPushButton::clicked, this,
             [this] { RunCommand(this, [this] { readAboutPicture(); }); });
 
-    clearPictureButton_ = new QPushButton(QStringLiteral("イメージのクリア"), this);
+    clearPictureButton_ = new QPushButton(StepName(ProjectStep::ClearAboutPicture), this);
+    clearPictureButton_->setObjectName(QStringLiteral("clearPictureButton"));
     clearPictureButton_->setGeometry(72, 120, 105, 17);
     connect(clearPictureButton_, &QPushButton::clicked, this,
             [this] { RunCommand(this, [this] { clearAboutPicture(); }); });
 
-    aboutTextLabel_ = new QLabel(QStringLiteral("このファイルについてで表示するテキスト"), this);
+    aboutTextLabel_ = new QLabel(StepName(ProjectStep::AboutText), this);
+    aboutTextLabel_->setObjectName(QStringLiteral("aboutTextLabel"));
     aboutTextLabel_->setWordWrap(true);
     aboutTextLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Two whole lines, up to the text below it.
     aboutTextLabel_->setGeometry(8, 142, 164, 26);
 
     aboutTextEdit_ = new Cp932TextEdit(this);
+    aboutTextEdit_->setObjectName(QStringLiteral("aboutTextEdit"));
     aboutTextEdit_->setGeometry(8, 168, 169, 137);
     aboutTextEdit_->setTabChangesFocus(true);
     aboutTextEdit_->setAccessibleName(aboutTextLabel_->text());
@@ -60,19 +69,23 @@ SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
             document_.SetAboutText(aboutTextEdit_->Cp932Text());
     });
 
-    urlLabel_ = new QLabel(QStringLiteral("URL"), this);
+    urlLabel_ = new QLabel(StepName(ProjectStep::Url), this);
+    urlLabel_->setObjectName(QStringLiteral("urlLabel"));
     urlLabel_->setGeometry(8, 312, 22, 12);
 
     urlEdit_ = new Cp932LineEdit(this);
+    urlEdit_->setObjectName(QStringLiteral("urlEdit"));
     urlEdit_->setGeometry(8, 328, 169, 20);
     urlEdit_->setAccessibleName(urlLabel_->text());
     connect(urlEdit_, &Cp932LineEdit::BytesEdited, this,
             [this](const QByteArray& bytes) { document_.SetUrl(bytes); });
 
-    passwordLabel_ = new QLabel(QStringLiteral("パスワード"), this);
+    passwordLabel_ = new QLabel(StepName(ProjectStep::Password), this);
+    passwordLabel_->setObjectName(QStringLiteral("passwordLabel"));
     passwordLabel_->setGeometry(8, 360, 54, 12);
 
     passwordEdit_ = new Cp932LineEdit(this, FileSettings::kMaxPasswordBytes);
+    passwordEdit_->setObjectName(QStringLiteral("passwordEdit"));
     passwordEdit_->setGeometry(8, 376, 169, 20);
     passwordEdit_->setAccessibleName(passwordLabel_->text());
     // A secret: shown masked.
@@ -80,22 +93,25 @@ SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
     connect(passwordEdit_, &Cp932LineEdit::BytesEdited, this,
             [this](const QByteArray& bytes) { document_.SetPassword(bytes); });
 
-    timingGroup_ = MakeRadioGroup(QStringLiteral("「このファイルについて」の表示タイミング"),
+    timingGroup_ = MakeRadioGroup(StepName(ProjectStep::AppearTiming), QStringLiteral("timing"),
                                   &FileSettings::AppearTimingCaption, timingButtons_,
                                   QRect(184, 16, 233, 49), &SettingsWindow::PickTiming);
-    placeGroup_ = MakeRadioGroup(QStringLiteral("「このファイルについて」の表示位置"),
+    placeGroup_ = MakeRadioGroup(StepName(ProjectStep::AppearPlace), QStringLiteral("place"),
                                  &FileSettings::AppearPlaceCaption, placeButtons_,
                                  QRect(184, 72, 233, 49), &SettingsWindow::PickPlace);
 
-    aboutPictureLabel_ = new QLabel(QStringLiteral("このファイルについてで表示するイメージ"), this);
+    aboutPictureLabel_ = new QLabel(SettingsTexts::AboutPictureLabel(), this);
+    aboutPictureLabel_->setObjectName(QStringLiteral("aboutPictureLabel"));
     aboutPictureLabel_->setGeometry(184, 128, 206, 12);
 
     aboutPictureRoom_ = new QScrollArea(this);
+    aboutPictureRoom_->setObjectName(QStringLiteral("aboutPictureRoom"));
     aboutPictureRoom_->setFrameShape(QFrame::NoFrame);
     aboutPictureRoom_->setWidgetResizable(false);
     aboutPictureRoom_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     aboutPictureRoom_->setBackgroundRole(QPalette::Window);
     aboutPictureView_ = new QLabel;
+    aboutPictureView_->setObjectName(QStringLiteral("aboutPictureView"));
     aboutPictureView_->setScaledContents(false);
     aboutPictureView_->setAccessibleName(aboutPictureLabel_->text());
     aboutPictureRoom_->setWidget(aboutPictureView_);
@@ -126,10 +142,12 @@ const FileSettings& SettingsWindow::settings() const {
 }
 
 template <size_t N>
-QGroupBox* SettingsWindow::MakeRadioGroup(const QString& caption, QString (*itemCaption)(int),
+QGroupBox* SettingsWindow::MakeRadioGroup(const QString& caption, const QString& name,
+                                          QString (*itemCaption)(int),
                                           std::array<QRadioButton*, N>& buttons, QRect geometry,
                                           void (SettingsWindow::*onPick)(int)) {
     auto* group = new QGroupBox(caption, this);
+    group->setObjectName(name + QStringLiteral("Group"));
     group->setGeometry(geometry);
     // A radio group's look: the caption sits on the frame's top line, and the items share the
     // room below it evenly (the two-item groups are only 49 pixels high).
@@ -141,6 +159,7 @@ QGroupBox* SettingsWindow::MakeRadioGroup(const QString& caption, QString (*item
     const int itemHeight = (geometry.height() - kTop - 2) / int(N);
     for (size_t i = 0; i < N; ++i) {
         buttons[i] = new QRadioButton(itemCaption(int(i)), group);
+        buttons[i]->setObjectName(name + QStringLiteral("Button") + QString::number(i));
         buttons[i]->setGeometry(8, kTop + int(i) * itemHeight, geometry.width() - 12, itemHeight);
         connect(buttons[i], &QRadioButton::toggled, this, [this, onPick, i](bool on) {
             if (on)
@@ -196,9 +215,8 @@ void SettingsWindow::LoadAboutPictureFile(const QString& fileName) {
 }
 
 void SettingsWindow::readAboutPicture() {
-    const QString path =
-        Dialogs::Instance().OpenFile(this, QStringLiteral("JPEG-Image File(*.jpg)|*.jpg;*.JPG"),
-                                     Dialogs::Folder::Pictures);
+    const QString path = Dialogs::Instance().OpenFile(this, SettingsTexts::PictureFilter(),
+                                                      Dialogs::Folder::Pictures);
     if (path.isEmpty())
         return;
     LoadAboutPictureFile(path);

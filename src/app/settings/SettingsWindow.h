@@ -18,56 +18,31 @@ class QScrollArea;
 
 // The file settings window over the document's settings: every control edits one field through
 // the document, and the controls show what the document says changed. Modeless; closing it
-// only hides it.
+// only hides it. Each control has an object name (tests/app/SettingsWindowParts.h).
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
     SettingsWindow(ProjectDocument& document, QWidget* owner);
     ~SettingsWindow() override;
 
-    const FileSettings& settings() const;
-    // Shows the settings' values.
-    void ShowSettings();
-
-    void LoadAboutPictureFile(const QString& fileName);
-    // The commands of the two picture buttons.
-    void readAboutPicture();
-    void clearAboutPicture();
-
-    QGroupBox* ruleGroup() const { return ruleGroup_; }
-    const std::array<QRadioButton*, FileSettings::kRuleCount>& ruleButtons() const {
-        return ruleButtons_;
-    }
-    QCheckBox* adultCheck() const { return adultCheck_; }
-    QPushButton* readPictureButton() const { return readPictureButton_; }
-    QPushButton* clearPictureButton() const { return clearPictureButton_; }
-    QLabel* aboutTextLabel() const { return aboutTextLabel_; }
-    Cp932TextEdit* aboutTextEdit() const { return aboutTextEdit_; }
-    QLabel* urlLabel() const { return urlLabel_; }
-    Cp932LineEdit* urlEdit() const { return urlEdit_; }
-    QLabel* passwordLabel() const { return passwordLabel_; }
-    Cp932LineEdit* passwordEdit() const { return passwordEdit_; }
-    QGroupBox* timingGroup() const { return timingGroup_; }
-    const std::array<QRadioButton*, FileSettings::kAppearTimingCount>& timingButtons() const {
-        return timingButtons_;
-    }
-    QGroupBox* placeGroup() const { return placeGroup_; }
-    const std::array<QRadioButton*, FileSettings::kAppearPlaceCount>& placeButtons() const {
-        return placeButtons_;
-    }
-    QLabel* aboutPictureLabel() const { return aboutPictureLabel_; }
-    QScrollArea* aboutPictureRoom() const { return aboutPictureRoom_; }
-    QLabel* aboutPictureView() const { return aboutPictureView_; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    const FileSettings& settings() const;
+    // Shows the settings' values.
+    void ShowSettings();
+    void LoadAboutPictureFile(const QString& fileName);
+    // The commands of the two picture buttons.
+    void readAboutPicture();
+    void clearAboutPicture();
+
+    // The group is named name + "Group", its items name + "Button" + their index.
     template <size_t N>
-    QGroupBox* MakeRadioGroup(const QString& caption, QString (*itemCaption)(int),
-                              std::array<QRadioButton*, N>& buttons, QRect geometry,
-                              void (SettingsWindow::*onPick)(int));
+    QGroupBox* MakeRadioGroup(const QString& caption, const QString& name,
+                              QString (*itemCaption)(int), std::array<QRadioButton*, N>& buttons,
+                              QRect geometry, void (SettingsWindow::*onPick)(int));
     void PickRule(int index);
     void PickTiming(int index);
     void PickPlace(int index);
@@ -95,6 +70,6 @@ private:
     QScrollArea* aboutPictureRoom_ = nullptr;
     QLabel* aboutPictureView_ = nullptr;
     bool outerSizeSet_ = false;
-    bool showing_ = false; // the controls are being set from the record
+    bool showing_ = false;             // the controls are being set from the record
     std::optional<qint64> shownImage_; // the cache key of the picture shown
 };

@@ -2,6 +2,7 @@
 
 #include "app/BringBack.h"
 #include "app/stage/Cp932TextEdit.h"
+#include "app/texts/ActionTextDialogTexts.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -10,26 +11,28 @@
 ActionTextDialog::ActionTextDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
-    setWindowTitle(QStringLiteral("アクションテキスト"));
+    setWindowTitle(ActionTextDialogTexts::WindowCaption());
     setFixedSize(419, 151);
     setSizeGripEnabled(false);
 
     textArea_ = new Cp932TextEdit(this);
+    textArea_->setObjectName(QStringLiteral("textArea"));
     textArea_->setGeometry(0, 0, 417, 105);
     textArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     textArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     textArea_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     textArea_->setTabChangesFocus(true);
 
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
-    okButton_->setGeometry(328, 120, 89, 25);
+    auto* okButton = new QPushButton(ActionTextDialogTexts::Ok(), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setGeometry(328, 120, 89, 25);
     // No default button: Return belongs to the text area.
-    okButton_->setAutoDefault(false);
-    okButton_->setDefault(false);
+    okButton->setAutoDefault(false);
+    okButton->setDefault(false);
     // OK only closes: the caller takes the text however the dialog was closed.
-    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    setTabOrder(textArea_, okButton_);
+    setTabOrder(textArea_, okButton);
     textArea_->setFocus();
     // Every window the dialog blocks, not only its owner: the user may turn to any of them.
     qApp->installEventFilter(this);

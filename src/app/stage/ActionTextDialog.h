@@ -3,7 +3,6 @@
 #include <QDialog>
 
 class Cp932TextEdit;
-class QPushButton;
 
 // The action text dialog: one text area and OK. A new one is made for every edit; whatever way
 // it is closed, the caller takes the whole text back.
@@ -13,7 +12,6 @@ public:
     explicit ActionTextDialog(QWidget* owner);
 
     Cp932TextEdit* textArea() const { return textArea_; }
-    QPushButton* okButton() const { return okButton_; }
 
 protected:
     // A window manager may let the user minimise even this modal dialog; activating or restoring
@@ -22,5 +20,4 @@ protected:
 
 private:
     Cp932TextEdit* textArea_;
-    QPushButton* okButton_;
 };

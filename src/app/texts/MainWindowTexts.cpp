@@ -149,8 +149,4 @@ QString SaveFailed() {
     return QCoreApplication::translate("MainWindow", "保存に失敗しました。");
 }
 
-QString OutOfMemory() {
-    return QCoreApplication::translate("MainWindow", "Out of memory");
-}
-
 } // namespace MainWindowTexts

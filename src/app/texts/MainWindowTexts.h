@@ -51,6 +51,5 @@ QString Unreadable();
 QString CannotOpen();
 QString CannotCreate();
 QString SaveFailed();
-QString OutOfMemory();
 
 } // namespace MainWindowTexts

@@ -1,9 +1,10 @@
 #include "app/ProgressWindow.h"
 
+#include "app/ScreenFit.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QProgressBar>
-#include <QScreen>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -53,10 +54,7 @@ void ProgressWindow::Begin(qint64 size) {
     progressBar_->setValue(0);
     step_ = std::max(1, BarMaximum(size) / kSteps);
     shown_ = 0;
-    if (const QScreen* screen = (parentWidget() ? parentWidget()->screen() : this->screen())) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    KeepOnScreen(*this, OnScreen::Centre, parentWidget());
     show();
     PaintNow();
 }

@@ -1,5 +1,6 @@
 #include "app/ScreenFit.h"
 
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
@@ -44,4 +45,38 @@ QMargins FrameMargins(const QWidget& window) {
         return own;
     const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
     return owner && owner->isVisible() ? MarginsOf(*owner) : QMargins();
+}
+
+void KeepOnScreen(QWidget& window, OnScreen where, const QWidget* anchor) {
+    const QScreen* screen = anchor ? anchor->screen() : window.screen();
+    switch (where) {
+    case OnScreen::Fit:
+    case OnScreen::FitSize: {
+        if (!screen)
+            return;
+        const QRect now = window.geometry();
+        const QRect fitted = FitInside(now, FrameMargins(window), screen->availableGeometry(),
+                                       window.minimumSize());
+        if (fitted.size() != now.size())
+            window.resize(fitted.size());
+        // move() places the frame where there is one; the difference is the same either way.
+        if (where == OnScreen::Fit && fitted.topLeft() != now.topLeft())
+            window.move(window.pos() + (fitted.topLeft() - now.topLeft()));
+        return;
+    }
+    case OnScreen::Centre:
+        if (screen)
+            window.move(screen->availableGeometry().center() -
+                        QPoint(window.width() / 2, window.height() / 2));
+        return;
+    case OnScreen::Beside: {
+        // Sized now as showing it would size it, so that it is placed at the size it will have.
+        if (!window.testAttribute(Qt::WA_Resized))
+            window.adjustSize();
+        const QSize frame = window.size().grownBy(FrameMargins(window));
+        const QRect around = anchor ? anchor->frameGeometry() : window.frameGeometry();
+        window.move(PlaceBeside(around, frame, screen ? screen->availableGeometry() : QRect()));
+        return;
+    }
+    }
 }

@@ -6,6 +6,23 @@
 
 class QWidget;
 
+// Where KeepOnScreen puts a top-level window in the available area of a screen.
+enum class OnScreen {
+    // Where it is, made smaller (never below its minimum size) and moved as little as keeps it
+    // and its frame inside (FitInside).
+    Fit,
+    // Made smaller as Fit would, left where it is.
+    FitSize,
+    // Centred on the screen.
+    Centre,
+    // Beside the anchor's frame (PlaceBeside), at the size showing it gives it.
+    Beside,
+};
+
+// Places a top-level window on the screen of anchor (the window's own without one). Without a
+// screen Fit, FitSize and Centre leave the window alone; Beside places it beside the anchor.
+void KeepOnScreen(QWidget& window, OnScreen where, const QWidget* anchor = nullptr);
+
 // Where a window lies once it is kept inside a screen's room, its frame included: its geometry
 // without the frame, moved and made smaller (never below minimum) as little as needed. When it
 // cannot fit, its top-left corner stays in view.

@@ -463,8 +463,7 @@ bool ProjectDocument::RedoProject() {
 void ProjectDocument::PaintMosaic(const Stage& stage, const Rect& box, bool value) {
     Editable(stage).PaintMosaic(box, value);
     GestureChanged(stage);
-    // One more pixel to the right and bottom than the disc's box.
-    emit stageAreaChanged(&stage, {box.left, box.top, box.right + 1, box.bottom + 1});
+    emit stageAreaChanged(&stage, PenDisc::Area(box));
 }
 
 void ProjectDocument::InsertAction(const Stage& stage, int position, const Rect& rect,

@@ -49,6 +49,10 @@ Rect FrameGeometry::FrameArea(const Rect& rect, int index) const {
     return rect.Normalised().Inflated(2).United(NumberBox(rect, index));
 }
 
+QMargins FrameGeometry::RepaintMargins() const {
+    return {2, 2, numberWidth_ + 8, numberHeight_ + 8};
+}
+
 void FrameGeometry::InvertBand(QImage& raster, const Rect& rect, const Rect& clip) {
     uchar* base = raster.bits();
     const qsizetype stride = raster.bytesPerLine();

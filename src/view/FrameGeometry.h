@@ -3,6 +3,7 @@
 #include "Rect.h"
 
 #include <QFont>
+#include <QMargins>
 #include <QPoint>
 #include <array>
 
@@ -35,6 +36,9 @@ public:
     // Everything the frame of an action text with that rectangle at that position covers:
     // composing it wipes the frame completely.
     Rect FrameArea(const Rect& rect, int index) const;
+    // How far frames drawn on these pixels may reach past the area their corners fall in: the
+    // band outside it, the number below and to the right. A repaint of an area grows by this.
+    QMargins RepaintMargins() const;
 
     // Inverts the part of the band inside clip, on a raster of RGB32 pixels.
     static void InvertBand(QImage& raster, const Rect& rect, const Rect& clip);

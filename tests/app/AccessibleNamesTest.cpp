@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgressWindow.h"
 #include "app/settings/SettingsWindow.h"
+#include "StageWindowParts.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -82,7 +83,7 @@ TEST_F(AccessibleNames, EveryControlOfTheMainStageAndSettingsWindowsHasAName) {
     // Each mode shows other controls.
     for (const EditMode mode :
          {EditMode::AddActionText, EditMode::EditActionText, EditMode::EditMosaic}) {
-        stageWindow.ChangeMode(mode);
+        Parts(stageWindow).ChangeMode(mode);
         EXPECT_EQ(Unnamed(stageWindow), QStringList()) << int(mode);
     }
 

@@ -3,6 +3,7 @@
 #include "app/stage/ActionTextDialog.h"
 #include "app/stage/Cp932TextEdit.h"
 #include "text/Cp932.h"
+#include "StageWindowParts.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -16,7 +17,7 @@ QByteArray Sjis(const QString& text) { return Cp932::FromEditorText(text).value(
 
 class ActionEdit : public StageWindowFixture {
 protected:
-    void ChooseMode(int index) { QTest::mouseClick(form->modeButton(EditMode(index)), Qt::LeftButton); }
+    void ChooseMode(int index) { QTest::mouseClick(Parts(form).modeButton(EditMode(index)), Qt::LeftButton); }
 
     // The next text dialog gets this typed into it and is closed with result.
     void ScriptDialog(const QString& typed, int result = QDialog::Accepted) {
@@ -42,7 +43,7 @@ protected:
     // Chooses the popup item of this command at the next right press.
     void ScriptPopup(ActionCommand command) {
         dialogs->popups.push_back([this, command](QMenu& menu) -> QAction* {
-            QAction* item = form->popupAction(command);
+            QAction* item = Parts(form).popupAction(command);
             EXPECT_TRUE(menu.actions().contains(item));
             return item;
         });
@@ -61,7 +62,7 @@ protected:
     // What the partial refreshes left on screen must equal a composition of the whole view.
     void ExpectViewMatchesFullComposition() {
         const QImage shown = View()->Raster().copy();
-        form->RedrawRect({0, 0, shown.width(), shown.height()});
+        Parts(form).RedrawRect({0, 0, shown.width(), shown.height()});
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
                 ASSERT_EQ(shown.pixel(x, y), View()->Raster().pixel(x, y))
@@ -78,7 +79,7 @@ TEST_F(ActionEdit, AddingByDraggingMakesAFrontActionTextAndAsksForItsText) {
     EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("modal"));
     EXPECT_EQ(dialogs->shown.back().caption, QStringLiteral("アクションテキスト"));
     EXPECT_EQ(dialogs->shown.back().owner, form);
-    EXPECT_FALSE(form->buttonHeld());
+    EXPECT_FALSE(Parts(form).buttonHeld());
 
     // Dragged up-left past the press point: the handle turns into the top-left one.
     AddByDrag(200, 200, 150, 120, QStringLiteral("二つ目\n二行目"));
@@ -95,13 +96,13 @@ TEST_F(ActionEdit, AddModeDragFollowsTheWorkedExample) {
     ScriptDialog({});
     Press(Qt::LeftButton, 100, 100);
     EXPECT_EQ(RectAt(0), (Rect{100, 100, 100, 100}));
-    EXPECT_EQ(form->dragKind(), DragKind::BottomRight);
+    EXPECT_EQ(Parts(form).heldZone(), HitZone::BottomRight);
     Move(60, 80);
     EXPECT_EQ(RectAt(0), (Rect{60, 80, 100, 100}));
-    EXPECT_EQ(form->dragKind(), DragKind::TopLeft);
+    EXPECT_EQ(Parts(form).heldZone(), HitZone::TopLeft);
     Move(120, 90);
     EXPECT_EQ(RectAt(0), (Rect{100, 90, 120, 100}));
-    EXPECT_EQ(form->dragKind(), DragKind::TopRight);
+    EXPECT_EQ(Parts(form).heldZone(), HitZone::TopRight);
     Release(Qt::LeftButton, 120, 90);
     ExpectViewMatchesFullComposition();
 }
@@ -116,7 +117,7 @@ TEST_F(ActionEdit, APlainClickAddsAZeroSizeActionTextThatIsKeptWhateverTheDialog
     EXPECT_EQ(TextAt(0), QByteArray());
     EXPECT_EQ(RectAt(1), (Rect{10, 10, 60, 60}));
     EXPECT_EQ(Modals(), 1);
-    EXPECT_EQ(form->currentAction(), 0);
+    EXPECT_EQ(Parts(form).currentAction(), 0);
     ExpectViewMatchesFullComposition();
 }
 
@@ -131,14 +132,14 @@ TEST_F(ActionEdit, RightAndMiddleClicksDoNothingWhereNothingIsPicked) {
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(RectAt(0), (Rect{10, 10, 60, 60}));
     EXPECT_TRUE(dialogs->shown.empty());
-    EXPECT_EQ(form->currentAction(), -1);
+    EXPECT_EQ(Parts(form).currentAction(), -1);
 }
 
 TEST_F(ActionEdit, EditPressPicksTheFrontActionTextOverAHandleBehindIt) {
     Open(400, 300);
     stage->AddLoadedAction("front", {150, 50, 300, 250});
     stage->AddLoadedAction("back", {100, 100, 200, 200});
-    form->RedrawRect({0, 0, 400, 300});
+    Parts(form).RedrawRect({0, 0, 400, 300});
     ChooseMode(1);
 
     // The back one's right edge at x = 200 lies inside the front one: hover shows its arrow...
@@ -148,8 +149,8 @@ TEST_F(ActionEdit, EditPressPicksTheFrontActionTextOverAHandleBehindIt) {
     EXPECT_EQ(View()->PointerShape(), Qt::SizeHorCursor);
     // ...but a press picks the front one and moves it.
     Press(Qt::LeftButton, 200, 150);
-    EXPECT_EQ(form->currentAction(), 0);
-    EXPECT_EQ(form->dragKind(), DragKind::Move);
+    EXPECT_EQ(Parts(form).currentAction(), 0);
+    EXPECT_EQ(Parts(form).heldZone(), HitZone::Inside);
     Move(210, 160);
     Release(Qt::LeftButton, 210, 160);
     EXPECT_EQ(RectAt(0), (Rect{160, 60, 310, 260}));
@@ -201,14 +202,14 @@ TEST_F(ActionEdit, HoverSetsThePointerShapeOnlyWhenItChanges) {
 TEST_F(ActionEdit, DraggingHandlesAndEdgesResizesAndTheViewFollows) {
     Open(300, 300);
     stage->AddLoadedAction({}, {100, 100, 200, 200});
-    form->RedrawRect({0, 0, 300, 300});
+    Parts(form).RedrawRect({0, 0, 300, 300});
     ChooseMode(1);
     // The top-right handle jumps past the left and bottom edges in one step.
     Press(Qt::LeftButton, 200, 100);
-    EXPECT_EQ(form->dragKind(), DragKind::TopRight);
+    EXPECT_EQ(Parts(form).heldZone(), HitZone::TopRight);
     Move(50, 250);
     EXPECT_EQ(RectAt(0), (Rect{50, 200, 100, 250}));
-    EXPECT_EQ(form->dragKind(), DragKind::BottomLeft);
+    EXPECT_EQ(Parts(form).heldZone(), HitZone::BottomLeft);
     Move(40, 260);
     EXPECT_EQ(RectAt(0), (Rect{40, 200, 100, 260}));
     Release(Qt::LeftButton, 40, 260);
@@ -231,7 +232,7 @@ TEST_F(ActionEdit, AReleaseAfterAnOvershootBringsTheRectangleBackInside) {
     Press(Qt::LeftButton, 10, 10);
     Move(150, 10); // beyond the picture, past the right edge
     EXPECT_EQ(RectAt(0), (Rect{50, 10, 150, 50}));
-    EXPECT_EQ(form->dragKind(), DragKind::TopRight);
+    EXPECT_EQ(Parts(form).heldZone(), HitZone::TopRight);
     Release(Qt::LeftButton, 150, 10);
     EXPECT_EQ(RectAt(0), (Rect{50, 10, 100, 50}));
     ExpectViewMatchesFullComposition();
@@ -249,12 +250,12 @@ TEST_F(ActionEdit, AReleaseAfterAnOvershootBringsTheRectangleBackInside) {
     Press(Qt::LeftButton, 1, 1); // the top-left handle ((0, 0) would mean the view's centre)
     Move(-29, 131);
     EXPECT_EQ(RectAt(0), (Rect{0, 80, 20, 130}));
-    form->ChangeMode(EditMode::EditMosaic);
+    Parts(form).ChangeMode(EditMode::EditMosaic);
     Release(Qt::LeftButton, -29, 131);
-    EXPECT_FALSE(form->buttonHeld());
+    EXPECT_FALSE(Parts(form).buttonHeld());
     EXPECT_EQ(RectAt(0), (Rect{0, 80, 20, 100}));
     EXPECT_EQ(stage->Mask().Bounds(), (Rect{})); // the release paints nothing
-    form->ChangeMode(EditMode::EditActionText);
+    Parts(form).ChangeMode(EditMode::EditActionText);
     ExpectViewMatchesFullComposition();
 }
 
@@ -268,34 +269,34 @@ TEST_F(ActionEdit, HidingTheWindowEndsAPressInProgress) {
     Move(150, 10);
     EXPECT_EQ(RectAt(0), (Rect{50, 10, 150, 50}));
     form->hide();
-    EXPECT_FALSE(form->buttonHeld());
+    EXPECT_FALSE(Parts(form).buttonHeld());
     EXPECT_EQ(RectAt(0), (Rect{50, 10, 100, 50}));
     EXPECT_EQ(Modals(), 0);
     form->show();
     Press(Qt::LeftButton, 75, 30); // inside: a new drag starts at once
-    EXPECT_TRUE(form->buttonHeld());
+    EXPECT_TRUE(Parts(form).buttonHeld());
     Release(Qt::LeftButton, 75, 30);
-    EXPECT_FALSE(form->buttonHeld());
+    EXPECT_FALSE(Parts(form).buttonHeld());
 }
 
 TEST_F(ActionEdit, AModeChangeTakesEffectInTheMiddleOfAPress) {
     Open(200, 150);
     ScriptDialog({});
     Press(Qt::LeftButton, 20, 20);
-    form->ChangeMode(EditMode::EditActionText);
+    Parts(form).ChangeMode(EditMode::EditActionText);
     Move(60, 50); // still a drag step
     EXPECT_EQ(RectAt(0), (Rect{20, 20, 60, 50}));
     Release(Qt::LeftButton, 60, 50); // an edit-mode release: no dialog
     EXPECT_EQ(Modals(), 0);
-    EXPECT_FALSE(form->buttonHeld());
+    EXPECT_FALSE(Parts(form).buttonHeld());
 
     // A mosaic stroke that ends in add mode drags no action text and asks for no text.
-    form->ChangeMode(EditMode::EditMosaic);
+    Parts(form).ChangeMode(EditMode::EditMosaic);
     Press(Qt::LeftButton, 150, 120);
-    form->ChangeMode(EditMode::AddActionText);
+    Parts(form).ChangeMode(EditMode::AddActionText);
     Move(160, 125);
     Release(Qt::LeftButton, 160, 125);
-    EXPECT_FALSE(form->buttonHeld());
+    EXPECT_FALSE(Parts(form).buttonHeld());
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(RectAt(0), (Rect{20, 20, 60, 50}));
     EXPECT_EQ(Modals(), 0);
@@ -333,16 +334,16 @@ TEST_F(ActionEdit, PopupHasItsNineItemsAndOpensAtThePointer) {
                                  QStringLiteral("最背面に移動"), QStringLiteral("-"),
                                  QStringLiteral("削除")}));
     // Each command's item is the one its caption names.
-    const QList<QAction*> items = form->editPopup()->actions();
+    const QList<QAction*> items = Parts(form).editPopup()->actions();
     const std::pair<ActionCommand, int> commands[] = {
         {ActionCommand::EditText, 0},  {ActionCommand::MoveBefore, 2}, {ActionCommand::MoveFront, 3},
         {ActionCommand::MoveAfter, 5}, {ActionCommand::MoveBack, 6},   {ActionCommand::Delete, 8}};
     for (const auto& [command, index] : commands)
-        EXPECT_EQ(form->popupAction(command), items.at(index)) << index;
+        EXPECT_EQ(Parts(form).popupAction(command), items.at(index)) << index;
     EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("popup"));
     EXPECT_EQ(recorder->at, View()->mapToGlobal(QPoint(50, 50)));
-    EXPECT_EQ(form->currentAction(), 0);
-    EXPECT_FALSE(form->buttonHeld());
+    EXPECT_EQ(Parts(form).currentAction(), 0);
+    EXPECT_FALSE(Parts(form).buttonHeld());
     dialogs = static_cast<ScriptedDialogs*>(fixtureDialogs.get());
     Dialogs::Install(std::move(fixtureDialogs));
 }
@@ -355,7 +356,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             stage->AddLoadedAction(QByteArray(1, char('A' + i)),
                                    {10 + 95 * i, 10, 90 + 95 * i, 100});
-        form->RedrawRect({0, 0, 400, 120});
+        Parts(form).RedrawRect({0, 0, 400, 120});
         ChooseMode(1);
     }
     QByteArray Order() const {
@@ -374,14 +375,14 @@ protected:
 TEST_F(Restacking, PopupCommandsRestackAndRenumber) {
     Command(240, ActionCommand::MoveBefore); // C (position 2) one forward
     EXPECT_EQ(Order(), "ACBD");
-    EXPECT_EQ(form->currentAction(), 2);
+    EXPECT_EQ(Parts(form).currentAction(), 2);
     ExpectViewMatchesFullComposition();
     Command(240, ActionCommand::MoveFront); // C, now at position 1
     EXPECT_EQ(Order(), "CABD");
     ExpectViewMatchesFullComposition();
     Command(50, ActionCommand::MoveBack); // A, at position 1
     EXPECT_EQ(Order(), "CBDA");
-    EXPECT_EQ(form->currentAction(), 1);
+    EXPECT_EQ(Parts(form).currentAction(), 1);
     ExpectViewMatchesFullComposition();
     Command(335, ActionCommand::MoveAfter); // D, at position 2
     EXPECT_EQ(Order(), "CBAD");
@@ -409,7 +410,7 @@ TEST_F(Restacking, MovesPastEitherEndChangeAndRefreshNothing) {
 TEST_F(Restacking, DeleteRemovesTheFrameAndRenumbersTheRest) {
     Command(145, ActionCommand::Delete); // B at position 1
     EXPECT_EQ(Order(), "ACD");
-    EXPECT_EQ(form->currentAction(), -1);
+    EXPECT_EQ(Parts(form).currentAction(), -1);
     ExpectViewMatchesFullComposition();
     EXPECT_EQ(Shown(104, 50), Picture(104, 50)); // B's left side is gone
     // Commands that need a pick stay harmless without one: nothing changes, nothing is redrawn.
@@ -418,7 +419,7 @@ TEST_F(Restacking, DeleteRemovesTheFrameAndRenumbersTheRest) {
     QObject::connect(document.get(), &ProjectDocument::actionTextsChanged, &counting,
                      [&] { ++changes; });
     for (ActionCommand c : {ActionCommand::MoveBack, ActionCommand::Delete, ActionCommand::EditText})
-        form->editTool().Run(c);
+        Parts(form).editTool().Run(c);
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(Order(), "ACD");
 }

@@ -15,6 +15,7 @@
 #include "app/stage/Cp932TextEdit.h"
 #include "app/stage/StageImage.h"
 #include "app/stage/StageWindow.h"
+#include "StageWindowParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -713,22 +714,22 @@ TEST_F(MainWindowTest, EveryWindowFollowsChangesMadeThroughTheDocumentAlone) {
     EXPECT_EQ(StageList(mainWindow)->model()->index(2, 0).data(Qt::DecorationRole).value<QImage>(),
               stage.ThumbNail());
 
-    stageWindow->ChangeMode(EditMode::EditMosaic);
-    const QRgb before = stageWindow->stageImage()->Raster().pixel(20, 20);
+    Parts(stageWindow).ChangeMode(EditMode::EditMosaic);
+    const QRgb before = Parts(stageWindow).stageImage()->Raster().pixel(20, 20);
     document.PaintMosaic(stage, {10, 10, 30, 30}, true);
     document.Record(stage, nullptr);
-    EXPECT_EQ(stageWindow->stageImage()->Raster().pixel(20, 20), before ^ 0x00FFFFFFu);
-    stageWindow->ChangeMode(EditMode::AddActionText);
+    EXPECT_EQ(Parts(stageWindow).stageImage()->Raster().pixel(20, 20), before ^ 0x00FFFFFFu);
+    Parts(stageWindow).ChangeMode(EditMode::AddActionText);
     document.InsertAction(stage, 0, {2, 2, 40, 40}, "A");
     document.Record(stage, nullptr);
-    const QImage shown = stageWindow->stageImage()->Raster().copy();
-    stageWindow->RedrawRect({0, 0, 64, 48});
-    EXPECT_EQ(stageWindow->stageImage()->Raster(), shown) << "the new frame is shown";
+    const QImage shown = Parts(stageWindow).stageImage()->Raster().copy();
+    Parts(stageWindow).RedrawRect({0, 0, 64, 48});
+    EXPECT_EQ(Parts(stageWindow).stageImage()->Raster(), shown) << "the new frame is shown";
     document.SetStageText(stage, "typed");
-    EXPECT_EQ(stageWindow->stageTextEdit()->toPlainText(), QStringLiteral("typed"));
-    EXPECT_TRUE(stageWindow->undoButton()->isEnabled());
+    EXPECT_EQ(Parts(stageWindow).stageTextEdit()->toPlainText(), QStringLiteral("typed"));
+    EXPECT_TRUE(Parts(stageWindow).undoButton()->isEnabled());
     document.Undo(stage);
-    EXPECT_TRUE(stageWindow->stageTextEdit()->toPlainText().isEmpty());
+    EXPECT_TRUE(Parts(stageWindow).stageTextEdit()->toPlainText().isEmpty());
 
     document.SetRule(2);
     document.SetUrl("http://example.jp/");

@@ -6,6 +6,7 @@
 #include "app/stage/StageWindow.h"
 #include "projectfile/ProjectFile.h"
 #include "view/StageComposer.h"
+#include "StageWindowParts.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -107,21 +108,20 @@ TEST_F(RenderCommand, WritesWhatTheStageWindowShowsPixelForPixel) {
     };
     for (const Case& c : cases) {
         const QString what = c.options.join(QLatin1Char(' '));
-        window->ChangeMode(c.mode);
-        window->mosaicOnlyCheck()->setChecked(c.mosaicOnly);
-        window->ChangeMosaicOnly();
+        Parts(window).ChangeMode(c.mode);
+        Parts(window).SetMosaicOnly(c.mosaicOnly);
         QFile::remove(out);
         const RenderRun run = Render(
             QStringList{file, out, QStringLiteral("--stage"), QStringLiteral("2")} << c.options);
         ASSERT_EQ(run.exitCode, 0) << what.toStdString() << run.err.toStdString();
         const QImage written(out);
         ASSERT_FALSE(written.isNull()) << what.toStdString();
-        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), window->composer().Raster())
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), Parts(window).composer().Raster())
             << what.toStdString();
     }
     // The frames, numbers and mosaic really are in it.
-    window->ChangeMode(EditMode::EditActionText);
-    EXPECT_NE(window->composer().Raster(),
+    Parts(window).ChangeMode(EditMode::EditActionText);
+    EXPECT_NE(Parts(window).composer().Raster(),
               opened.Stages[1]->ImageBuffer().convertToFormat(QImage::Format_RGB32));
 }
 

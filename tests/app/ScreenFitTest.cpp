@@ -101,6 +101,42 @@ TEST(ScreenFit, TheWindowAndItsFrameEndInsideTheRoom) {
     }
 }
 
+TEST(ScreenFit, KeepOnScreenCentresOnTheOwnersScreenOrFitsInPlace) {
+    QWidget owner;
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    const QRect room = owner.screen()->availableGeometry();
+
+    QWidget progress(&owner, Qt::Dialog);
+    progress.setFixedSize(255, 42);
+    KeepOnScreen(progress, OnScreen::Centre, &owner);
+    EXPECT_EQ(progress.pos(), room.center() - QPoint(127, 21));
+
+    // Hidden, so without a frame of its own: the owner's stands for it.
+    const QMargins frame = FrameMargins(progress);
+    struct Case {
+        const char* name;
+        OnScreen where;
+        QRect before;
+        QRect after;
+    };
+    const QRect tall(room.left() + 40, room.top() + 30, 200, room.height() * 2);
+    const QRect shrunk = FitInside(tall, frame, room, {100, 100});
+    const Case cases[] = {
+        {"fitted and moved", OnScreen::Fit, tall, shrunk},
+        {"fitted in place", OnScreen::FitSize, tall, QRect(tall.topLeft(), shrunk.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window(&owner, Qt::Window);
+        window.setMinimumSize(100, 100);
+        window.setGeometry(c.before);
+        KeepOnScreen(window, c.where);
+        EXPECT_EQ(window.geometry(), c.after);
+    }
+    EXPECT_NE(shrunk.size(), tall.size());
+}
+
 class ScreenFitWindow : public StageWindowFixture {};
 
 TEST_F(ScreenFitWindow, AStageWindowPlacedPastTheScreenByTheWindowSystemComesBackOnce) {

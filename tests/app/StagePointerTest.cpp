@@ -1,6 +1,7 @@
 #include "StageWindowFixture.h"
 #include "stage/ActionText.h"
 #include "view/Zoom.h"
+#include "StageWindowParts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -18,7 +19,7 @@ namespace {
 // and the window's own size and place.
 class StagePointer : public StageWindowFixture {
 protected:
-    void ChooseMode(EditMode mode) { QTest::mouseClick(form->modeButton(mode), Qt::LeftButton); }
+    void ChooseMode(EditMode mode) { QTest::mouseClick(Parts(form).modeButton(mode), Qt::LeftButton); }
     // A point of the view over the picture pixel.
     QPoint Over(int x, int y) const { return View()->ToView(Rect{x, y, x + 1, y + 1}).topLeft(); }
     // The view's pixels in area as a paint of it draws them.
@@ -56,12 +57,12 @@ TEST_F(StagePointer, ThePenIsItsOutlineAtItsTrueSizeAtEveryZoom) {
         SCOPED_TRACE(testing::Message() << c.zoom.num << "/" << c.zoom.den);
         Open(400, 300, QColor(128, 128, 128));
         ChooseMode(EditMode::EditMosaic);
-        form->penSizeSlider()->setValue(c.radius);
-        form->ZoomTo(c.zoom);
+        Parts(form).penSizeSlider()->setValue(c.radius);
+        Parts(form).ZoomTo(c.zoom);
         QApplication::processEvents();
 
         // The picture pixel in the middle of what the window shows.
-        const QWidget* port = form->pictureScroll()->viewport();
+        const QWidget* port = Parts(form).view()->viewport();
         const QPoint shown =
             View()->ToPicture(QPointF(View()->mapFrom(port, port->rect().center())));
         const QPoint centre(std::min(shown.x(), 300), std::min(shown.y(), 250));
@@ -106,13 +107,13 @@ TEST_F(StagePointer, TheOutlineGoesWithThePointerOrTheMode) {
     Move(50, 40);
     ASSERT_FALSE(View()->PenOutlineBox().isNull());
     // The pen's size follows the slider at once.
-    form->penSizeSlider()->setValue(30);
+    Parts(form).penSizeSlider()->setValue(30);
     EXPECT_EQ(View()->PenOutlineBox().width(), 61);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(View(), &leave);
     EXPECT_TRUE(View()->PenOutlineBox().isNull());
     EXPECT_EQ(View()->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_TRUE(form->pointerLine()->text().isEmpty());
+    EXPECT_TRUE(Parts(form).pointerLine()->text().isEmpty());
 
     Move(50, 40);
     ChooseMode(EditMode::AddActionText);
@@ -122,7 +123,7 @@ TEST_F(StagePointer, TheOutlineGoesWithThePointerOrTheMode) {
     EXPECT_NE(View()->cursor().shape(), Qt::BlankCursor);
 
     // The largest pen at the largest zoom: drawn, not a cursor of that size.
-    form->ZoomTo({8, 1});
+    Parts(form).ZoomTo({8, 1});
     View()->SetPenOutline(QPoint(100, 75), 100);
     const QRect box = View()->PenOutlineBox();
     EXPECT_EQ(box.size(), QSize(201 * 8, 201 * 8));
@@ -138,7 +139,7 @@ TEST_F(StagePointer, TheOutlineGoesWithThePointerOrTheMode) {
     EXPECT_EQ(At(marked, 12, 12), 0xFFFFFFu);
     for (const QPoint tick : {QPoint(17, 12), QPoint(7, 12), QPoint(12, 17), QPoint(12, 7)})
         EXPECT_EQ(At(marked, tick.x(), tick.y()), 0x000000u) << tick.x() << "," << tick.y();
-    form->ZoomTo({1, 1});
+    Parts(form).ZoomTo({1, 1});
     View()->SetPenOutline(QPoint(100, 75), 10);
     const QImage plain = around();
     for (const QPoint tick : {QPoint(17, 12), QPoint(7, 12), QPoint(12, 17), QPoint(12, 7)})
@@ -156,10 +157,10 @@ TEST_F(StagePointer, TheLineShowsThePixelUnderThePointerAndTheRectangleBeingDraw
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.zoom.num << "/" << c.zoom.den);
         Open(400, 300);
-        form->ZoomTo(c.zoom);
+        Parts(form).ZoomTo(c.zoom);
         QApplication::processEvents();
         Hover(c.view);
-        EXPECT_EQ(form->pointerLine()->text(),
+        EXPECT_EQ(Parts(form).pointerLine()->text(),
                   QStringLiteral("位置: %1, %2").arg(c.picture.x()).arg(c.picture.y()));
     }
 
@@ -167,10 +168,10 @@ TEST_F(StagePointer, TheLineShowsThePixelUnderThePointerAndTheRectangleBeingDraw
     Open(400, 300);
     Press(Qt::LeftButton, 20, 30);
     Move(70, 110);
-    const ActionText* drawn = stage->ActionAt(form->currentAction());
+    const ActionText* drawn = stage->ActionAt(Parts(form).currentAction());
     ASSERT_NE(drawn, nullptr);
     const Rect& r = drawn->GetRect();
-    EXPECT_EQ(form->pointerLine()->text(),
+    EXPECT_EQ(Parts(form).pointerLine()->text(),
               QStringLiteral("位置: 70, 110　矩形: 左 %1, 上 %2, 幅 %3, 高さ %4")
                   .arg(r.left)
                   .arg(r.top)
@@ -179,10 +180,10 @@ TEST_F(StagePointer, TheLineShowsThePixelUnderThePointerAndTheRectangleBeingDraw
     EXPECT_EQ(r.left, 20);
     EXPECT_EQ(r.top, 30);
     Release(Qt::LeftButton, 70, 110);
-    EXPECT_EQ(form->pointerLine()->text(), QStringLiteral("位置: 70, 110"));
+    EXPECT_EQ(Parts(form).pointerLine()->text(), QStringLiteral("位置: 70, 110"));
 
     // Dragging it in the edit mode at zoom 4: its new place.
-    form->ZoomTo({4, 1});
+    Parts(form).ZoomTo({4, 1});
     ChooseMode(EditMode::EditActionText);
     QApplication::processEvents();
     const Rect before = stage->ActionAt(0)->GetRect();
@@ -192,12 +193,12 @@ TEST_F(StagePointer, TheLineShowsThePixelUnderThePointerAndTheRectangleBeingDraw
     const Rect moved = stage->ActionAt(0)->GetRect();
     EXPECT_EQ(moved.left, before.left + 10);
     EXPECT_TRUE(
-        form->pointerLine()->text().endsWith(QStringLiteral("矩形: 左 %1, 上 %2, 幅 %3, 高さ %4")
+        Parts(form).pointerLine()->text().endsWith(QStringLiteral("矩形: 左 %1, 上 %2, 幅 %3, 高さ %4")
                                                  .arg(moved.left)
                                                  .arg(moved.top)
                                                  .arg(moved.Width())
                                                  .arg(moved.Height())))
-        << form->pointerLine()->text().toStdString();
+        << Parts(form).pointerLine()->text().toStdString();
     Release(Qt::LeftButton, inside.x() + 40, inside.y() + 20);
 }
 
@@ -207,19 +208,19 @@ TEST_F(StagePointer, TheWindowKeepsEveryControlInViewAndStaysOnTheScreen) {
     QApplication::processEvents();
     EXPECT_EQ(form->size(), form->minimumSize());
     const QRect window = form->rect();
-    const QRect panel = form->toolPanel()->geometry();
+    const QRect panel = Parts(form).toolPanel()->geometry();
     EXPECT_TRUE(window.contains(panel));
     for (QWidget* control :
-         form->toolPanel()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+         Parts(form).toolPanel()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (control->isVisible()) {
-            EXPECT_TRUE(form->toolPanel()->rect().contains(control->geometry()))
+            EXPECT_TRUE(Parts(form).toolPanel()->rect().contains(control->geometry()))
                 << control->metaObject()->className();
         }
     }
-    const QRect line = form->pointerLine()->geometry();
+    const QRect line = Parts(form).pointerLine()->geometry();
     EXPECT_TRUE(window.contains(line));
-    EXPECT_GE(line.height(), form->pointerLine()->fontMetrics().height());
-    EXPECT_GT(form->pictureScroll()->height(), 0);
+    EXPECT_GE(line.height(), Parts(form).pointerLine()->fontMetrics().height());
+    EXPECT_GT(Parts(form).view()->height(), 0);
 
     // Opened beyond the screen's edge, or larger than it, it comes back inside.
     const QRect room = form->screen()->availableGeometry();
@@ -238,9 +239,9 @@ TEST_F(StagePointer, CtrlEqualsZoomsInAsCtrlPlusDoes) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     QTest::keyClick(form, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(form->zoom(), (Zoom{2, 1}));
+    EXPECT_EQ(Parts(form).zoom(), (Zoom{2, 1}));
     QTest::keySequence(form, QKeySequence::ZoomIn);
-    EXPECT_EQ(form->zoom(), (Zoom{3, 1}));
+    EXPECT_EQ(Parts(form).zoom(), (Zoom{3, 1}));
 }
 
 } // namespace

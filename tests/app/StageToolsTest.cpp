@@ -128,7 +128,7 @@ TEST_F(Tools, AddingPutsANewTextInFrontDragsItOutAndAsksForItsText) {
     ASSERT_EQ(stage->ActionCount(), 2);
     EXPECT_EQ(RectAt(0), (Rect{100, 60, 100, 60}));
     EXPECT_EQ(drag->CurrentAction(), 0);
-    EXPECT_EQ(drag->Kind(), DragKind::BottomRight);
+    EXPECT_EQ(drag->Held(), HitZone::BottomRight);
     // Every number changed: the frames as they were go with the announcement.
     ASSERT_EQ(announced.frames.size(), 1u);
     EXPECT_EQ(announced.frames[0].before, (std::vector<Rect>{Rect{10, 10, 50, 90}}));
@@ -138,7 +138,7 @@ TEST_F(Tools, AddingPutsANewTextInFrontDragsItOutAndAsksForItsText) {
     announced.Clear();
     add->Move({60, 80});
     EXPECT_EQ(RectAt(0), (Rect{60, 60, 100, 80}));
-    EXPECT_EQ(drag->Kind(), DragKind::BottomLeft);
+    EXPECT_EQ(drag->Held(), HitZone::BottomLeft);
     ASSERT_EQ(announced.frames.size(), 1u);
     EXPECT_EQ(announced.frames[0].before[0], (Rect{100, 60, 100, 60}));
     EXPECT_EQ(announced.frames[0].after[0], (Rect{60, 60, 100, 80}));
@@ -190,13 +190,13 @@ TEST_F(Tools, EditPressPicksTheFirstTextFromTheFrontThatThePointTouches) {
     struct Case {
         QPoint at;
         int picked; // -1: none, and CurrentAction keeps its value
-        DragKind kind;
+        HitZone kind;
     };
     const Case cases[] = {
-        {{100, 50}, 0, DragKind::Move}, // the back one's right edge, inside the front one
-        {{20, 30}, 1, DragKind::TopLeft}, {{60, 60}, 0, DragKind::LeftEdge},
-        {{30, 50}, 1, DragKind::Move},    {{150, 90}, 0, DragKind::BottomRight},
-        {{180, 50}, -1, DragKind::Move},
+        {{100, 50}, 0, HitZone::Inside}, // the back one's right edge, inside the front one
+        {{20, 30}, 1, HitZone::TopLeft}, {{60, 60}, 0, HitZone::LeftEdge},
+        {{30, 50}, 1, HitZone::Inside},    {{150, 90}, 0, HitZone::BottomRight},
+        {{180, 50}, -1, HitZone::Inside},
     };
     for (const Case& c : cases) {
         drag->SetCurrentAction(7);
@@ -206,7 +206,7 @@ TEST_F(Tools, EditPressPicksTheFirstTextFromTheFrontThatThePointTouches) {
         EXPECT_EQ(edit->Busy(), c.picked >= 0) << c.at.x() << ", " << c.at.y();
         EXPECT_EQ(drag->CurrentAction(), c.picked >= 0 ? c.picked : 7);
         if (c.picked >= 0) {
-            EXPECT_EQ(drag->Kind(), c.kind) << c.at.x() << ", " << c.at.y();
+            EXPECT_EQ(drag->Held(), c.kind) << c.at.x() << ", " << c.at.y();
         }
         edit->Release(c.at);
     }

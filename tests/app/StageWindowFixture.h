@@ -6,6 +6,7 @@
 #include "app/stage/StageImage.h"
 #include "app/stage/StageWindow.h"
 #include "stage/Stage.h"
+#include "StageWindowParts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -63,7 +64,7 @@ protected:
         return *form;
     }
 
-    StageImage* View() const { return form->stageImage(); }
+    StageImage* View() const { return Parts(form).stageImage(); }
     QRgb Shown(int x, int y) const { return View()->Raster().pixel(x, y) & 0xFFFFFF; }
     QRgb Picture(int x, int y) const { return stage->ImageBuffer().pixel(x, y) & 0xFFFFFF; }
 

@@ -2,6 +2,7 @@
 #include "StageWindowFixture.h"
 #include "app/stage/Cp932TextEdit.h"
 #include "text/Cp932.h"
+#include "StageWindowParts.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,11 +18,11 @@ constexpr QRgb kSentinel = 0xFF00FF; // never composed from a white or green pic
 
 class StageWindow : public StageWindowFixture {
 protected:
-    QRadioButton* ModeButton(int index) { return form->modeButton(EditMode(index)); }
+    QRadioButton* ModeButton(int index) { return Parts(form).modeButton(EditMode(index)); }
     void ChooseMode(int index) { QTest::mouseClick(ModeButton(index), Qt::LeftButton); }
-    QCheckBox* MosaicOnlyBox() { return form->mosaicOnlyCheck(); }
+    QCheckBox* MosaicOnlyBox() { return Parts(form).mosaicOnlyCheck(); }
     void ClickMosaicOnly() { QTest::mouseClick(MosaicOnlyBox(), Qt::LeftButton); }
-    QSlider* Pen() { return form->penSizeSlider(); }
+    QSlider* Pen() { return Parts(form).penSizeSlider(); }
     void FillShown(QRgb colour) { View()->Raster().fill(colour); }
     bool Redrawn() const { return Shown(0, 0) != kSentinel; }
 };
@@ -32,10 +33,10 @@ TEST_F(StageWindow, LayoutMatchesTheDesign) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Stage 3"));
     EXPECT_EQ(form->size(), QSize(679, 455));
 
-    QWidget* panel = form->toolPanel();
+    QWidget* panel = Parts(form).toolPanel();
     EXPECT_EQ(panel->geometry(), QRect(0, 0, 679, 145));
 
-    QGroupBox* modes = form->modeSelector();
+    QGroupBox* modes = Parts(form).modeSelector();
     EXPECT_EQ(modes->geometry(), QRect(8, 8, 169, 65));
     EXPECT_EQ(modes->title(), QStringLiteral("編集モード"));
     const QStringList items{QStringLiteral("アクションテキストの追加"),
@@ -50,7 +51,7 @@ TEST_F(StageWindow, LayoutMatchesTheDesign) {
     EXPECT_EQ(MosaicOnlyBox()->text(), QStringLiteral("モザイクだけ表示"));
     EXPECT_FALSE(MosaicOnlyBox()->isChecked());
 
-    QLabel* penLabel = form->penSizeLabel();
+    QLabel* penLabel = Parts(form).penSizeLabel();
     EXPECT_EQ(penLabel->pos(), QPoint(16, 104));
     EXPECT_EQ(penLabel->text(), QStringLiteral("モザイクペンの太さ:"));
     EXPECT_EQ(Pen()->geometry(), QRect(8, 120, 169, 17));
@@ -60,13 +61,13 @@ TEST_F(StageWindow, LayoutMatchesTheDesign) {
     EXPECT_EQ(Pen()->tickInterval(), 1);
     EXPECT_EQ(Pen()->tickPosition(), QSlider::TicksBelow);
 
-    QLabel* textLabel = form->stageTextLabel();
+    QLabel* textLabel = Parts(form).stageTextLabel();
     EXPECT_EQ(textLabel->pos(), QPoint(184, 5));
     EXPECT_EQ(textLabel->text(), QStringLiteral("このステージで表示するテキスト"));
-    Cp932TextEdit* text = form->stageTextEdit();
+    Cp932TextEdit* text = Parts(form).stageTextEdit();
     EXPECT_EQ(text->geometry(), QRect(185, 24, 353, 105));
 
-    QScrollArea* scroll = form->pictureScroll();
+    QScrollArea* scroll = Parts(form).view();
     EXPECT_EQ(scroll->widget(), View());
     EXPECT_EQ(scroll->geometry(), QRect(0, 145, 679, 455 - 145));
     EXPECT_EQ(View()->size(), QSize(320, 240));
@@ -75,7 +76,7 @@ TEST_F(StageWindow, LayoutMatchesTheDesign) {
 
 TEST_F(StageWindow, PointerPositionsArePictureCoordinatesWhateverTheScrollPosition) {
     Open(1200, 900);
-    QScrollArea* scroll = form->pictureScroll();
+    QScrollArea* scroll = Parts(form).view();
     scroll->horizontalScrollBar()->setValue(300);
     scroll->verticalScrollBar()->setValue(200);
     ASSERT_EQ(scroll->horizontalScrollBar()->value(), 300);
@@ -91,7 +92,7 @@ TEST_F(StageWindow, PointerPositionsArePictureCoordinatesWhateverTheScrollPositi
 
 TEST_F(StageWindow, PenLabelShowsTheSizeAfterTheFirstChange) {
     Open(40, 40);
-    QLabel* penLabel = form->penSizeLabel();
+    QLabel* penLabel = Parts(form).penSizeLabel();
     Pen()->setValue(25);
     EXPECT_EQ(penLabel->text(), QStringLiteral("モザイクペンの太さ:25"));
     Pen()->setValue(1);
@@ -106,7 +107,7 @@ TEST_F(StageWindow, StageTextKeepsItsBytesUntilEditedAndThenWritesCp932WithCrLf)
     const QByteArray original = QByteArray("one\ntwo\r\n") + Cp932::FromQString(QStringLiteral("あ")).value() + "\r\n";
     shown->SetStageText(original);
     Show(std::move(shown));
-    Cp932TextEdit* text = form->stageTextEdit();
+    Cp932TextEdit* text = Parts(form).stageTextEdit();
     EXPECT_EQ(stage->StageText(), original);
     EXPECT_EQ(text->Cp932Text(), original);
 
@@ -133,7 +134,7 @@ TEST_F(StageWindow, ShowsThePictureAtOneToOneOnShow) {
 
     // Hidden, it gives its raster back; shown again, it composes it afresh.
     form->hide();
-    EXPECT_TRUE(form->composer().Raster().isNull());
+    EXPECT_TRUE(Parts(form).composer().Raster().isNull());
     FillShown(kSentinel);
     form->show();
     EXPECT_EQ(Shown(0, 0), Picture(0, 0));
@@ -161,7 +162,7 @@ TEST_F(StageWindow, ClosedWindowGivesBackItsNativeWindowAndComesBackWhole) {
     EXPECT_EQ(form->pos(), place);
     const QImage painted = View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(painted.pixel(5, 5) & 0xFFFFFF, Picture(5, 5));
-    form->Undo();
+    Parts(form).Undo();
     EXPECT_FALSE(stage->Mask().Bit(20, 20));
 }
 
@@ -179,20 +180,20 @@ TEST_F(StageWindow, ModeAndMosaicOnlySwitchesRedrawExactlyWhenTheOverlayChanges)
         ChooseMode(c.from);
         FillShown(kSentinel);
         ChooseMode(c.to);
-        EXPECT_EQ(int(form->editMode()), c.to);
+        EXPECT_EQ(int(Parts(form).editMode()), c.to);
         EXPECT_EQ(Redrawn(), c.redraw) << c.from << " -> " << c.to;
     }
 
     ChooseMode(0);
     FillShown(kSentinel);
     ClickMosaicOnly(); // remembered only
-    EXPECT_TRUE(form->mosaicOnly());
+    EXPECT_TRUE(Parts(form).mosaicOnly());
     EXPECT_FALSE(Redrawn());
     ChooseMode(2); // now it shows: an empty mask alone is black
     EXPECT_EQ(Shown(0, 0), 0u);
     FillShown(kSentinel);
     ClickMosaicOnly();
-    EXPECT_FALSE(form->mosaicOnly());
+    EXPECT_FALSE(Parts(form).mosaicOnly());
     EXPECT_EQ(Shown(0, 0), Picture(0, 0));
 }
 
@@ -214,13 +215,13 @@ protected:
 
 TEST_F(MosaicPainting, LeftPaintsRightErasesMiddleIsIgnored) {
     Press(Qt::LeftButton, 50, 40);
-    EXPECT_TRUE(form->buttonHeld());
+    EXPECT_TRUE(Parts(form).buttonHeld());
     EXPECT_TRUE(stage->Mask().Bit(50, 40));
     EXPECT_TRUE(stage->Mask().Bit(55, 40));
     EXPECT_FALSE(stage->Mask().Bit(61, 40));
     EXPECT_EQ(Shown(50, 40), 0u); // inverted white
     Release(Qt::LeftButton, 50, 40);
-    EXPECT_FALSE(form->buttonHeld());
+    EXPECT_FALSE(Parts(form).buttonHeld());
 
     Press(Qt::RightButton, 52, 40);
     EXPECT_FALSE(stage->Mask().Bit(52, 40));
@@ -230,7 +231,7 @@ TEST_F(MosaicPainting, LeftPaintsRightErasesMiddleIsIgnored) {
 
     const int before = Painted();
     Press(Qt::MiddleButton, 20, 20);
-    EXPECT_FALSE(form->buttonHeld());
+    EXPECT_FALSE(Parts(form).buttonHeld());
     Move(25, 25);
     Release(Qt::MiddleButton, 25, 25);
     EXPECT_EQ(Painted(), before);
@@ -241,12 +242,12 @@ TEST_F(MosaicPainting, OnlyTheReleaseOfTheHeldButtonEndsTheStroke) {
     Press(Qt::RightButton, 20, 20); // ignored: nothing erased
     EXPECT_TRUE(stage->Mask().Bit(20, 20));
     Release(Qt::RightButton, 20, 20); // not the held button
-    EXPECT_TRUE(form->buttonHeld());
+    EXPECT_TRUE(Parts(form).buttonHeld());
     Move(70, 50); // still painting, still with the left button's value
     EXPECT_TRUE(stage->Mask().Bit(70, 50));
     EXPECT_FALSE(stage->Mask().Bit(45, 35)); // moves are not joined
     Release(Qt::LeftButton, 70, 50);
-    EXPECT_FALSE(form->buttonHeld());
+    EXPECT_FALSE(Parts(form).buttonHeld());
     Move(85, 20);
     EXPECT_FALSE(stage->Mask().Bit(85, 20));
 }
@@ -281,7 +282,7 @@ TEST_F(MosaicPainting, DiscsAreClippedAtThePictureEdgesAlsoWithThePointerOutside
     Move(105, 85);
     EXPECT_TRUE(stage->Mask().Bit(99, 79));
     Release(Qt::LeftButton, 105, 85);
-    EXPECT_FALSE(form->buttonHeld());
+    EXPECT_FALSE(Parts(form).buttonHeld());
     EXPECT_EQ(Shown(99, 79), 0u);
 }
 
@@ -303,8 +304,8 @@ TEST_F(StageWindow, PaintedMaskIsSavedAndReadBackBitForBit) {
     std::unique_ptr<::StageWindow> owned(form);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    QTest::mouseClick(form->modeButton(EditMode::EditMosaic), Qt::LeftButton);
-    form->penSizeSlider()->setValue(7);
+    QTest::mouseClick(Parts(form).modeButton(EditMode::EditMosaic), Qt::LeftButton);
+    Parts(form).penSizeSlider()->setValue(7);
     Press(Qt::LeftButton, 10, 10);
     Move(30, 20);
     Move(121, 70); // at the right edge: clipped

@@ -1,5 +1,6 @@
 #include "StageWindowFixture.h"
 #include "view/StageComposer.h"
+#include "StageWindowParts.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -14,20 +15,20 @@ constexpr QRgb kWhite = 0xFFFFFF;
 
 class StageZoom : public StageWindowFixture {
 protected:
-    void ChooseMode(EditMode mode) { QTest::mouseClick(form->modeButton(mode), Qt::LeftButton); }
-    QScrollBar* HBar() const { return form->pictureScroll()->horizontalScrollBar(); }
-    QScrollBar* VBar() const { return form->pictureScroll()->verticalScrollBar(); }
+    void ChooseMode(EditMode mode) { QTest::mouseClick(Parts(form).modeButton(mode), Qt::LeftButton); }
+    QScrollBar* HBar() const { return Parts(form).view()->horizontalScrollBar(); }
+    QScrollBar* VBar() const { return Parts(form).view()->verticalScrollBar(); }
     QImage Screen() const { return View()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     static QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
     void AddAction(const Rect& r) {
         stage->InsertAction(0, std::make_unique<ActionText>(r, QByteArray("a")));
-        form->RedrawRect(form->composer().WholePicture());
+        Parts(form).RedrawRect(Parts(form).composer().WholePicture());
     }
 
     // Ctrl with the wheel over a point of the viewport.
     void CtrlWheel(QPoint inViewport, int clicks) {
-        const QPointF at = View()->mapFrom(form->pictureScroll()->viewport(), inViewport);
+        const QPointF at = View()->mapFrom(Parts(form).view()->viewport(), inViewport);
         QWheelEvent wheel(at, View()->mapToGlobal(at), QPoint(), QPoint(0, 120 * clicks),
                           Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(View(), &wheel);
@@ -35,7 +36,7 @@ protected:
 
     // The picture pixel shown under a point of the viewport.
     QPoint PictureUnder(QPoint inViewport) const {
-        return View()->ToPicture(QPointF(View()->mapFrom(form->pictureScroll()->viewport(), inViewport)));
+        return View()->ToPicture(QPointF(View()->mapFrom(Parts(form).view()->viewport(), inViewport)));
     }
 
     void Key(const QKeySequence& keys) {
@@ -70,16 +71,16 @@ TEST(StageImageZoom, TheWidgetTakesThePictureSizeAtTheZoomAndMapsThroughIt) {
 TEST_F(StageZoom, MouseEventsOnAZoomedViewWorkOnPicturePixels) {
     Open(200, 150);
     ChooseMode(EditMode::EditMosaic);
-    form->penSizeSlider()->setValue(1);
-    form->ZoomTo({4, 1});
+    Parts(form).penSizeSlider()->setValue(1);
+    Parts(form).ZoomTo({4, 1});
     EXPECT_EQ(View()->size(), QSize(800, 600));
     Press(Qt::LeftButton, 43, 23); // picture (10, 5)
     Release(Qt::LeftButton, 43, 23);
     EXPECT_EQ(stage->Mask().Bounds(), (Rect{9, 4, 11, 6}));
 
     // The pen's radius stays in picture pixels at any zoom.
-    form->ZoomTo({1, 4});
-    form->penSizeSlider()->setValue(5);
+    Parts(form).ZoomTo({1, 4});
+    Parts(form).penSizeSlider()->setValue(5);
     Press(Qt::LeftButton, 10, 9); // picture (40, 36)
     Release(Qt::LeftButton, 10, 9);
     EXPECT_EQ(stage->Mask().Bounds(), (Rect{9, 4, 11, 6}).United({35, 31, 45, 41}));
@@ -94,11 +95,11 @@ TEST_F(StageZoom, OneToOneShowsExactlyTheComposedPixelsAndCtrlZeroComesBack) {
     const QImage composed = View()->Raster().copy();
     EXPECT_EQ(Screen(), composed);
 
-    form->ZoomTo({3, 1});
-    EXPECT_FALSE(form->composer().FramesShown());
+    Parts(form).ZoomTo({3, 1});
+    EXPECT_FALSE(Parts(form).composer().FramesShown());
     Key(QKeySequence(Qt::CTRL | Qt::Key_0));
-    EXPECT_TRUE(form->zoom().IsOne());
-    EXPECT_EQ(form->zoomBox()->currentText(), QStringLiteral("100%"));
+    EXPECT_TRUE(Parts(form).zoom().IsOne());
+    EXPECT_EQ(Parts(form).zoomBox()->currentText(), QStringLiteral("100%"));
     EXPECT_EQ(View()->size(), QSize(160, 120));
     EXPECT_EQ(View()->Raster(), composed);
     EXPECT_EQ(Screen(), composed);
@@ -111,7 +112,7 @@ TEST_F(StageZoom, WholeNumberZoomsShowEachPicturePixelAsASquare) {
     Show(std::move(shown));
     const QImage composed = View()->Raster().copy();
     for (int n : {2, 3, 4, 8}) {
-        form->ZoomTo({n, 1});
+        Parts(form).ZoomTo({n, 1});
         const QImage screen = Screen();
         ASSERT_EQ(screen.size(), QSize(41 * n, 29 * n)) << "zoom " << n;
         int wrong = 0;
@@ -125,32 +126,32 @@ TEST_F(StageZoom, WholeNumberZoomsShowEachPicturePixelAsASquare) {
 TEST_F(StageZoom, ZoomKeysAndTheBoxGoThroughTheSteps) {
     Open(300, 200);
     Key(QKeySequence::ZoomIn);
-    EXPECT_EQ(form->zoom(), (Zoom{2, 1}));
-    EXPECT_EQ(form->zoomBox()->currentText(), QStringLiteral("200%"));
+    EXPECT_EQ(Parts(form).zoom(), (Zoom{2, 1}));
+    EXPECT_EQ(Parts(form).zoomBox()->currentText(), QStringLiteral("200%"));
     Key(QKeySequence::ZoomOut);
     Key(QKeySequence::ZoomOut);
-    EXPECT_EQ(form->zoom(), (Zoom{2, 3}));
+    EXPECT_EQ(Parts(form).zoom(), (Zoom{2, 3}));
     for (int i = 0; i < 8; ++i)
         Key(QKeySequence::ZoomOut);
-    EXPECT_EQ(form->zoom(), (Zoom{1, 8})); // the smallest step holds
-    EXPECT_EQ(form->zoomBox()->currentText(), QStringLiteral("12.5%"));
+    EXPECT_EQ(Parts(form).zoom(), (Zoom{1, 8})); // the smallest step holds
+    EXPECT_EQ(Parts(form).zoomBox()->currentText(), QStringLiteral("12.5%"));
 
-    form->zoomBox()->activated(8);
-    EXPECT_EQ(form->zoom(), (Zoom{4, 1}));
+    Parts(form).zoomBox()->activated(8);
+    EXPECT_EQ(Parts(form).zoom(), (Zoom{4, 1}));
     // Fitting shows all of the picture in the scroll area, as large as it goes.
-    form->zoomBox()->activated(form->zoomBox()->count() - 1);
-    EXPECT_TRUE(form->zoomFits());
-    const QSize room = form->pictureScroll()->maximumViewportSize();
+    Parts(form).zoomBox()->activated(Parts(form).zoomBox()->count() - 1);
+    EXPECT_TRUE(Parts(form).zoomFits());
+    const QSize room = Parts(form).view()->maximumViewportSize();
     EXPECT_LE(View()->width(), room.width());
     EXPECT_LE(View()->height(), room.height());
     EXPECT_TRUE(View()->width() >= room.width() - 1 || View()->height() >= room.height() - 1);
     // From a fitted zoom the next step is the neighbouring one.
-    const Zoom fitted = form->zoom();
+    const Zoom fitted = Parts(form).zoom();
     Key(QKeySequence::ZoomIn);
-    EXPECT_FALSE(form->zoomFits());
-    EXPECT_TRUE(fitted < form->zoom());
+    EXPECT_FALSE(Parts(form).zoomFits());
+    EXPECT_TRUE(fitted < Parts(form).zoom());
     Key(QKeySequence::ZoomOut);
-    EXPECT_FALSE(fitted < form->zoom());
+    EXPECT_FALSE(fitted < Parts(form).zoom());
 }
 
 TEST_F(StageZoom, CtrlWheelKeepsThePicturePointUnderThePointer) {
@@ -161,13 +162,13 @@ TEST_F(StageZoom, CtrlWheelKeepsThePicturePointUnderThePointer) {
     ASSERT_EQ(PictureUnder(pointer), QPoint(500, 300));
 
     CtrlWheel(pointer, 1);
-    EXPECT_EQ(form->zoom(), (Zoom{2, 1}));
+    EXPECT_EQ(Parts(form).zoom(), (Zoom{2, 1}));
     EXPECT_EQ(PictureUnder(pointer), QPoint(500, 300));
     CtrlWheel(pointer, 2);
-    EXPECT_EQ(form->zoom(), (Zoom{4, 1}));
+    EXPECT_EQ(Parts(form).zoom(), (Zoom{4, 1}));
     EXPECT_EQ(PictureUnder(pointer), QPoint(500, 300));
     CtrlWheel(pointer, -4);
-    EXPECT_EQ(form->zoom(), (Zoom{2, 3}));
+    EXPECT_EQ(Parts(form).zoom(), (Zoom{2, 3}));
     const QPoint under = PictureUnder(pointer);
     EXPECT_LE(std::abs(under.x() - 500), 1);
     EXPECT_LE(std::abs(under.y() - 300), 1);
@@ -177,7 +178,7 @@ TEST_F(StageZoom, CtrlWheelKeepsThePicturePointUnderThePointer) {
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(View(), &wheel);
     EXPECT_FALSE(wheel.isAccepted());
-    EXPECT_EQ(form->zoom(), (Zoom{2, 3}));
+    EXPECT_EQ(Parts(form).zoom(), (Zoom{2, 3}));
 }
 
 TEST_F(StageZoom, FramesAndNumbersKeepTheirScreenSizeAtEveryZoom) {
@@ -188,7 +189,7 @@ TEST_F(StageZoom, FramesAndNumbersKeepTheirScreenSizeAtEveryZoom) {
         int left, top; // where the frame's corner falls on the screen
     };
     for (const Case& c : {Case{{1, 8}, 10, 10}, Case{{2, 3}, 53, 53}, Case{{4, 1}, 320, 320}}) {
-        form->ZoomTo(c.zoom);
+        Parts(form).ZoomTo(c.zoom);
         HBar()->setValue(0);
         VBar()->setValue(0);
         const QImage screen = Screen();
@@ -206,7 +207,7 @@ TEST_F(StageZoom, FramesAndNumbersKeepTheirScreenSizeAtEveryZoom) {
     }
     // The mosaic view has no frames at any zoom.
     ChooseMode(EditMode::EditMosaic);
-    form->ZoomTo({1, 8});
+    Parts(form).ZoomTo({1, 8});
     EXPECT_EQ(At(Screen(), 10, 20), kWhite);
 }
 
@@ -214,7 +215,7 @@ TEST_F(StageZoom, HandlesStayWithinTwoScreenPixelsInAReducedView) {
     Open(400, 300);
     AddAction({42, 40, 200, 120});
     ChooseMode(EditMode::EditActionText);
-    form->ZoomTo({1, 4});
+    Parts(form).ZoomTo({1, 4});
     // Screen x 11 shows picture x 44, two pixels from the edge at 42: within two screen pixels.
     Move(11, 20);
     EXPECT_EQ(View()->PointerShape(), Qt::SizeHorCursor);
@@ -228,9 +229,9 @@ TEST_F(StageZoom, HandlesStayWithinTwoScreenPixelsInAReducedView) {
 
 TEST_F(StageZoom, ScrollingAnEnlargedViewRepaintsOnlyTheStripComingIntoView) {
     Open(400, 300);
-    form->ZoomTo({4, 1});
+    Parts(form).ZoomTo({4, 1});
     QApplication::processEvents();
-    const QSize viewport = form->pictureScroll()->viewport()->size();
+    const QSize viewport = Parts(form).view()->viewport()->size();
     View()->ClearPaintedArea();
     VBar()->setValue(VBar()->value() + 40);
     QApplication::processEvents();
@@ -252,9 +253,9 @@ TEST_F(StageZoom, ZoomedFramesAreTheComposersFramesOnScreenPixels) {
     const Rect rects[] = {{30, 40, 150, 120}, {200, 180, 120, 90}, {60, 60, 61, 62}};
     for (const Rect& r : rects)
         stage->AddLoadedAction("a", r);
-    form->RedrawRect(form->composer().WholePicture());
+    Parts(form).RedrawRect(Parts(form).composer().WholePicture());
     for (const Zoom zoom : {Zoom{2, 1}, Zoom{2, 3}, Zoom{1, 3}}) {
-        form->ZoomTo(zoom);
+        Parts(form).ZoomTo(zoom);
         const QImage screen = Screen();
         // The same frames composed at 1:1 over a white picture of the screen's size.
         Stage onScreen;

@@ -2,6 +2,7 @@
 #include "StageWindowFixture.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/Cp932TextEdit.h"
+#include "StageWindowParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,12 +45,12 @@ TEST_F(TextsFitTest, TheFontIsTheOneTheLayoutIsMeasuredFor) {
 
 TEST_F(TextsFitTest, TheStageWindowShowsFitTheWindowWholeAndItsModesApart) {
     StageWindow& w = Open(64, 48);
-    QComboBox* zoom = w.zoomBox();
+    QComboBox* zoom = Parts(w).zoomBox();
     const QString fit = QStringLiteral("ウィンドウに合わせる");
     ASSERT_EQ(zoom->itemText(zoom->count() - 1), fit);
     ExpectRoomFor(zoom, fit);
     // The field the chosen item shows in holds its text.
-    w.FitToWindow();
+    Parts(w).FitToWindow();
     ASSERT_EQ(zoom->currentText(), fit);
     QStyleOptionComboBox option;
     option.initFrom(zoom);
@@ -59,12 +60,12 @@ TEST_F(TextsFitTest, TheStageWindowShowsFitTheWindowWholeAndItsModesApart) {
                                                       QStyle::SC_ComboBoxEditField, zoom);
     EXPECT_GE(field.width(), zoom->fontMetrics().horizontalAdvance(fit));
     // Still inside the panel, clear of the buttons above it.
-    EXPECT_TRUE(w.toolPanel()->contentsRect().contains(zoom->geometry()));
-    ExpectApart({zoom, w.undoButton(), w.redoButton(), w.stageTextEdit()});
+    EXPECT_TRUE(Parts(w).toolPanel()->contentsRect().contains(zoom->geometry()));
+    ExpectApart({zoom, Parts(w).undoButton(), Parts(w).redoButton(), Parts(w).stageTextEdit()});
 
     // Each item as wide as its mark and text, as high as the taller of them, below the group's
     // caption and inside its frame.
-    QGroupBox* group = w.modeSelector();
+    QGroupBox* group = Parts(w).modeSelector();
     QStyleOptionGroupBox box;
     box.initFrom(group);
     box.text = group->title();
@@ -75,7 +76,7 @@ TEST_F(TextsFitTest, TheStageWindowShowsFitTheWindowWholeAndItsModesApart) {
     std::vector<const QWidget*> modes;
     for (EditMode mode :
          {EditMode::AddActionText, EditMode::EditActionText, EditMode::EditMosaic}) {
-        QRadioButton* button = w.modeButton(mode);
+        QRadioButton* button = Parts(w).modeButton(mode);
         SCOPED_TRACE(button->text().toStdString());
         EXPECT_GE(button->width(), button->sizeHint().width());
         EXPECT_GE(button->height(),

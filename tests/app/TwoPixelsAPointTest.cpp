@@ -1,4 +1,5 @@
 #include "StageWindowFixture.h"
+#include "StageWindowParts.h"
 
 #include <QFontMetrics>
 #include <QPixmap>
@@ -24,7 +25,7 @@ TEST_F(TwoPixelsAPoint, FrameNumbersAreDrawnOnTheScreensPixels) {
     loaded->AddLoadedAction("front", {100, 100, 230, 170});
     loaded->AddLoadedAction("numbered 1", frame);
     Show(std::move(loaded));
-    ASSERT_TRUE(form->zoom().IsOne());
+    ASSERT_TRUE(Parts(form).zoom().IsOne());
 
     // The picture is composed plain: the frames are the view's, or a scaled copy of the raster
     // would show a blocky number.
@@ -52,7 +53,7 @@ TEST_F(TwoPixelsAPoint, FrameNumbersAreDrawnOnTheScreensPixels) {
     EXPECT_GT(split, 3) << "its edges fall between the points";
 
     // The mosaic mode shows no frames, composed or drawn.
-    form->ChangeMode(EditMode::EditMosaic);
+    Parts(form).ChangeMode(EditMode::EditMosaic);
     const QImage mosaic = View()->grab().toImage();
     EXPECT_EQ(mosaic.pixel(2 * frame.left, 2 * (frame.top + 20)) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(mosaic.pixel(number.topLeft() + QPoint(2, 4)) & 0xFFFFFF, 0xFFFFFFu);

@@ -6,6 +6,7 @@
 #include "app/stage/Cp932TextEdit.h"
 #include "projectfile/ProjectFile.h"
 #include "text/Cp932.h"
+#include "StageWindowParts.h"
 
 #include <QBuffer>
 #include <QPushButton>
@@ -50,7 +51,7 @@ public:
                                  QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)));
         return file.data();
     }
-    StageImage* View() const { return window->stageImage(); }
+    StageImage* View() const { return Parts(window).stageImage(); }
     void Press(Qt::MouseButton b, int x, int y) { QTest::mousePress(View(), b, {}, QPoint(x, y)); }
     void Move(int x, int y) { QTest::mouseMove(View(), QPoint(x, y)); }
     void Release(Qt::MouseButton b, int x, int y) {
@@ -63,7 +64,7 @@ public:
         Release(b, x1, y1);
     }
     void Command(int x, ActionCommand command) {
-        dialogs->popups.push_back([this, command](QMenu&) { return window->popupAction(command); });
+        dialogs->popups.push_back([this, command](QMenu&) { return Parts(window).popupAction(command); });
         Press(Qt::RightButton, x, 30);
         Release(Qt::RightButton, x, 30);
     }
@@ -80,7 +81,7 @@ public:
     // What the partial recompositions left must equal a composition of the whole view.
     void ExpectViewIsCurrent() {
         const QImage shown = View()->Raster().copy();
-        window->RedrawRect({0, 0, 200, 150});
+        Parts(window).RedrawRect({0, 0, 200, 150});
         EXPECT_EQ(shown, View()->Raster());
     }
 
@@ -103,13 +104,13 @@ TEST_F(UndoRedo, EachStepKindGoesBackAndForthByteForByteInTheSavedFile) {
     const Case cases[] = {
         {"モザイク",
          [](UndoRedo& t) {
-             t.window->ChangeMode(EditMode::EditMosaic);
-             t.window->penSizeSlider()->setValue(7);
+             Parts(t.window).ChangeMode(EditMode::EditMosaic);
+             Parts(t.window).penSizeSlider()->setValue(7);
              t.Drag(Qt::LeftButton, 20, 100, 60, 140);
          }},
         {"モザイク", // erasing a bite out of the painted disc
          [](UndoRedo& t) {
-             t.window->ChangeMode(EditMode::EditMosaic);
+             Parts(t.window).ChangeMode(EditMode::EditMosaic);
              t.Drag(Qt::RightButton, 110, 100, 118, 104);
          }},
         {"アクションテキストの追加",
@@ -119,45 +120,45 @@ TEST_F(UndoRedo, EachStepKindGoesBackAndForthByteForByteInTheSavedFile) {
          }},
         {"アクションテキストの移動",
          [](UndoRedo& t) {
-             t.window->ChangeMode(EditMode::EditActionText);
+             Parts(t.window).ChangeMode(EditMode::EditActionText);
              t.Drag(Qt::LeftButton, 70, 30, 90, 100);
          }},
         {"アクションテキストの大きさ", // past the right edge: brought back inside at the release
          [](UndoRedo& t) {
-             t.window->ChangeMode(EditMode::EditActionText);
+             Parts(t.window).ChangeMode(EditMode::EditActionText);
              t.Press(Qt::LeftButton, 149, 10);
              t.Move(260, 10);
              t.Release(Qt::LeftButton, 260, 10);
          }},
         {"テキストの編集",
          [](UndoRedo& t) {
-             t.window->ChangeMode(EditMode::EditActionText);
+             Parts(t.window).ChangeMode(EditMode::EditActionText);
              t.TypeInDialog(QStringLiteral("x"));
              t.Command(70, ActionCommand::EditText);
          }},
         {"削除",
          [](UndoRedo& t) {
-             t.window->ChangeMode(EditMode::EditActionText);
+             Parts(t.window).ChangeMode(EditMode::EditActionText);
              t.Command(70, ActionCommand::Delete);
          }},
         {"一つ前に移動",
          [](UndoRedo& t) {
-             t.window->ChangeMode(EditMode::EditActionText);
+             Parts(t.window).ChangeMode(EditMode::EditActionText);
              t.Command(120, ActionCommand::MoveBefore);
          }},
         {"最前面に移動",
          [](UndoRedo& t) {
-             t.window->ChangeMode(EditMode::EditActionText);
+             Parts(t.window).ChangeMode(EditMode::EditActionText);
              t.Command(170, ActionCommand::MoveFront);
          }},
         {"一つ後ろに移動",
          [](UndoRedo& t) {
-             t.window->ChangeMode(EditMode::EditActionText);
+             Parts(t.window).ChangeMode(EditMode::EditActionText);
              t.Command(20, ActionCommand::MoveAfter);
          }},
         {"最背面に移動",
          [](UndoRedo& t) {
-             t.window->ChangeMode(EditMode::EditActionText);
+             Parts(t.window).ChangeMode(EditMode::EditActionText);
              t.Command(70, ActionCommand::MoveBack);
          }},
     };
@@ -166,24 +167,24 @@ TEST_F(UndoRedo, EachStepKindGoesBackAndForthByteForByteInTheSavedFile) {
         SetUp();
         const QString name = QString::fromUtf8(c.name);
         const QByteArray before = Saved(); // also keeps the mask's encoded block
-        EXPECT_FALSE(window->undoButton()->isEnabled());
+        EXPECT_FALSE(Parts(window).undoButton()->isEnabled());
         c.gesture(*this);
         const QByteArray after = Saved();
         ASSERT_NE(after, before) << c.name;
-        EXPECT_TRUE(window->undoButton()->isEnabled()) << c.name;
-        EXPECT_EQ(window->undoButton()->toolTip(), QStringLiteral("元に戻す: ") + name);
-        EXPECT_EQ(window->history().Steps(), 1u) << c.name;
+        EXPECT_TRUE(Parts(window).undoButton()->isEnabled()) << c.name;
+        EXPECT_EQ(Parts(window).undoButton()->toolTip(), QStringLiteral("元に戻す: ") + name);
+        EXPECT_EQ(document->History(*stage).Steps(), 1u) << c.name;
 
         UndoKey();
         EXPECT_EQ(Saved(), before) << c.name;
-        EXPECT_FALSE(window->undoButton()->isEnabled()) << c.name;
-        EXPECT_EQ(window->redoButton()->toolTip(), QStringLiteral("やり直し: ") + name);
-        EXPECT_LT(window->currentAction(), stage->ActionCount()) << c.name;
+        EXPECT_FALSE(Parts(window).undoButton()->isEnabled()) << c.name;
+        EXPECT_EQ(Parts(window).redoButton()->toolTip(), QStringLiteral("やり直し: ") + name);
+        EXPECT_LT(Parts(window).currentAction(), stage->ActionCount()) << c.name;
         ExpectViewIsCurrent();
 
-        QTest::mouseClick(window->redoButton(), Qt::LeftButton);
+        QTest::mouseClick(Parts(window).redoButton(), Qt::LeftButton);
         EXPECT_EQ(Saved(), after) << c.name;
-        EXPECT_FALSE(window->redoButton()->isEnabled()) << c.name;
+        EXPECT_FALSE(Parts(window).redoButton()->isEnabled()) << c.name;
         ExpectViewIsCurrent();
         UndoKey();
         RedoKey();
@@ -207,10 +208,10 @@ TEST_F(UndoRedo, EachStepKindGoesBackAndForthByteForByteInTheSavedFile) {
 
 TEST_F(UndoRedo, StepsComeBackInOrderAndANewStepDropsTheUndoneOnes) {
     const QByteArray s0 = Saved();
-    window->ChangeMode(EditMode::EditMosaic);
+    Parts(window).ChangeMode(EditMode::EditMosaic);
     Drag(Qt::LeftButton, 20, 100, 30, 110);
     const QByteArray s1 = Saved();
-    window->ChangeMode(EditMode::EditActionText);
+    Parts(window).ChangeMode(EditMode::EditActionText);
     Command(20, ActionCommand::Delete);
     const QByteArray s2 = Saved();
     UndoKey();
@@ -221,50 +222,50 @@ TEST_F(UndoRedo, StepsComeBackInOrderAndANewStepDropsTheUndoneOnes) {
     RedoKey();
     EXPECT_EQ(Saved(), s1);
     Command(120, ActionCommand::MoveFront);
-    EXPECT_FALSE(window->redoButton()->isEnabled());
-    EXPECT_EQ(window->history().Steps(), 2u);
-    EXPECT_EQ(window->undoButton()->toolTip(), QStringLiteral("元に戻す: 最前面に移動"));
+    EXPECT_FALSE(Parts(window).redoButton()->isEnabled());
+    EXPECT_EQ(document->History(*stage).Steps(), 2u);
+    EXPECT_EQ(Parts(window).undoButton()->toolTip(), QStringLiteral("元に戻す: 最前面に移動"));
     UndoKey();
     EXPECT_EQ(Saved(), s1);
     EXPECT_NE(s1, s2);
 }
 
 TEST_F(UndoRedo, NothingIsUndoneWhileAButtonIsHeldAndAClickThatChangedNothingIsNoStep) {
-    window->ChangeMode(EditMode::EditActionText);
+    Parts(window).ChangeMode(EditMode::EditActionText);
     Press(Qt::LeftButton, 20, 30); // picks A and changes nothing
     Release(Qt::LeftButton, 20, 30);
-    EXPECT_EQ(window->history().Steps(), 0u);
+    EXPECT_EQ(document->History(*stage).Steps(), 0u);
 
-    window->ChangeMode(EditMode::EditMosaic);
+    Parts(window).ChangeMode(EditMode::EditMosaic);
     Drag(Qt::LeftButton, 20, 100, 30, 110);
     const QByteArray painted = Saved();
     Press(Qt::LeftButton, 60, 100);
     UndoKey();
-    window->Undo();
+    Parts(window).Undo();
     Release(Qt::LeftButton, 60, 100);
-    EXPECT_EQ(window->history().Steps(), 2u);
+    EXPECT_EQ(document->History(*stage).Steps(), 2u);
     UndoKey();
     EXPECT_EQ(Saved(), painted);
 }
 
 TEST_F(UndoRedo, TheStageTextKeepsItsOwnUndoWhileItHasTheFocus) {
-    window->ChangeMode(EditMode::EditMosaic);
+    Parts(window).ChangeMode(EditMode::EditMosaic);
     Drag(Qt::LeftButton, 20, 100, 30, 110);
     const QByteArray painted = Saved();
-    Cp932TextEdit* text = window->stageTextEdit();
+    Cp932TextEdit* text = Parts(window).stageTextEdit();
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("ab"));
     EXPECT_EQ(stage->StageText(), QByteArray("ab"));
     QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(stage->StageText(), QByteArray());
-    EXPECT_EQ(window->history().Steps(), 1u);
-    EXPECT_TRUE(window->undoButton()->isEnabled()); // the stroke is still there to undo
+    EXPECT_EQ(document->History(*stage).Steps(), 1u);
+    EXPECT_TRUE(Parts(window).undoButton()->isEnabled()); // the stroke is still there to undo
     EXPECT_EQ(Saved(), painted);
 
     // Every redo key the window knows brings the text back, and never the picture's steps.
-    window->Undo();
+    Parts(window).Undo();
     const QByteArray unpainted = Saved();
-    ASSERT_TRUE(window->redoButton()->isEnabled());
+    ASSERT_TRUE(Parts(window).redoButton()->isEnabled());
     for (const auto modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier),
                                  Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
         const Qt::Key key = modifiers & Qt::ShiftModifier ? Qt::Key_Z : Qt::Key_Y;
@@ -279,52 +280,52 @@ TEST_F(UndoRedo, TheStageTextKeepsItsOwnUndoWhileItHasTheFocus) {
 
 TEST_F(UndoRedo, TypingTheStageTextIsOneStepOfTheStage) {
     const QByteArray before = Saved();
-    Cp932TextEdit* text = window->stageTextEdit();
+    Cp932TextEdit* text = Parts(window).stageTextEdit();
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("ab"));
     QTest::keyClick(text, Qt::Key_Return);
     QTest::keyClicks(text, QStringLiteral("c"));
     EXPECT_EQ(stage->StageText(), QByteArray("ab\r\nc"));
-    EXPECT_EQ(window->history().Steps(), 1u);
-    EXPECT_EQ(window->undoButton()->toolTip(), QStringLiteral("元に戻す: ステージのテキスト"));
+    EXPECT_EQ(document->History(*stage).Steps(), 1u);
+    EXPECT_EQ(Parts(window).undoButton()->toolTip(), QStringLiteral("元に戻す: ステージのテキスト"));
 
-    QTest::mouseClick(window->undoButton(), Qt::LeftButton);
+    QTest::mouseClick(Parts(window).undoButton(), Qt::LeftButton);
     EXPECT_TRUE(text->toPlainText().isEmpty());
     EXPECT_EQ(Saved(), before);
-    QTest::mouseClick(window->redoButton(), Qt::LeftButton);
+    QTest::mouseClick(Parts(window).redoButton(), Qt::LeftButton);
     EXPECT_EQ(text->toPlainText(), QStringLiteral("ab\nc"));
     EXPECT_EQ(stage->StageText(), QByteArray("ab\r\nc"));
 
     // Typing after another step is a step of its own.
-    window->ChangeMode(EditMode::EditMosaic);
+    Parts(window).ChangeMode(EditMode::EditMosaic);
     Drag(Qt::LeftButton, 20, 100, 30, 110);
     text->moveCursor(QTextCursor::End);
     QTest::keyClicks(text, QStringLiteral("d"));
-    EXPECT_EQ(window->history().Steps(), 3u);
+    EXPECT_EQ(document->History(*stage).Steps(), 3u);
 }
 
 TEST_F(UndoRedo, UndoingAnAddedTextLeavesNoCurrentActionPastTheList) {
     TypeInDialog(QStringLiteral("a"));
     QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(190, 140));
-    EXPECT_EQ(window->currentAction(), 0);
+    EXPECT_EQ(Parts(window).currentAction(), 0);
     ASSERT_EQ(stage->ActionCount(), 5);
-    window->ChangeMode(EditMode::EditActionText);
+    Parts(window).ChangeMode(EditMode::EditActionText);
     Command(20 + 0, ActionCommand::MoveBack); // A, now at position 1, to the back
-    window->Undo();
-    window->Undo();
+    Parts(window).Undo();
+    Parts(window).Undo();
     EXPECT_EQ(stage->ActionCount(), 4);
-    EXPECT_LT(window->currentAction(), 4);
-    window->Redo();
+    EXPECT_LT(Parts(window).currentAction(), 4);
+    Parts(window).Redo();
     EXPECT_EQ(stage->ActionAt(0)->GetText(), QByteArray("a"));
 }
 
 TEST_F(UndoRedo, AMosaicStepKeepsOnlyTheBytesItTouched) {
-    window->ChangeMode(EditMode::EditMosaic);
-    window->penSizeSlider()->setValue(3);
+    Parts(window).ChangeMode(EditMode::EditMosaic);
+    Parts(window).penSizeSlider()->setValue(3);
     Drag(Qt::LeftButton, 40, 40, 44, 44);
     // Rows 37..47 and two byte columns, before and after: far less than the whole mask.
-    EXPECT_LT(window->history().Bytes(), size_t(stage->Mask().Size()) / 4);
-    EXPECT_GT(window->history().Bytes(), 2u * 11 * 4);
+    EXPECT_LT(document->History(*stage).Bytes(), size_t(stage->Mask().Size()) / 4);
+    EXPECT_GT(document->History(*stage).Bytes(), 2u * 11 * 4);
 }
 
 class Sized : public StageEdit {

@@ -9,6 +9,7 @@
 #include "app/stage/Cp932TextEdit.h"
 #include "app/stage/StageWindow.h"
 #include "projectfile/ProjectFile.h"
+#include "StageWindowParts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -225,9 +226,9 @@ TEST_F(UnsavedChanges, TheEditMenuTakesBackDeletedAndMovedStagesAndSettings) {
     StageWindow* window = StageWindowAt(mainWindow, 1);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Stage 2"));
-    EXPECT_EQ(window->stageTextEdit()->toPlainText(), QStringLiteral("work"));
-    EXPECT_TRUE(window->undoButton()->isEnabled()) << "its history came back with it";
-    window->undoButton()->click();
+    EXPECT_EQ(Parts(window).stageTextEdit()->toPlainText(), QStringLiteral("work"));
+    EXPECT_TRUE(Parts(window).undoButton()->isEnabled()) << "its history came back with it";
+    Parts(window).undoButton()->click();
     EXPECT_FALSE(document.IsModified());
     EXPECT_EQ(ListModel(mainWindow)->rowCount(), 3);
 

@@ -113,4 +113,17 @@ TEST(FrameGeometry, TheFrameAreaCoversTheBandAndTheNumber) {
     EXPECT_GT(frames.FrameArea({10, 10, 12, 12}, 0).right, 12 + 2);
 }
 
+// A repaint of the area a rectangle spans, grown by the margins, covers all of its frame.
+TEST(FrameGeometry, TheRepaintMarginsReachAsFarAsAFrameDoes) {
+    const FrameGeometry frames(QGuiApplication::font());
+    const QMargins m = frames.RepaintMargins();
+    const Rect rects[] = {{40, 20, 100, 50}, {10, 10, 12, 12}, {150, 100, 190, 140}, {5, 5, 5, 5}};
+    for (const Rect& r : rects)
+        for (int index : {0, 9, 12345, 99999}) {
+            const Rect grown{r.left - m.left(), r.top - m.top(), r.right + m.right(),
+                             r.bottom + m.bottom()};
+            EXPECT_EQ(grown.United(frames.FrameArea(r, index)), grown) << Name(r) << " " << index;
+        }
+}
+
 } // namespace

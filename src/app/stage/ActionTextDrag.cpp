@@ -1,6 +1,7 @@
 #include "app/stage/ActionTextDrag.h"
 
 #include "ProjectDocument.h"
+#include "app/texts/StageWindowTexts.h"
 #include "stage/Stage.h"
 #include "view/StageComposer.h"
 
@@ -8,10 +9,10 @@ ActionTextDrag::ActionTextDrag(ProjectDocument& document, const Stage& stage,
                                const StageComposer& composer)
     : document_(document), stage_(stage), composer_(composer) {}
 
-void ActionTextDrag::Start(DragKind kind, const QPoint& at, bool added) {
+void ActionTextDrag::Start(HitZone held, const QPoint& at, bool added) {
     state_ = State::Dragging;
-    kind_ = kind;
-    startKind_ = kind;
+    held_ = held;
+    startHeld_ = held;
     last_ = at;
     changed_ = false;
     added_ = added;
@@ -25,13 +26,12 @@ std::unique_ptr<StageEdit> ActionTextDrag::FinishedEdit() const {
         return nullptr;
     if (added_)
         return ActionInsertEdit(current_, action->GetRect(), action->GetText(),
-                                QStringLiteral("アクションテキストの追加"));
+                                StageWindowTexts::Mode(EditMode::AddActionText));
     if (action->GetRect() == start_)
         return nullptr;
     return ActionRectEdit(current_, start_, action->GetRect(),
-                          startKind_ == DragKind::Move
-                              ? QStringLiteral("アクションテキストの移動")
-                              : QStringLiteral("アクションテキストの大きさ"));
+                          startHeld_ == HitZone::Inside ? StageWindowTexts::MoveStep()
+                                                        : StageWindowTexts::ResizeStep());
 }
 
 void ActionTextDrag::Step(const QPoint& at) {
@@ -41,9 +41,9 @@ void ActionTextDrag::Step(const QPoint& at) {
     const Rect before = action->GetRect();
     const Rect view = composer_.WholePicture();
     const DragStep step =
-        TrackDrag(before, kind_, last_.x(), last_.y(), at.x(), at.y(), view.right, view.bottom);
+        TrackDrag(before, held_, last_.x(), last_.y(), at.x(), at.y(), view.right, view.bottom);
     document_.SetActionRect(stage_, current_, step.rect);
-    kind_ = step.kind;
+    held_ = step.held;
     changed_ = changed_ || !(step.rect == before);
     last_ = at;
 }

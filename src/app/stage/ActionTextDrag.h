@@ -22,12 +22,13 @@ public:
     // The position of the action text last picked or added; -1 for none.
     int CurrentAction() const { return current_; }
     void SetCurrentAction(int position) { current_ = position; }
-    DragKind Kind() const { return kind_; }
+    // The part of the current action text the drag holds.
+    HitZone Held() const { return held_; }
     State GetState() const { return state_; }
     bool Dragging() const { return state_ == State::Dragging; }
 
-    // Starts dragging the current action text from at; added when the press just made it.
-    void Start(DragKind kind, const QPoint& at, bool added);
+    // Starts dragging the current action text by the part held from at; added when the press just made it.
+    void Start(HitZone held, const QPoint& at, bool added);
     // One drag step to at.
     void Step(const QPoint& at);
     // Ends the drag; a rectangle a step left partly outside the picture comes back inside.
@@ -44,9 +45,9 @@ private:
     State state_ = State::Idle;
     int current_ = -1;
     QPoint last_;
-    DragKind kind_ = DragKind::Move;
+    HitZone held_ = HitZone::Inside;
     bool changed_ = false; // this drag changed the rectangle
     bool added_ = false;
-    DragKind startKind_ = DragKind::Move;
+    HitZone startHeld_ = HitZone::Inside;
     Rect start_;
 };

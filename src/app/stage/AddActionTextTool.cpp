@@ -13,7 +13,7 @@ void AddActionTextTool::Press(MouseButton button, const QPoint& at) {
         return;
     document_.InsertAction(stage_, 0, Rect{at.x(), at.y(), at.x(), at.y()}, QByteArray());
     drag_.SetCurrentAction(0);
-    drag_.Start(DragKind::BottomRight, at, true);
+    drag_.Start(HitZone::BottomRight, at, true);
 }
 
 void AddActionTextTool::Move(const QPoint& at) {

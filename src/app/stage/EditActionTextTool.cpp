@@ -2,6 +2,7 @@
 
 #include "ProjectDocument.h"
 #include "app/stage/ActionTextDrag.h"
+#include "app/texts/StageWindowTexts.h"
 #include "stage/Stage.h"
 
 EditActionTextTool::EditActionTextTool(ProjectDocument& document, const Stage& stage,
@@ -25,7 +26,7 @@ void EditActionTextTool::Press(MouseButton button, const QPoint& at) {
             Run(*command);
         return;
     }
-    drag_.Start(*DragKindFor(zone), at, false);
+    drag_.Start(zone, at, false);
 }
 
 void EditActionTextTool::Move(const QPoint& at) {
@@ -74,16 +75,16 @@ void EditActionTextTool::Run(ActionCommand command) {
         EditText();
         return;
     case ActionCommand::MoveBefore:
-        Restack(current - 1, QStringLiteral("一つ前に移動"));
+        Restack(current - 1, command);
         return;
     case ActionCommand::MoveFront:
-        Restack(0, QStringLiteral("最前面に移動"));
+        Restack(0, command);
         return;
     case ActionCommand::MoveAfter:
-        Restack(current + 1, QStringLiteral("一つ後ろに移動"));
+        Restack(current + 1, command);
         return;
     case ActionCommand::MoveBack:
-        Restack(stage_.ActionCount() - 1, QStringLiteral("最背面に移動"));
+        Restack(stage_.ActionCount() - 1, command);
         return;
     case ActionCommand::Delete:
         Delete();
@@ -109,16 +110,17 @@ void EditActionTextTool::Delete() {
     if (!action)
         return;
     std::unique_ptr<StageEdit> step =
-        ActionRemoveEdit(current, action->GetRect(), action->GetText(), QStringLiteral("削除"));
+        ActionRemoveEdit(current, action->GetRect(), action->GetText(),
+                         StageWindowTexts::Command(ActionCommand::Delete));
     drag_.SetCurrentAction(-1);
     document_.RemoveAction(stage_, current);
     document_.Record(stage_, std::move(step));
 }
 
-void EditActionTextTool::Restack(int to, const QString& name) {
+void EditActionTextTool::Restack(int to, ActionCommand command) {
     // Moving past either end does nothing.
     const int from = drag_.CurrentAction();
     if (!document_.RestackAction(stage_, from, to) || from == to)
         return;
-    document_.Record(stage_, ActionRestackEdit(from, to, name));
+    document_.Record(stage_, ActionRestackEdit(from, to, StageWindowTexts::Command(command)));
 }

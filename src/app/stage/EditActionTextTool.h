@@ -2,8 +2,6 @@
 
 #include "app/stage/StageTool.h"
 
-#include <QString>
-
 class ActionTextDrag;
 class ProjectDocument;
 class Stage;
@@ -29,7 +27,8 @@ public:
 private:
     void EditText();
     void Delete();
-    void Restack(int to, const QString& name);
+    // The step is named after the command.
+    void Restack(int to, ActionCommand command);
 
     ProjectDocument& document_;
     const Stage& stage_;

@@ -1,6 +1,7 @@
 #include "app/stage/MosaicPenTool.h"
 
 #include "ProjectDocument.h"
+#include "stage/PenDisc.h"
 #include "stage/Stage.h"
 
 #include <algorithm>
@@ -49,9 +50,7 @@ void MosaicPenTool::EndStroke() {
 }
 
 void MosaicPenTool::PaintDisc(const QPoint& at) {
-    const int r = host_.PenRadius();
-    const int x = at.x(), y = at.y();
-    const Rect box{x - r, y - r, x + r, y + r};
+    const Rect box = PenDisc::Box(at.x(), at.y(), host_.PenRadius());
     document_.PaintMosaic(stage_, box, stroke_ == Stroke::Painting);
     touched_ = touched_.United(box);
 }

@@ -1,5 +1,6 @@
 #include "app/stage/StageImage.h"
 
+#include "stage/PenDisc.h"
 #include "stage/Stage.h"
 
 #include <QMetaMethod>
@@ -53,7 +54,7 @@ void StageImage::ShowArea(const Rect& area) {
     QRect view = ToView(area);
     // Frames drawn here keep their screen size: their lines and numbers reach past the area.
     if (framesInView_)
-        view.adjust(-2, -2, frames_.NumberWidth() + 8, frames_.NumberHeight() + 8);
+        view = view.marginsAdded(frames_.RepaintMargins());
     update(view);
 }
 
@@ -69,9 +70,8 @@ void StageImage::SetPointerShape(Qt::CursorShape shape) {
 QRect StageImage::PenOutlineBox() const {
     if (!penCentre_)
         return {};
-    const int x = penCentre_->x(), y = penCentre_->y(), r = penRadius_;
-    // The disc covers the pixels from x - r to x + r; its line lies on their outer screen pixels.
-    return ToView(Rect{x - r, y - r, x + r + 1, y + r + 1});
+    // The line lies on the outer screen pixels of the disc's area.
+    return ToView(PenDisc::Area(PenDisc::Box(penCentre_->x(), penCentre_->y(), penRadius_)));
 }
 
 QRegion StageImage::OutlineRepaint(const QRect& before, const QRect& after) {

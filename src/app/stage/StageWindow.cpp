@@ -7,7 +7,11 @@
 #include "app/stage/ActionTextDialog.h"
 #include "app/stage/Cp932TextEdit.h"
 #include "app/stage/StageImage.h"
+#include "app/stage/StageView.h"
+#include "app/stage/ToolRouter.h"
+#include "app/texts/StageWindowTexts.h"
 #include "stage/Stage.h"
+#include "view/ViewRules.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,34 +23,22 @@
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <malloc.h>
 
-namespace {
-// The picture's area, with room kept below the picture for the pointer line.
-class PictureScroll : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    void KeepRoomBelow(int height) { setViewportMargins(0, 0, 0, height); }
-};
-} // namespace
-
 StageWindow::StageWindow(ProjectDocument& document, const Stage& stage, QWidget* owner)
-    : QWidget(owner, Qt::Window), document_(document), stage_(stage), composer_(stage),
-      actionDrag_(document, stage, composer_), addTool_(document, stage, actionDrag_, *this),
-      editTool_(document, stage, actionDrag_, *this), mosaicPen_(document, stage, *this) {
+    : QWidget(owner, Qt::Window), document_(document), stage_(stage), composer_(stage) {
+    tools_ = new ToolRouter(document, stage, composer_, *this, this);
+    tools_->setObjectName(QStringLiteral("tools"));
     resize(679, 455);
     BuildLayout();
     // Every control of the panel stays in view, with a little of the picture and its line.
-    setMinimumSize(679, toolPanel_->height() + 64 + pointerLine_->height() +
-                            pictureScroll_->horizontalScrollBar()->sizeHint().height());
+    setMinimumSize(679, toolPanel_->height() + 64 + view_->PointerLine().height() +
+                            view_->horizontalScrollBar()->sizeHint().height());
     BuildPopup();
     BuildHistoryControls();
     BuildZoom();
@@ -56,7 +48,7 @@ StageWindow::StageWindow(ProjectDocument& document, const Stage& stage, QWidget*
 StageWindow::~StageWindow() = default;
 
 void StageWindow::SetStageNumber(int number) {
-    setWindowTitle(QStringLiteral("Stage %1").arg(number));
+    setWindowTitle(StageWindowTexts::Caption(number));
 }
 
 void StageWindow::BuildLayout() {
@@ -65,65 +57,75 @@ void StageWindow::BuildLayout() {
     layout->setSpacing(0);
 
     toolPanel_ = new QFrame(this);
+    toolPanel_->setObjectName(QStringLiteral("toolPanel"));
     toolPanel_->setFrameShape(QFrame::Panel);
     toolPanel_->setFrameShadow(QFrame::Raised);
     toolPanel_->setFixedHeight(145);
     layout->addWidget(toolPanel_);
 
-    modeSelector_ = new QGroupBox(QStringLiteral("編集モード"), toolPanel_);
-    modeSelector_->setGeometry(8, 8, 169, 65);
+    auto* modeSelector = new QGroupBox(StageWindowTexts::ModeGroup(), toolPanel_);
+    modeSelector->setObjectName(QStringLiteral("modeSelector"));
+    modeSelector->setGeometry(8, 8, 169, 65);
     // The caption on the frame's top line, as in the settings window's groups: below a caption
     // of its own the three items would not get the height of their marks.
-    modeSelector_->setStyleSheet(QStringLiteral(
+    modeSelector->setStyleSheet(QStringLiteral(
         "QGroupBox { border: 1px solid palette(mid); margin-top: 6px; }"
         "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
         " left: 6px; padding: 0px 2px; }"));
-    auto* modeLayout = new QVBoxLayout(modeSelector_);
+    auto* modeLayout = new QVBoxLayout(modeSelector);
     modeLayout->setContentsMargins(6, 7, 2, 1);
     modeLayout->setSpacing(0);
     modeButtons_ = new QButtonGroup(this);
-    const QString items[] = {QStringLiteral("アクションテキストの追加"),
-                             QStringLiteral("アクションテキストの編集"),
-                             QStringLiteral("モザイクの編集")};
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new QRadioButton(items[i], modeSelector_);
+    const EditMode modes[] = {EditMode::AddActionText, EditMode::EditActionText,
+                              EditMode::EditMosaic};
+    const QString names[] = {QStringLiteral("addMode"), QStringLiteral("editMode"),
+                             QStringLiteral("mosaicMode")};
+    for (const EditMode mode : modes) {
+        auto* button = new QRadioButton(StageWindowTexts::Mode(mode), modeSelector);
+        button->setObjectName(names[int(mode)]);
         modeLayout->addWidget(button);
-        modeButtons_->addButton(button, i);
+        modeButtons_->addButton(button, int(mode));
     }
     modeButtons_->button(0)->setChecked(true);
     connect(modeButtons_, &QButtonGroup::idClicked, this,
             [this](int id) { ChangeMode(EditMode(id)); });
 
-    mosaicOnlyCheck_ = new QCheckBox(QStringLiteral("モザイクだけ表示"), toolPanel_);
+    mosaicOnlyCheck_ = new QCheckBox(StageWindowTexts::MosaicOnly(), toolPanel_);
+    mosaicOnlyCheck_->setObjectName(QStringLiteral("mosaicOnly"));
     mosaicOnlyCheck_->setGeometry(16, 80, 161, 17);
-    connect(mosaicOnlyCheck_, &QCheckBox::clicked, this, &StageWindow::ChangeMosaicOnly);
+    connect(mosaicOnlyCheck_, &QCheckBox::clicked, this,
+            [this] { view_->SetMosaicOnly(mosaicOnlyCheck_->isChecked()); });
 
-    penSizeLabel_ = new QLabel(QStringLiteral("モザイクペンの太さ:"), toolPanel_);
+    penSizeLabel_ = new QLabel(StageWindowTexts::PenSizeLabel(), toolPanel_);
+    penSizeLabel_->setObjectName(QStringLiteral("penSizeLabel"));
     penSizeLabel_->move(16, 104);
     penSizeLabel_->setMinimumWidth(160);
     penSizeLabel_->adjustSize();
 
     penSizeSlider_ = new QSlider(Qt::Horizontal, toolPanel_);
+    penSizeSlider_->setObjectName(QStringLiteral("penSize"));
     penSizeSlider_->setGeometry(8, 120, 169, 17);
     penSizeSlider_->setRange(1, 50);
     penSizeSlider_->setValue(10);
     penSizeSlider_->setTickInterval(1);
     penSizeSlider_->setSingleStep(1);
     penSizeSlider_->setTickPosition(QSlider::TicksBelow);
-    penSizeSlider_->setAccessibleName(QStringLiteral("モザイクペンの太さ"));
+    penSizeSlider_->setAccessibleName(StageWindowTexts::PenSize());
     connect(penSizeSlider_, &QSlider::valueChanged, this, &StageWindow::ShowPenSize);
 
-    stageTextLabel_ = new QLabel(QStringLiteral("このステージで表示するテキスト"), toolPanel_);
-    stageTextLabel_->move(184, 5);
-    stageTextLabel_->adjustSize();
+    auto* stageTextLabel = new QLabel(StageWindowTexts::StageText(), toolPanel_);
+    stageTextLabel->setObjectName(QStringLiteral("stageTextLabel"));
+    stageTextLabel->move(184, 5);
+    stageTextLabel->adjustSize();
 
     stageTextEdit_ = new Cp932TextEdit(toolPanel_);
+    stageTextEdit_->setObjectName(QStringLiteral("stageText"));
     stageTextEdit_->setGeometry(185, 24, 353, 105);
     stageTextEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
     stageTextEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     stageTextEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     stageTextEdit_->SetCp932Text(stage_.StageText());
-    stageTextEdit_->setAccessibleName(QStringLiteral("このステージで表示するテキスト"));
+    stageTextEdit_->setAccessibleName(StageWindowTexts::StageText());
     connect(stageTextEdit_, &QPlainTextEdit::textChanged, this, [this] {
         if (syncingStageText_)
             return;
@@ -132,154 +134,88 @@ void StageWindow::BuildLayout() {
         syncingStageText_ = false;
     });
 
-    auto* pictureScroll = new PictureScroll(this);
-    pictureScroll_ = pictureScroll;
-    pictureScroll_->setWidgetResizable(false);
-    pictureScroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    stageImage_ = new ::StageImage;
-    stageImage_->setAccessibleName(QStringLiteral("ステージの画像"));
-    stageImage_->SetRaster(&composer_.Raster(), composer_.WholePicture());
-    pictureScroll_->setWidget(stageImage_);
-    layout->addWidget(pictureScroll_, 1);
-
-    // Inside the picture's area, below the picture, so that the window and the area keep their
-    // sizes.
-    pointerLine_ = new QLabel(pictureScroll_);
-    pointerLine_->setContentsMargins(4, 1, 4, 1);
-    pointerLine_->setFixedHeight(pointerLine_->fontMetrics().height() + 4);
-    pictureScroll->KeepRoomBelow(pointerLine_->height());
-    pictureScroll_->viewport()->installEventFilter(this);
-    connect(stageImage_, &StageImage::left, this, [this] { ShowPointer(std::nullopt); });
-
-    connect(stageImage_, &StageImage::pressed, this, &StageWindow::PressOnView);
-    connect(stageImage_, &StageImage::moved, this, &StageWindow::MoveOnView);
-    connect(stageImage_, &StageImage::released, this, &StageWindow::ReleaseOnView);
-    stageImage_->SetFrameStage(&stage_);
+    view_ = new StageView(stage_, composer_, this);
+    view_->setObjectName(QStringLiteral("stageView"));
+    layout->addWidget(view_, 1);
+    connect(view_, &StageView::left, this, [this] { ShowPointer(std::nullopt); });
+    connect(view_, &StageView::pressed, this, [this](Qt::MouseButton button, QPoint at) {
+        if (tools_->Press(button, at))
+            ShowPointer(at);
+    });
+    connect(view_, &StageView::moved, this, [this](QPoint at) {
+        tools_->Move(at);
+        ShowPointer(at);
+    });
+    connect(view_, &StageView::released, this, [this](Qt::MouseButton button, QPoint at) {
+        if (tools_->Release(button, at))
+            ShowPointer(at);
+    });
 }
 
 void StageWindow::BuildZoom() {
     // At the right end of the panel, below the undo and redo buttons.
     zoomBox_ = new QComboBox(toolPanel_);
+    zoomBox_->setObjectName(QStringLiteral("zoomBox"));
     // As wide as "fit the window" needs, reaching a little left of the buttons above.
     zoomBox_->setGeometry(544, 108, 133, 22);
     for (const Zoom& step : Zoom::kSteps)
         zoomBox_->addItem(ZoomPolicy::StepCaption(step));
-    zoomBox_->addItem(QStringLiteral("ウィンドウに合わせる"));
+    zoomBox_->addItem(StageWindowTexts::FitWindow());
     connect(zoomBox_, &QComboBox::activated, this, [this](int index) {
         if (index >= ZoomPolicy::FitIndex())
-            FitToWindow();
+            view_->FitToWindow();
         else if (index >= 0)
-            ZoomTo(Zoom::kSteps[size_t(index)]);
+            view_->ZoomTo(Zoom::kSteps[size_t(index)]);
     });
+    connect(view_, &StageView::zoomChanged, this, &StageWindow::ShowZoom);
     ShowZoom();
 
+    const auto zoomBy = [this](int steps) { return [this, steps] { view_->ZoomBy(steps); }; };
     auto* zoomIn = new QShortcut(QKeySequence::ZoomIn, this);
-    connect(zoomIn, &QShortcut::activated, this, [this] { ZoomBy(1); });
+    connect(zoomIn, &QShortcut::activated, this, zoomBy(1));
     // "+" shares its key with "=" on most keyboards: Ctrl and that key without Shift too.
     const QKeySequence ctrlEqual(Qt::CTRL | Qt::Key_Equal);
     if (!QKeySequence::keyBindings(QKeySequence::ZoomIn).contains(ctrlEqual)) {
         auto* zoomInEqual = new QShortcut(ctrlEqual, this);
-        connect(zoomInEqual, &QShortcut::activated, this, [this] { ZoomBy(1); });
+        connect(zoomInEqual, &QShortcut::activated, this, zoomBy(1));
     }
     auto* zoomOut = new QShortcut(QKeySequence::ZoomOut, this);
-    connect(zoomOut, &QShortcut::activated, this, [this] { ZoomBy(-1); });
+    connect(zoomOut, &QShortcut::activated, this, zoomBy(-1));
     auto* actualSize = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this);
-    connect(actualSize, &QShortcut::activated, this, [this] { ZoomTo(Zoom{}); });
-
-    connect(stageImage_, &StageImage::zoomWheel, this, [this](int steps, QPointF at) {
-        ZoomBy(steps, stageImage_->mapTo(pictureScroll_->viewport(), at));
-    });
-}
-
-void StageWindow::ZoomTo(Zoom zoom, std::optional<QPointF> anchor) {
-    zoom_.To(zoom);
-    ApplyZoom(anchor);
-}
-
-void StageWindow::ZoomBy(int steps, std::optional<QPointF> anchor) {
-    zoom_.By(steps);
-    ApplyZoom(anchor);
-}
-
-void StageWindow::FitToWindow() {
-    const Rect whole = composer_.WholePicture();
-    zoom_.Fit(pictureScroll_->maximumViewportSize(), QSize(whole.Width(), whole.Height()));
-    ApplyZoom(QPointF(0, 0));
-}
-
-void StageWindow::ApplyZoom(std::optional<QPointF> anchor) {
-    QScrollBar* h = pictureScroll_->horizontalScrollBar();
-    QScrollBar* v = pictureScroll_->verticalScrollBar();
-    const QWidget* viewport = pictureScroll_->viewport();
-    const QPointF at = anchor.value_or(QPointF(viewport->width() / 2.0, viewport->height() / 2.0));
-    const QPoint scroll = ZoomPolicy::ScrollKeeping(stageImage_->GetZoom(), zoom(),
-                                                    QPoint(h->value(), v->value()), at);
-    stageImage_->SetZoom(zoom());
-    if (PlaceFrames())
-        RedrawRect(composer_.WholePicture());
-    h->setValue(scroll.x());
-    v->setValue(scroll.y());
-    ShowZoom();
-}
-
-bool StageWindow::FramesOnScreen() const {
-    // Away from 1:1, or on a screen with more pixels than points, the frames are drawn on the
-    // screen's pixels: scaled with the picture their numbers would be blocky or blurred.
-    return !zoom().IsOne() || stageImage_->devicePixelRatioF() > 1.0;
-}
-
-bool StageWindow::PlaceFrames() {
-    stageImage_->SetFramesInView(FramesOnScreen() && editMode_ != EditMode::EditMosaic);
-    return composer_.SetFramesShown(!FramesOnScreen());
-}
-
-bool StageWindow::event(QEvent* event) {
-    const bool done = QWidget::event(event);
-    // Moved to a screen of another pixel ratio.
-    if (event->type() == QEvent::ScreenChangeInternal && PlaceFrames())
-        RedrawRect(composer_.WholePicture());
-    return done;
+    connect(actualSize, &QShortcut::activated, this, [this] { view_->ZoomTo(Zoom{}); });
 }
 
 void StageWindow::ShowZoom() {
-    zoomBox_->setCurrentIndex(zoom_.BoxIndex());
-    zoomBox_->setToolTip(zoom_.Percent());
-}
-
-void StageWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // Fitted again once the layout has given the scroll area its new size.
-    if (zoom_.Fits())
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (zoom_.Fits())
-                    FitToWindow();
-            },
-            Qt::QueuedConnection);
+    zoomBox_->setCurrentIndex(view_->Policy().BoxIndex());
+    zoomBox_->setToolTip(view_->Policy().Percent());
 }
 
 void StageWindow::BuildPopup() {
     editPopup_ = new QMenu(this);
-    auto add = [this](ActionCommand command, const QString& caption) {
-        popupActions_[size_t(command)] = editPopup_->addAction(caption);
+    editPopup_->setObjectName(QStringLiteral("editPopup"));
+    auto add = [this](ActionCommand command, const QString& name) {
+        QAction* action = editPopup_->addAction(StageWindowTexts::Command(command));
+        action->setObjectName(name);
+        popupActions_[size_t(command)] = action;
     };
-    add(ActionCommand::EditText, QStringLiteral("テキストの編集"));
+    add(ActionCommand::EditText, QStringLiteral("editText"));
     editPopup_->addSeparator();
-    add(ActionCommand::MoveBefore, QStringLiteral("一つ前に移動"));
-    add(ActionCommand::MoveFront, QStringLiteral("最前面に移動"));
+    add(ActionCommand::MoveBefore, QStringLiteral("moveBefore"));
+    add(ActionCommand::MoveFront, QStringLiteral("moveFront"));
     editPopup_->addSeparator();
-    add(ActionCommand::MoveAfter, QStringLiteral("一つ後ろに移動"));
-    add(ActionCommand::MoveBack, QStringLiteral("最背面に移動"));
+    add(ActionCommand::MoveAfter, QStringLiteral("moveAfter"));
+    add(ActionCommand::MoveBack, QStringLiteral("moveBack"));
     editPopup_->addSeparator();
-    add(ActionCommand::Delete, QStringLiteral("削除"));
+    add(ActionCommand::Delete, QStringLiteral("delete"));
 }
 
 void StageWindow::BuildHistoryControls() {
     // In the free room right of the stage text, leaving every other control where it was.
-    undoButton_ = new QPushButton(QStringLiteral("元に戻す"), toolPanel_);
+    undoButton_ = new QPushButton(StageWindowTexts::Undo(), toolPanel_);
+    undoButton_->setObjectName(QStringLiteral("undoButton"));
     undoButton_->setGeometry(548, 24, 88, 25);
-    redoButton_ = new QPushButton(QStringLiteral("やり直し"), toolPanel_);
+    redoButton_ = new QPushButton(StageWindowTexts::Redo(), toolPanel_);
+    redoButton_->setObjectName(QStringLiteral("redoButton"));
     redoButton_->setGeometry(548, 54, 88, 25);
     for (QPushButton* button : {undoButton_, redoButton_})
         button->setFocusPolicy(Qt::NoFocus);
@@ -288,6 +224,7 @@ void StageWindow::BuildHistoryControls() {
 
     // While the stage text has the focus, it takes these keys for its own undo.
     undoAction_ = new QAction(this);
+    undoAction_->setObjectName(QStringLiteral("undoAction"));
     undoAction_->setShortcuts(QKeySequence::Undo);
     QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
     for (const QKeySequence& key :
@@ -295,6 +232,7 @@ void StageWindow::BuildHistoryControls() {
         if (!redoKeys.contains(key))
             redoKeys << key;
     redoAction_ = new QAction(this);
+    redoAction_->setObjectName(QStringLiteral("redoAction"));
     redoAction_->setShortcuts(redoKeys);
     addAction(undoAction_);
     addAction(redoAction_);
@@ -303,30 +241,27 @@ void StageWindow::BuildHistoryControls() {
     ShowHistory();
 }
 
-const StageHistory& StageWindow::history() const {
-    return document_.History(stage_);
-}
-
 void StageWindow::ShowHistory() {
-    const StageEdit* undo = history().NextUndo();
-    const StageEdit* redo = history().NextRedo();
+    const StageHistory& history = document_.History(stage_);
+    const StageEdit* undo = history.NextUndo();
+    const StageEdit* redo = history.NextRedo();
     undoButton_->setEnabled(undo);
     redoButton_->setEnabled(redo);
     undoAction_->setEnabled(undo);
     redoAction_->setEnabled(redo);
-    undoButton_->setToolTip(undo ? QStringLiteral("元に戻す: ") + undo->Name()
-                                 : QStringLiteral("元に戻す"));
-    redoButton_->setToolTip(redo ? QStringLiteral("やり直し: ") + redo->Name()
-                                 : QStringLiteral("やり直し"));
+    undoButton_->setToolTip(undo ? StageWindowTexts::UndoStep(undo->Name())
+                                 : StageWindowTexts::Undo());
+    redoButton_->setToolTip(redo ? StageWindowTexts::RedoStep(redo->Name())
+                                 : StageWindowTexts::Redo());
 }
 
 void StageWindow::Undo() {
-    if (!held_)
+    if (!tools_->Held())
         document_.Undo(stage_);
 }
 
 void StageWindow::Redo() {
-    if (!held_)
+    if (!tools_->Held())
         document_.Redo(stage_);
 }
 
@@ -336,7 +271,7 @@ void StageWindow::FollowDocument() {
     connect(&document_, &ProjectDocument::stageAreaChanged, this,
             [this, mine](const Stage* stage, const Rect& area) {
                 if (mine(stage))
-                    RedrawRect(area);
+                    view_->RedrawRect(area);
             });
     connect(&document_, &ProjectDocument::actionTextsChanged, this,
             [this, mine](const Stage* stage, const std::vector<Rect>& framesBefore,
@@ -357,10 +292,9 @@ void StageWindow::FollowDocument() {
 
 void StageWindow::RedrawFrames(const std::vector<Rect>& framesBefore, bool renumbered) {
     // The current action text may be gone.
-    if (!stage_.ActionAt(actionDrag_.CurrentAction()))
-        actionDrag_.SetCurrentAction(-1);
+    tools_->ForgetGoneAction();
     for (const Rect& area : composer_.ChangedFrameAreas(framesBefore, renumbered))
-        RedrawRect(area);
+        view_->RedrawRect(area);
 }
 
 void StageWindow::ShowStageText() {
@@ -372,66 +306,22 @@ void StageWindow::ShowStageText() {
     syncingStageText_ = false;
 }
 
-QRadioButton* StageWindow::modeButton(EditMode mode) const {
-    return qobject_cast<QRadioButton*>(modeButtons_->button(int(mode)));
-}
-
-QAction* StageWindow::popupAction(ActionCommand command) const {
-    return popupActions_[size_t(command)];
-}
-
-void StageWindow::RedrawRect(const Rect& rect) {
-    // A hidden window composes nothing: showing it composes the whole view.
-    if (!isVisible())
-        return;
-    const Rect composed = composer_.Compose(rect);
-    if (!composed.IsEmpty())
-        stageImage_->ShowArea(composed);
-}
-
-bool StageWindow::eventFilter(QObject* watched, QEvent* event) {
-    // The line follows the picture's viewport, which moves when a scroll bar comes or goes.
-    if (watched == pictureScroll_->viewport() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-        const QRect port = pictureScroll_->viewport()->geometry();
-        pointerLine_->setGeometry(port.left(), port.bottom() + 1, port.width(),
-                                  pointerLine_->height());
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void StageWindow::FitOnScreen(bool mayMove) {
-    const QScreen* shown = screen();
-    if (!shown)
-        return;
-    const QRect now = geometry();
-    const QRect fitted =
-        FitInside(now, FrameMargins(*this), shown->availableGeometry(), minimumSize());
-    if (fitted.size() != now.size())
-        resize(fitted.size());
-    // move() places the frame where there is one; the difference is the same either way.
-    if (mayMove && fitted.topLeft() != now.topLeft())
-        move(pos() + (fitted.topLeft() - now.topLeft()));
-}
-
 void StageWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     // The window manager has placed the window, now with its frame: it may reach past the
     // screen's edge, which nobody could see before.
     if (placing_ && event->spontaneous()) {
         placing_ = false;
-        FitOnScreen(true);
+        KeepOnScreen(*this, OnScreen::Fit);
     }
 }
 
 void StageWindow::showEvent(QShowEvent* event) {
     // Where the window manager places a new window is its choice; one placed before is kept.
-    FitOnScreen(testAttribute(Qt::WA_Moved));
+    KeepOnScreen(*this, testAttribute(Qt::WA_Moved) ? OnScreen::Fit : OnScreen::FitSize);
     placing_ = true;
     QWidget::showEvent(event);
-    PlaceFrames(); // the screen's pixel ratio is known now; the whole view is composed below
-    stageImage_->SetRaster(&composer_.Raster(), composer_.WholePicture());
-    RedrawRect(composer_.WholePicture());
+    view_->ShowWhole();
     // Without memory for the view the window stays blank; say so once it is on screen.
     if (composer_.Raster().isNull())
         QTimer::singleShot(0, this, [this] { Messages::TellNoMemory(this); });
@@ -442,20 +332,15 @@ void StageWindow::showEvent(QShowEvent* event) {
 void StageWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     placing_ = false;
-    if (held_) {
-        held_.reset();
-        CurrentTool().Cancel();
-    }
-    composer_.ReleaseRaster();
+    tools_->Cancel();
+    view_->ReleaseRaster();
     ShowPointer(std::nullopt);
     // A minimised window is hidden too, but stays visible to Qt and keeps its native window.
     if (!event->spontaneous() && !isVisible())
         QTimer::singleShot(0, this, &StageWindow::GiveBackNativeWindow);
 }
 
-// A closed window may not be shown again for a long time; its native window and backing store
-// (a window-sized image each) and the freed view raster go back to the system. Showing the
-// window creates them again; the window object, its history and its place stay.
+// Showing the window creates them again; the window object, its history and its place stay.
 void StageWindow::GiveBackNativeWindow() {
     if (isVisible() || !windowHandle())
         return;
@@ -467,97 +352,29 @@ void StageWindow::GiveBackNativeWindow() {
     malloc_trim(0);
 }
 
-StageTool& StageWindow::CurrentTool() {
-    switch (editMode_) {
-    case EditMode::AddActionText:
-        return addTool_;
-    case EditMode::EditActionText:
-        return editTool_;
-    case EditMode::EditMosaic:
-        break;
-    }
-    return mosaicPen_;
-}
-
 void StageWindow::ChangeMode(EditMode mode) {
-    if (mode == editMode_)
+    if (mode == tools_->Mode())
         return;
-    // Between the two action-text modes a drag goes on (their tools share it); a stroke of the
-    // pen, or a drag when the pen is chosen, ends where it stands. The button stays held.
-    if (held_ && (mode == EditMode::EditMosaic || editMode_ == EditMode::EditMosaic))
-        CurrentTool().Cancel();
-    editMode_ = mode;
-    if (pointer_)
-        ShowPointer(pointer_);
-    const bool placed = PlaceFrames();
-    if (composer_.SetMode(mode) || placed)
-        RedrawRect(composer_.WholePicture());
-}
-
-void StageWindow::ChangeMosaicOnly() {
-    if (composer_.SetMosaicOnly(mosaicOnlyCheck_->isChecked()))
-        RedrawRect(composer_.WholePicture());
+    tools_->SetMode(mode);
+    if (view_->Pointer())
+        ShowPointer(view_->Pointer());
+    view_->SetMode(mode);
 }
 
 void StageWindow::ShowPenSize() {
-    penSizeLabel_->setText(QStringLiteral("モザイクペンの太さ:") +
-                           QString::number(penSizeSlider_->value()));
+    penSizeLabel_->setText(StageWindowTexts::PenSizeLabel(penSizeSlider_->value()));
     penSizeLabel_->adjustSize();
-    if (pointer_)
-        ShowPointer(pointer_);
-}
-
-void StageWindow::PressOnView(Qt::MouseButton button, const QPoint& at) {
-    if (held_ || (button != Qt::LeftButton && button != Qt::RightButton))
-        return;
-    const MouseButton pressed = button == Qt::LeftButton ? MouseButton::Left : MouseButton::Right;
-    StageTool& tool = CurrentTool();
-    tool.Press(pressed, at);
-    if (tool.Busy())
-        held_ = pressed;
-    ShowPointer(at);
-}
-
-void StageWindow::MoveOnView(const QPoint& at) {
-    if (held_)
-        CurrentTool().Move(at);
-    else
-        CurrentTool().Hover(at);
-    ShowPointer(at);
+    if (view_->Pointer())
+        ShowPointer(view_->Pointer());
 }
 
 void StageWindow::ShowPointer(std::optional<QPoint> at) {
-    pointer_ = at;
-    stageImage_->SetPenOutline(editMode_ == EditMode::EditMosaic ? at : std::nullopt,
-                               PenRadius());
-    if (!at) {
-        pointerLine_->clear();
-        return;
-    }
-    QString line = QStringLiteral("位置: %1, %2").arg(at->x()).arg(at->y());
-    const ActionText* action =
-        editMode_ != EditMode::EditMosaic && actionDrag_.Dragging()
-            ? stage_.ActionAt(actionDrag_.CurrentAction())
-            : nullptr;
-    if (action) {
-        const Rect& r = action->GetRect();
-        line += QStringLiteral("　矩形: 左 %1, 上 %2, 幅 %3, 高さ %4")
-                    .arg(r.left)
-                    .arg(r.top)
-                    .arg(r.Width())
-                    .arg(r.Height());
-    }
-    pointerLine_->setText(line);
-}
-
-void StageWindow::ReleaseOnView(Qt::MouseButton button, const QPoint& at) {
-    const bool heldOne = (button == Qt::LeftButton && held_ == MouseButton::Left) ||
-                         (button == Qt::RightButton && held_ == MouseButton::Right);
-    if (!heldOne)
-        return;
-    held_.reset();
-    CurrentTool().Release(at);
-    ShowPointer(at);
+    const bool pen = tools_->Mode() == EditMode::EditMosaic;
+    const ActionText* dragged = !pen && tools_->Drag().Dragging()
+                                    ? stage_.ActionAt(tools_->Drag().CurrentAction())
+                                    : nullptr;
+    view_->ShowPointer(at, pen ? std::optional<int>(PenRadius()) : std::nullopt,
+                       dragged ? std::optional<Rect>(dragged->GetRect()) : std::nullopt);
 }
 
 int StageWindow::PenRadius() const {
@@ -565,8 +382,7 @@ int StageWindow::PenRadius() const {
 }
 
 std::optional<ActionCommand> StageWindow::ChooseCommand(const QPoint& at) {
-    QAction* chosen = Dialogs::Instance().Popup(
-        *editPopup_, stageImage_->mapToGlobal(stageImage_->ToView({at.x(), at.y(), at.x() + 1, at.y() + 1}).topLeft()));
+    QAction* chosen = Dialogs::Instance().Popup(*editPopup_, view_->GlobalPoint(at));
     for (size_t i = 0; i < popupActions_.size(); ++i)
         if (chosen && chosen == popupActions_[i])
             return ActionCommand(i);
@@ -581,11 +397,9 @@ QByteArray StageWindow::AskText(const QByteArray& text) {
 }
 
 void StageWindow::SetPointerShape(Qt::CursorShape shape) {
-    stageImage_->SetPointerShape(shape);
+    view_->Image().SetPointerShape(shape);
 }
 
 int StageWindow::HandleReach() const {
-    // Two screen pixels in a reduced view; at 1:1 and above the tools' own reach.
-    return zoom() < Zoom{} ? zoom().PictureSpan(2) : 0;
+    return ::HandleReach(view_->Zoom());
 }
-

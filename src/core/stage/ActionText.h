@@ -1,23 +1,9 @@
 #pragma once
 
 #include "Rect.h"
+#include "stage/HitZone.h"
 
 #include <QByteArray>
-
-// Where a point lies against an action text's rectangle: its inside, one of its four corner
-// handles or four edges, or none of them.
-enum class HitZone : int {
-    Outside = -1,
-    Inside = 0,
-    TopLeft = 1,
-    TopRight = 2,
-    BottomLeft = 3,
-    BottomRight = 4,
-    TopEdge = 5,
-    BottomEdge = 6,
-    LeftEdge = 7,
-    RightEdge = 8,
-};
 
 // An action text: CP932 bytes with CR LF line ends, tied to a rectangle on the picture.
 class ActionText {

@@ -2,6 +2,7 @@
 
 #include "HugePageSlab.h"
 #include "Rect.h"
+#include "stage/PenDisc.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -42,7 +43,8 @@ public:
     void Clear();
 
     // Fills the circle (ellipse for a non-square box) inscribed in box, right and bottom
-    // exclusive, with value: every pixel whose centre lies inside it. Clipped to the picture.
+    // exclusive, with value: every pixel whose centre lies inside it. Clipped to the picture. The
+    // pen's box is PenDisc::Box.
     void PaintDisc(const Rect& box, bool value);
 
     // Smallest rectangle holding every 1 bit; (0, 0, 0, 0) when there is none. Scans, eight bytes

@@ -5,32 +5,25 @@
 
 namespace {
 
-bool IsCorner(DragKind kind) {
-    return kind == DragKind::TopLeft || kind == DragKind::TopRight ||
-           kind == DragKind::BottomLeft || kind == DragKind::BottomRight;
+bool IsCorner(HitZone kind) {
+    return kind == HitZone::TopLeft || kind == HitZone::TopRight ||
+           kind == HitZone::BottomLeft || kind == HitZone::BottomRight;
 }
 
 // The handle under the pointer after a corner drag flipped vertically and/or horizontally.
-DragKind CornerAfterFlip(DragKind kind, bool vertical, bool horizontal) {
-    const bool top = kind == DragKind::TopLeft || kind == DragKind::TopRight;
-    const bool left = kind == DragKind::TopLeft || kind == DragKind::BottomLeft;
+HitZone CornerAfterFlip(HitZone kind, bool vertical, bool horizontal) {
+    const bool top = kind == HitZone::TopLeft || kind == HitZone::TopRight;
+    const bool left = kind == HitZone::TopLeft || kind == HitZone::BottomLeft;
     const bool nowTop = top != vertical;
     const bool nowLeft = left != horizontal;
     if (nowTop)
-        return nowLeft ? DragKind::TopLeft : DragKind::TopRight;
-    return nowLeft ? DragKind::BottomLeft : DragKind::BottomRight;
+        return nowLeft ? HitZone::TopLeft : HitZone::TopRight;
+    return nowLeft ? HitZone::BottomLeft : HitZone::BottomRight;
 }
 
 } // namespace
 
-std::optional<DragKind> DragKindFor(HitZone zone) {
-    if (zone == HitZone::Outside)
-        return std::nullopt;
-    // The zones and the drags they start share their numbers.
-    return DragKind(int(zone));
-}
-
-DragStep TrackDrag(const Rect& current, DragKind dragKind, int lastX, int lastY, int x, int y,
+DragStep TrackDrag(const Rect& current, HitZone held, int lastX, int lastY, int x, int y,
                    int width, int height) {
     const int32_t L = current.left, T = current.top, R = current.right, B = current.bottom;
     int64_t dx = int64_t(x) - lastX;
@@ -45,76 +38,78 @@ DragStep TrackDrag(const Rect& current, DragKind dragKind, int lastX, int lastY,
     };
 
     Rect n = current;
-    DragKind kind = dragKind;
-    switch (dragKind) {
-    case DragKind::Move:
+    HitZone now = held;
+    switch (held) {
+    case HitZone::Inside:
         clampLow(dx, L);
         clampHigh(dx, R, width);
         clampLow(dy, T);
         clampHigh(dy, B, height);
         n = {int32_t(L + dx), int32_t(T + dy), int32_t(R + dx), int32_t(B + dy)};
         break;
-    case DragKind::TopLeft:
+    case HitZone::TopLeft:
         clampLow(dx, L);
         clampLow(dy, T);
         n.left = int32_t(L + dx);
         n.top = int32_t(T + dy);
         break;
-    case DragKind::TopRight:
+    case HitZone::TopRight:
         clampHigh(dx, R, width);
         clampLow(dy, T);
         n.right = int32_t(R + dx);
         n.top = int32_t(T + dy);
         break;
-    case DragKind::BottomLeft:
+    case HitZone::BottomLeft:
         clampLow(dx, L);
         clampHigh(dy, B, height);
         n.left = int32_t(L + dx);
         n.bottom = int32_t(B + dy);
         break;
-    case DragKind::BottomRight:
+    case HitZone::BottomRight:
         clampHigh(dx, R, width);
         clampHigh(dy, B, height);
         n.right = int32_t(R + dx);
         n.bottom = int32_t(B + dy);
         break;
-    case DragKind::TopEdge:
+    case HitZone::TopEdge:
         clampLow(dy, T);
         n.top = int32_t(T + dy);
         break;
-    case DragKind::BottomEdge:
+    case HitZone::BottomEdge:
         clampHigh(dy, B, height);
         n.bottom = int32_t(B + dy);
         break;
-    case DragKind::LeftEdge:
+    case HitZone::LeftEdge:
         clampLow(dx, L);
         n.left = int32_t(L + dx);
         break;
-    case DragKind::RightEdge:
+    case HitZone::RightEdge:
         clampHigh(dx, R, width);
         n.right = int32_t(R + dx);
+        break;
+    case HitZone::Outside:
         break;
     }
 
-    if (IsCorner(dragKind)) {
+    if (IsCorner(held)) {
         const bool vertical = n.top > n.bottom;
         if (vertical)
             std::swap(n.top, n.bottom);
         const bool horizontal = n.left > n.right;
         if (horizontal)
             std::swap(n.left, n.right);
-        kind = CornerAfterFlip(dragKind, vertical, horizontal);
-    } else if ((dragKind == DragKind::TopEdge || dragKind == DragKind::BottomEdge) &&
+        now = CornerAfterFlip(held, vertical, horizontal);
+    } else if ((held == HitZone::TopEdge || held == HitZone::BottomEdge) &&
                n.top > n.bottom) {
         std::swap(n.top, n.bottom);
-        kind = dragKind == DragKind::TopEdge ? DragKind::BottomEdge : DragKind::TopEdge;
-    } else if ((dragKind == DragKind::LeftEdge || dragKind == DragKind::RightEdge) &&
+        now = held == HitZone::TopEdge ? HitZone::BottomEdge : HitZone::TopEdge;
+    } else if ((held == HitZone::LeftEdge || held == HitZone::RightEdge) &&
                n.left > n.right) {
         std::swap(n.left, n.right);
-        kind = dragKind == DragKind::LeftEdge ? DragKind::RightEdge : DragKind::LeftEdge;
+        now = held == HitZone::LeftEdge ? HitZone::RightEdge : HitZone::LeftEdge;
     }
 
-    return {n, kind, current.United(n).Inflated(2)};
+    return {n, now, current.United(n).Inflated(2)};
 }
 
 Rect SettleInside(const Rect& rect, int width, int height) {

@@ -1,37 +1,20 @@
 #pragma once
 
 #include "Rect.h"
-#include "stage/ActionText.h"
-
-#include <optional>
-
-// What a drag of an action text changes: the whole rectangle, one corner or one edge.
-enum class DragKind : int {
-    Move = 0,
-    TopLeft = 1,
-    TopRight = 2,
-    BottomLeft = 3,
-    BottomRight = 4,
-    TopEdge = 5,
-    BottomEdge = 6,
-    LeftEdge = 7,
-    RightEdge = 8,
-};
-
-// The drag a press on that zone starts; none for Outside.
-std::optional<DragKind> DragKindFor(HitZone zone);
+#include "stage/HitZone.h"
 
 struct DragStep {
-    Rect rect;     // the action text's new rectangle
-    DragKind kind; // the handle now under the pointer
-    Rect refresh;  // union of old and new rectangles inflated by 2
+    Rect rect;    // the action text's new rectangle
+    HitZone held; // the part now under the pointer
+    Rect refresh; // union of old and new rectangles inflated by 2
 };
 
-// One drag step of an action text's rectangle: clamps, flips and handle handover.
+// One drag step of an action text's rectangle by the part held (Inside moves it; Outside
+// changes nothing): clamps, flips and handle handover.
 // (lastX, lastY) is the previous pointer position, (x, y) the new one; width and height are the
 // picture's. Only the edges being moved are clamped, so a corner that flips past the pointer's
 // start may stand beyond the picture until the next step (see SettleInside).
-DragStep TrackDrag(const Rect& current, DragKind kind, int lastX, int lastY, int x, int y,
+DragStep TrackDrag(const Rect& current, HitZone held, int lastX, int lastY, int x, int y,
                    int width, int height);
 
 // The rectangle with every coordinate clamped into (0, 0, width, height). Used at the end of a drag

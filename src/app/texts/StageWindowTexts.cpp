@@ -1,0 +1,112 @@
+#include "app/texts/StageWindowTexts.h"
+
+#include <QCoreApplication>
+#include <array>
+
+namespace StageWindowTexts {
+namespace {
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("StageWindow", text);
+}
+
+// In the order of EditMode.
+constexpr std::array<const char*, 3> kModes{
+    QT_TRANSLATE_NOOP("StageWindow", "アクションテキストの追加"),
+    QT_TRANSLATE_NOOP("StageWindow", "アクションテキストの編集"),
+    QT_TRANSLATE_NOOP("StageWindow", "モザイクの編集"),
+};
+
+// In the order of ActionCommand.
+constexpr std::array<const char*, 6> kCommands{
+    QT_TRANSLATE_NOOP("StageWindow", "テキストの編集"),
+    QT_TRANSLATE_NOOP("StageWindow", "一つ前に移動"),
+    QT_TRANSLATE_NOOP("StageWindow", "最前面に移動"),
+    QT_TRANSLATE_NOOP("StageWindow", "一つ後ろに移動"),
+    QT_TRANSLATE_NOOP("StageWindow", "最背面に移動"),
+    QT_TRANSLATE_NOOP("StageWindow", "削除"),
+};
+
+} // namespace
+
+QString Caption(int number) {
+    return QCoreApplication::translate("StageWindow", "Stage %1").arg(number);
+}
+
+QString ModeGroup() {
+    return QCoreApplication::translate("StageWindow", "編集モード");
+}
+
+QString Mode(EditMode mode) {
+    return Tr(kModes[size_t(mode)]);
+}
+
+QString MosaicOnly() {
+    return QCoreApplication::translate("StageWindow", "モザイクだけ表示");
+}
+
+QString PenSize() {
+    return QCoreApplication::translate("StageWindow", "モザイクペンの太さ");
+}
+
+QString PenSizeLabel() {
+    return QCoreApplication::translate("StageWindow", "モザイクペンの太さ:");
+}
+
+QString PenSizeLabel(int size) {
+    return QCoreApplication::translate("StageWindow", "モザイクペンの太さ:%1").arg(size);
+}
+
+QString StageText() {
+    return QCoreApplication::translate("StageWindow", "このステージで表示するテキスト");
+}
+
+QString Picture() {
+    return QCoreApplication::translate("StageWindow", "ステージの画像");
+}
+
+QString FitWindow() {
+    return QCoreApplication::translate("StageWindow", "ウィンドウに合わせる");
+}
+
+QString Command(ActionCommand command) {
+    return Tr(kCommands[size_t(command)]);
+}
+
+QString MoveStep() {
+    return QCoreApplication::translate("StageWindow", "アクションテキストの移動");
+}
+
+QString ResizeStep() {
+    return QCoreApplication::translate("StageWindow", "アクションテキストの大きさ");
+}
+
+QString Undo() {
+    return QCoreApplication::translate("StageWindow", "元に戻す");
+}
+
+QString Redo() {
+    return QCoreApplication::translate("StageWindow", "やり直し");
+}
+
+QString UndoStep(const QString& step) {
+    return QCoreApplication::translate("StageWindow", "元に戻す: %1").arg(step);
+}
+
+QString RedoStep(const QString& step) {
+    return QCoreApplication::translate("StageWindow", "やり直し: %1").arg(step);
+}
+
+QString PointerAt(int x, int y) {
+    return QCoreApplication::translate("StageWindow", "位置: %1, %2").arg(x).arg(y);
+}
+
+QString DraggedRect(int left, int top, int width, int height) {
+    return QCoreApplication::translate("StageWindow", "　矩形: 左 %1, 上 %2, 幅 %3, 高さ %4")
+        .arg(left)
+        .arg(top)
+        .arg(width)
+        .arg(height);
+}
+
+} // namespace StageWindowTexts

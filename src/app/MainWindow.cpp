@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 // The caption for a file. Qt takes "[*]" in a title for the modified mark; doubled, it shows as
@@ -275,18 +274,8 @@ void MainWindow::MoveSelectedStage(int by) {
 
 void MainWindow::ShowFileSettings() {
     if (!settingsWindow_->isVisible())
-        PlaceBeside(*settingsWindow_);
+        KeepOnScreen(*settingsWindow_, OnScreen::Beside, this);
     BringBack(*settingsWindow_);
-}
-
-void MainWindow::PlaceBeside(QWidget& window) const {
-    // Sized now as showing it would size it, so that it is placed at the size it will have.
-    if (!window.testAttribute(Qt::WA_Resized))
-        window.adjustSize();
-    const QSize frame = window.size().grownBy(FrameMargins(window));
-    const QScreen* shown = screen();
-    window.move(
-        ::PlaceBeside(frameGeometry(), frame, shown ? shown->availableGeometry() : QRect()));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

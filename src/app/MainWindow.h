@@ -56,8 +56,6 @@ private:
     QPushButton* MakeButton(const char* name, const QString& caption, int top,
                             std::function<void()> command);
     void NewSettingsWindow();
-    // Moves a window that opens to the side of this one, inside the screen.
-    void PlaceBeside(QWidget& window) const;
     void ShowFileTitle();
     void ShowProjectSteps();
 

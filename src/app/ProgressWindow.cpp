@@ -1,6 +1,7 @@
 #include "app/ProgressWindow.h"
 
 #include "app/ScreenFit.h"
+#include "app/texts/ProgressTexts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,14 +22,14 @@ int ShiftFor(qint64 size) {
 ProgressWindow::ProgressWindow(QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint) {
-    setWindowTitle(QStringLiteral("ファイルを読み込んでいます"));
+    setWindowTitle(ProgressTexts::WindowCaption());
     setFixedSize(255, 42);
     progressBar_ = new QProgressBar(this);
     progressBar_->setGeometry(8, 8, 241, 25);
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
     progressBar_->setTextVisible(false);
-    progressBar_->setAccessibleName(QStringLiteral("読み込みの進み具合"));
+    progressBar_->setAccessibleName(ProgressTexts::BarName());
     // Feedback only: the user cannot act on it while a file is read.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);

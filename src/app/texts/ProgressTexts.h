@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The progress window's texts.
+namespace ProgressTexts {
+
+QString WindowCaption();
+// What a screen reader calls the bar.
+QString BarName();
+
+} // namespace ProgressTexts

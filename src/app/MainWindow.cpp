@@ -12,6 +12,7 @@
 #include "app/StandardError.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/StageWindow.h"
+#include "app/texts/StepNames.h"
 #include "files/NameOrder.h"
 #include "files/NativePath.h"
 #include "files/WholeFile.h"
@@ -202,10 +203,10 @@ void MainWindow::ShowProjectSteps() {
     const auto show = [](QAction* item, const QString& caption, const ProjectEdit* step) {
         item->setEnabled(step);
         // A step's name is no mnemonic.
-        item->setText(step ? caption + QStringLiteral(": ") +
-                                 QString(step->Name()).replace(QLatin1Char('&'),
-                                                               QStringLiteral("&&"))
-                           : caption);
+        item->setText(
+            step ? caption + QStringLiteral(": ") +
+                       StepName(step->Kind()).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                 : caption);
     };
     show(undoMenuItem_, QStringLiteral("Undo(&U)"), history.NextUndo());
     show(redoMenuItem_, QStringLiteral("Redo(&R)"), history.NextRedo());
@@ -268,7 +269,9 @@ bool MainWindow::AddStageFromFile(const QString& path, int position) {
     switch (added.failure) {
     case Outcome::Failure::None:
         return true;
+    // Running out of memory has always been told as bytes that are no JPEG picture.
     case Outcome::Failure::NotJpeg:
+    case Outcome::Failure::OutOfMemory:
         Messages::TellNotJpeg(this);
         return false;
     case Outcome::Failure::WrongPictureSize:
@@ -311,6 +314,7 @@ bool MainWindow::AddStagesFromFiles(QStringList paths, int position,
         case Outcome::Failure::None:
             break;
         case Outcome::Failure::NotJpeg:
+        case Outcome::Failure::OutOfMemory:
             refuse(read[i], Messages::NotJpegText());
             break;
         case Outcome::Failure::WrongPictureSize:
@@ -611,7 +615,7 @@ void MainWindow::SaveProject(const QString& path) {
     switch (saved.failure) {
     case Failure::None:
         // The file is in place and the project counts as saved; only its durability is in doubt.
-        if (!saved.reason.isEmpty())
+        if (!saved.warning.isEmpty())
             Messages::Tell(this, Messages::SavedButMayBeLostText(saved.cause),
                            Messages::SWright());
         return;

@@ -378,7 +378,6 @@ TEST(ReadProject, PicturesWithoutTheirEndMarkerOpenAndAreKeptAsTheyCame) {
 TEST(ReadProject, RefusesDevicesItCannotRead) {
     Project p;
     QBuffer closed;
-    Outcome error;
     const Outcome error = ReadProject(closed, p);
     EXPECT_EQ(error.failure, Outcome::Failure::Refused);
     EXPECT_FALSE(error.reason.isEmpty());

@@ -62,7 +62,7 @@ void ReadWith(benchmark::State& state, int threads, bool onReadingThread = false
         in.setData(f.file);
         in.open(QIODevice::ReadOnly);
         Project project;
-        if (!ReadProject(in, project, nullptr, nullptr, options))
+        if (!ReadProject(in, project, nullptr, options))
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(project.Stages.back()->ImageBuffer().constBits());
     }

@@ -135,7 +135,7 @@ QString SaveTarget() {
 
 void Save(benchmark::State& state, const Project& project) {
     if (!SafeSave::Write(SaveTarget(),
-                         [&](QIODevice& device) { return WriteProject(device, project).has_value(); }))
+                         [&](QIODevice& device) { return WriteProject(device, project).Ok(); }))
         state.SkipWithError("save failed");
 }
 

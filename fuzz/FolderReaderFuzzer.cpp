@@ -81,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QBuffer in(&out.buffer());
     in.open(QIODevice::ReadOnly);
     Project back;
-    Outcome error;
-    if (!ReadProject(in, back, nullptr, &error)) {
+    if (const Outcome error = ReadProject(in, back); !error) {
         std::fprintf(stderr, "written file refused: %s\n", qPrintable(error.reason));
         std::abort();
     }

@@ -3,7 +3,6 @@
 // files that read is written again and read back, and must come back equal in everything the
 // file carries.
 #include "ProjectCompare.h"
-#include "StagewrightError.h"
 #include "projectfile/ProjectFile.h"
 
 #include <QBuffer>
@@ -57,7 +56,7 @@ ReadOptions Options(int threads, int64_t inlinePixels) {
 
 struct ReadResult {
     bool ok = false;
-    bool raised = false;
+    bool corrupt = false;
     Outcome error;
 };
 
@@ -67,12 +66,9 @@ ReadResult Read(const QByteArray& bytes, Project& project, const ReadOptions& op
     buffer.open(QIODevice::ReadOnly);
     CheckingObserver observer;
     ReadResult outcome;
-    try {
-        outcome.ok = ReadProject(buffer, project, &observer, &outcome.error, options);
-    } catch (const StagewrightError&) {
-        // A corrupt picture is raised to the caller by design.
-        outcome.raised = true;
-    }
+    outcome.error = ReadProject(buffer, project, &observer, options);
+    outcome.ok = outcome.error.Ok();
+    outcome.corrupt = outcome.error.failure == Outcome::Failure::CorruptPicture;
     observer.CheckClosed();
     if (!outcome.ok && outcome.error.reason.isEmpty())
         CheckingObserver::Die("refused without a reason");
@@ -97,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ReadResult one = Read(bytes, project, Options(1, std::numeric_limits<int64_t>::max()));
     Project threaded;
     const ReadResult workers = Read(bytes, threaded, Options(2, 0));
-    if (workers.ok != one.ok || workers.raised != one.raised ||
+    if (workers.ok != one.ok || workers.corrupt != one.corrupt ||
         workers.error.failure != one.error.failure || workers.error.offset != one.error.offset ||
         workers.error.reason != one.error.reason) {
         std::fprintf(stderr, "threads changed the outcome: %s at %lld against %s at %lld\n",
@@ -117,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    const auto key = WriteProject(out, project);
-    if (!key) {
+    std::array<uint8_t, 2> key{};
+    if (!WriteProject(out, project, &key)) {
         // Only a project without stages, or with a stage that never got its picture, is refused.
         bool missingPicture = project.Stages.empty();
         for (const auto& stage : project.Stages)
@@ -135,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "written file refused: %s\n", qPrintable(backOutcome.error.reason));
         std::abort();
     }
-    if (back.FileKey != *key)
+    if (back.FileKey != key)
         CheckingObserver::Die("the key read back is not the key written");
     const QString difference = Fixtures::DifferenceInFile(project, back, true);
     if (!difference.isEmpty()) {

@@ -14,6 +14,7 @@
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/StageWindow.h"
 #include "app/texts/MainWindowTexts.h"
+#include "app/texts/StepNames.h"
 #include "files/NativePath.h"
 
 #include <QAction>
@@ -107,12 +108,12 @@ MainWindow::MainWindow(QWidget* parent)
         Qt::QueuedConnection);
     setAcceptDrops(true);
 
-    QPushButton* addStage = MakeButton("addStageButton", AddStageButton(), 0, [this] {
-        stages_->AddChosen(stageList_->SelectedPosition());
-    });
-    QPushButton* deleteStage = MakeButton("deleteStageButton", DeleteStageButton(), 32, [this] {
-        stages_->Delete(stageList_->SelectedPosition());
-    });
+    QPushButton* addStage =
+        MakeButton("addStageButton", StepName(ProjectStep::AddStage), 0,
+                   [this] { stages_->AddChosen(stageList_->SelectedPosition()); });
+    QPushButton* deleteStage =
+        MakeButton("deleteStageButton", StepName(ProjectStep::DeleteStage), 32,
+                   [this] { stages_->Delete(stageList_->SelectedPosition()); });
     QPushButton* editStage =
         MakeButton("editStageButton", EditStageButton(), 64, [this] { EditSelectedStage(); });
     QPushButton* moveUp =
@@ -206,7 +207,7 @@ void MainWindow::ShowProjectSteps() {
         // A step's name is no mnemonic.
         item->setText(
             step ? caption + QStringLiteral(": ") +
-                       QString(step->Name()).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                       StepName(step->Kind()).replace(QLatin1Char('&'), QStringLiteral("&&"))
                  : caption);
     };
     show(undoMenuItem_, MainWindowTexts::UndoMenuItem(), history.NextUndo());

@@ -25,7 +25,9 @@ OutcomeMessage OfAddPicture(const Outcome& added) {
     switch (added.failure) {
     case Failure::None:
         return {};
+    // Running out of memory for a picture has always been told as bytes that are no JPEG.
     case Failure::NotJpeg:
+    case Failure::OutOfMemory:
         return Plain(Messages::NotJpegText(), Messages::SWright());
     case Failure::WrongPictureSize:
         return Plain(Messages::WrongSizeText(), Messages::Stagewright());
@@ -56,7 +58,7 @@ OutcomeMessage OfSave(const Outcome& saved) {
     switch (saved.failure) {
     case Failure::None:
         // The file is in place and the project counts as saved; only its durability is in doubt.
-        if (saved.reason.isEmpty())
+        if (saved.warning.isEmpty())
             return {};
         return Plain(Messages::SavedButMayBeLostText(saved.cause), Messages::SWright());
     // A folder's name is a file that cannot be created.

@@ -1,7 +1,5 @@
 #include "NewStage.h"
 
-#include "StagewrightError.h"
-
 namespace NewStage {
 
 Outcome FromJpeg(QByteArray jpeg, const Project& project, std::unique_ptr<Stage>& stage) {
@@ -12,12 +10,8 @@ Outcome FromJpeg(QByteArray jpeg, const Project& project, std::unique_ptr<Stage>
 Outcome FromJpeg(QByteArray jpeg, const Stage* sizeFrom, std::unique_ptr<Stage>& stage) {
     using Failure = Outcome::Failure;
     auto made = std::make_unique<Stage>();
-    try {
-        if (!made->LoadPicture(std::move(jpeg)))
-            return Outcome::Failed(Failure::NotJpeg, QStringLiteral("not a JPEG picture"));
-    } catch (const StagewrightError& e) {
-        return Outcome::Failed(Failure::CorruptPicture, e.Message());
-    }
+    if (Outcome loaded = made->LoadPicture(std::move(jpeg)); !loaded)
+        return loaded;
     const Rect& size = made->GetPictureRect();
     if (sizeFrom && (size.Width() != sizeFrom->GetPictureRect().Width() ||
                      size.Height() != sizeFrom->GetPictureRect().Height())) {

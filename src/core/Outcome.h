@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <new>
+
 // What an operation that may fail came to, for its caller to present: success, or what failed,
 // the reason in words, the byte offset where the failure lies in a file and the system's own
-// words for its cause. Returned, never raised; StagewrightError is what is raised.
+// words for its cause. A success may carry a warning (done, but something is in doubt), with the
+// system's words for it in cause. Every operation that may fail reports so; nothing is raised
+// past its edge.
 struct Outcome {
     enum class Failure {
         None,
@@ -12,7 +16,7 @@ struct Outcome {
         CannotOpen,
         // The reader does not take the file (offset of the header or chunk).
         Refused,
-        // Picture data that cannot be decoded or held: what LoadPicture raises.
+        // Picture data that cannot be decoded, or a picture too large to hold.
         CorruptPicture,
         // Memory ran out outside the reader's own accounts.
         OutOfMemory,
@@ -40,12 +44,28 @@ struct Outcome {
     QString reason;
     qint64 offset = -1;
     QString cause;
+    // Said of a success only.
+    QString warning;
 
     static Outcome Failed(Failure failure, const QString& reason, qint64 offset = -1,
                           const QString& cause = {}) {
-        return Outcome{failure, reason, offset, cause};
+        return Outcome{failure, reason, offset, cause, {}};
+    }
+    static Outcome Warned(const QString& warning, const QString& cause = {}) {
+        return Outcome{Failure::None, {}, -1, cause, warning};
     }
 
     bool Ok() const { return failure == Failure::None; }
     explicit operator bool() const { return Ok(); }
 };
+
+// What build (returning an Outcome) came to, or OutOfMemory with reason when memory ran out on
+// the way: the one place an operation's edge turns running out of memory into its outcome.
+template <class Build>
+Outcome UnlessOutOfMemory(Build&& build, const QString& reason = QStringLiteral("out of memory")) {
+    try {
+        return build();
+    } catch (const std::bad_alloc&) {
+        return Outcome::Failed(Outcome::Failure::OutOfMemory, reason);
+    }
+}

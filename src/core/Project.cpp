@@ -49,11 +49,3 @@ int Project::FirstStageWithoutPicture() const {
             return int(i);
     return -1;
 }
-
-Project::SaveRefusal Project::WhyNotSavable() const {
-    if (Stages.size() < kMinStagesToSave)
-        return SaveRefusal::TooFewStages;
-    if (FirstStageWithoutPicture() >= 0)
-        return SaveRefusal::StageWithoutPicture;
-    return SaveRefusal::None;
-}

@@ -11,12 +11,7 @@
 // What a .zmk file holds: the stages in order, the file settings and the key of the last file
 // read or written, with the rules that keep a project one the game can play.
 struct Project {
-    // Why a project cannot be saved yet.
-    enum class SaveRefusal {
-        None,
-        TooFewStages,        // a game needs at least two stages
-        StageWithoutPicture, // every stage is written with its picture
-    };
+    // A game needs at least two stages, each written with its picture (see ProjectFiles::MaySave).
     static constexpr size_t kMinStagesToSave = 2;
 
     std::vector<std::unique_ptr<Stage>> Stages;
@@ -39,7 +34,6 @@ struct Project {
     // another thread may write it while this project goes on being edited.
     Project Snapshot() const;
 
-    SaveRefusal WhyNotSavable() const;
     // The position of the first stage without a picture, or -1.
     int FirstStageWithoutPicture() const;
 };

@@ -2,6 +2,8 @@
 
 #include "NewStage.h"
 #include "ProjectFiles.h"
+#include "ProjectStepAccess.h"
+#include "ProjectSteps.h"
 
 #include <utility>
 
@@ -9,15 +11,27 @@ ProjectDocument::ProjectDocument(QObject* parent)
     : QObject(parent), clock_([] {
           return std::chrono::duration_cast<std::chrono::milliseconds>(
               std::chrono::steady_clock::now().time_since_epoch());
-      }) {}
+      }) {
+    // Connected first, so changed() comes right beside each of them.
+    connect(this, &ProjectDocument::stageAreaChanged, this, &ProjectDocument::changed);
+    connect(this, &ProjectDocument::actionTextsChanged, this, &ProjectDocument::changed);
+    connect(this, &ProjectDocument::stageTextChanged, this, &ProjectDocument::changed);
+    connect(this, &ProjectDocument::stageHistoryChanged, this, &ProjectDocument::changed);
+    connect(this, &ProjectDocument::stageInserted, this, &ProjectDocument::changed);
+    connect(this, &ProjectDocument::stageRemoved, this, &ProjectDocument::changed);
+    connect(this, &ProjectDocument::stageMoved, this, &ProjectDocument::changed);
+    connect(this, &ProjectDocument::projectReset, this, &ProjectDocument::changed);
+    connect(this, &ProjectDocument::settingsChanged, this, &ProjectDocument::changed);
+    connect(this, &ProjectDocument::projectHistoryChanged, this, &ProjectDocument::changed);
+}
 
 ProjectDocument::~ProjectDocument() = default;
 
-ProjectDocument::StageRecord& ProjectDocument::RecordOf(const Stage& stage) {
+StageRecord& ProjectDocument::RecordOf(const Stage& stage) {
     return records_.at(&stage);
 }
 
-const ProjectDocument::StageRecord& ProjectDocument::RecordOf(const Stage& stage) const {
+const StageRecord& ProjectDocument::RecordOf(const Stage& stage) const {
     return records_.at(&stage);
 }
 
@@ -144,142 +158,6 @@ void ProjectDocument::MarkSaved(const QString& path, const std::array<uint8_t, 2
     UpdateModified();
 }
 
-namespace {
-// The memory a stage holds, with its history: what a step that holds the stage counts.
-size_t StageBytes(const Stage& stage, const StageHistory& history) {
-    size_t bytes = sizeof stage + size_t(stage.JpegData().size()) +
-                   size_t(stage.ImageBuffer().sizeInBytes()) + size_t(stage.Mask().Size()) +
-                   size_t(stage.StageText().size()) + history.Bytes();
-    for (const auto& action : stage.ActionTexts())
-        bytes += sizeof *action + size_t(action->GetText().size());
-    return bytes;
-}
-
-} // namespace
-
-// Stages added side by side, or a stage deleted. They are in the project while an addition is
-// done or a deletion undone; the rest of the time the step holds them, with their histories, so
-// that they come back as they were.
-class ProjectDocument::StagePresence : public ProjectEdit {
-public:
-    // count stages just added from position on.
-    StagePresence(int position, int count, size_t bytes)
-        : added_(true), position_(position), bytes_(bytes), stages_(size_t(count)),
-          records_(size_t(count)) {}
-    // A stage just taken out of position.
-    StagePresence(int position, std::unique_ptr<Stage> stage, StageRecord record)
-        : added_(false), position_(position),
-          bytes_(sizeof *this + StageBytes(*stage, record.history)), stages_(1), records_(1) {
-        stages_[0] = std::move(stage);
-        records_[0] = std::move(record);
-    }
-
-    QString Name() const override {
-        return StepName(added_ ? ProjectStep::AddStage : ProjectStep::DeleteStage);
-    }
-    void Undo(ProjectDocument& document) override {
-        added_ ? TakeOut(document) : PutBack(document);
-    }
-    void Redo(ProjectDocument& document) override {
-        added_ ? PutBack(document) : TakeOut(document);
-    }
-    size_t Bytes() const override { return bytes_; }
-
-private:
-    void TakeOut(ProjectDocument& document) {
-        for (size_t i = stages_.size(); i-- > 0;)
-            stages_[i] = document.TakeStageOut(position_ + int(i), records_[i]);
-    }
-    void PutBack(ProjectDocument& document) {
-        for (size_t i = 0; i < stages_.size(); ++i) {
-            document.PutStage(position_ + int(i), std::move(stages_[i]), std::move(records_[i]));
-            records_[i] = StageRecord();
-        }
-    }
-
-    bool added_;
-    int position_;
-    size_t bytes_;
-    std::vector<std::unique_ptr<Stage>> stages_;
-    std::vector<StageRecord> records_;
-};
-
-class ProjectDocument::StageMove : public ProjectEdit {
-public:
-    StageMove(int from, int to) : from_(from), to_(to) {}
-    QString Name() const override { return StepName(ProjectStep::MoveStage); }
-    void Undo(ProjectDocument& document) override { document.MoveStageTo(to_, from_); }
-    void Redo(ProjectDocument& document) override { document.MoveStageTo(from_, to_); }
-    size_t Bytes() const override { return sizeof *this; }
-
-private:
-    int from_, to_;
-};
-
-namespace {
-bool IsTyped(ProjectStep setting) {
-    return setting == ProjectStep::AboutText || setting == ProjectStep::Url ||
-           setting == ProjectStep::Password;
-}
-
-bool SameSetting(ProjectStep setting, const FileSettings& a, const FileSettings& b) {
-    switch (setting) {
-    case ProjectStep::Rule: return a.Rules() == b.Rules();
-    case ProjectStep::Adult: return a.Adult() == b.Adult();
-    case ProjectStep::AboutText: return a.AboutText() == b.AboutText();
-    case ProjectStep::Url: return a.URL() == b.URL();
-    case ProjectStep::Password: return a.Password() == b.Password();
-    case ProjectStep::AppearTiming: return a.AppearTiming() == b.AppearTiming();
-    case ProjectStep::AppearPlace: return a.AppearPlace() == b.AppearPlace();
-    case ProjectStep::LoadAboutPicture:
-    case ProjectStep::ClearAboutPicture: return a.AboutJpeg() == b.AboutJpeg();
-    case ProjectStep::AddStage:
-    case ProjectStep::DeleteStage:
-    case ProjectStep::MoveStage: break;
-    }
-    return false;
-}
-
-size_t SettingsBytes(const FileSettings& settings) {
-    return size_t(settings.AboutText().size() + settings.URL().size() +
-                  settings.Password().size() + settings.AboutJpeg().size()) +
-           size_t(settings.AboutImage().sizeInBytes());
-}
-} // namespace
-
-// One setting changed: the settings before and after. Their texts and pictures are shared with
-// the project's until either changes, so a step is cheap.
-class ProjectDocument::SettingsChange : public ProjectEdit {
-public:
-    SettingsChange(ProjectStep setting, FileSettings before, FileSettings after,
-                   std::chrono::milliseconds at)
-        : setting_(setting), before_(std::move(before)), after_(std::move(after)), at_(at),
-          bytes_(sizeof *this + SettingsBytes(before_) + SettingsBytes(after_)) {}
-
-    QString Name() const override { return StepName(setting_); }
-    void Undo(ProjectDocument& document) override { document.ApplySettings(before_); }
-    void Redo(ProjectDocument& document) override { document.ApplySettings(after_); }
-    size_t Bytes() const override { return bytes_; }
-    // Typing on in the same text before a pause. The step keeps the bytes it counted first:
-    // a history's count must not change under it, and a text is small beside the budget.
-    bool MergeWith(const ProjectEdit& next) override {
-        const auto* typed = dynamic_cast<const SettingsChange*>(&next);
-        if (!typed || typed->setting_ != setting_ || !IsTyped(setting_) ||
-            typed->at_ - at_ >= kTypingPause)
-            return false;
-        after_ = typed->after_;
-        at_ = typed->at_;
-        return true;
-    }
-    bool IsNoOp() const override { return SameSetting(setting_, before_, after_); }
-
-private:
-    ProjectStep setting_;
-    FileSettings before_, after_;
-    std::chrono::milliseconds at_; // when the last change merged into this one came
-    size_t bytes_;
-};
-
 void ProjectDocument::PushProjectStep(std::unique_ptr<ProjectEdit> step) {
     projectHistory_.Push(std::move(step));
     UpdateModified();
@@ -327,14 +205,10 @@ int ProjectDocument::InsertStage(int position, std::unique_ptr<Stage> stage) {
 int ProjectDocument::InsertStages(int position, std::vector<std::unique_ptr<Stage>> stages) {
     const int count = StageCount();
     const int at = position < 0 || position >= count ? count : position;
-    size_t bytes = sizeof(StagePresence);
-    for (const auto& stage : stages)
-        bytes += sizeof(std::unique_ptr<Stage>) + sizeof(StageRecord) +
-                 StageBytes(*stage, StageHistory());
-    const int added = int(stages.size());
-    for (int i = 0; i < added; ++i)
-        PutStage(at + i, std::move(stages[size_t(i)]), StageRecord());
-    PushProjectStep(std::make_unique<StagePresence>(at, added, bytes));
+    std::unique_ptr<ProjectEdit> step = ProjectSteps::StagesAdded(at, stages);
+    for (size_t i = 0; i < stages.size(); ++i)
+        PutStage(at + int(i), std::move(stages[i]), StageRecord());
+    PushProjectStep(std::move(step));
     return at;
 }
 
@@ -369,7 +243,7 @@ void ProjectDocument::RemoveStage(int position) {
         return;
     StageRecord record;
     std::unique_ptr<Stage> stage = TakeStageOut(position, record);
-    PushProjectStep(std::make_unique<StagePresence>(position, std::move(stage), std::move(record)));
+    PushProjectStep(ProjectSteps::StageDeleted(position, std::move(stage), std::move(record)));
 }
 
 bool ProjectDocument::MoveStage(int from, int to) {
@@ -379,7 +253,7 @@ bool ProjectDocument::MoveStage(int from, int to) {
     if (from == to)
         return true;
     MoveStageTo(from, to);
-    PushProjectStep(std::make_unique<StageMove>(from, to));
+    PushProjectStep(ProjectSteps::StageMoved(from, to));
     return true;
 }
 
@@ -387,11 +261,11 @@ template <class Change>
 void ProjectDocument::ChangeSetting(ProjectStep setting, Change change) {
     FileSettings before = project_.Settings;
     change(project_.Settings);
-    if (SameSetting(setting, before, project_.Settings))
+    if (ProjectSteps::SameSetting(setting, before, project_.Settings))
         return;
     emit settingsChanged();
-    PushProjectStep(std::make_unique<SettingsChange>(setting, std::move(before),
-                                                     project_.Settings, clock_()));
+    PushProjectStep(
+        ProjectSteps::SettingChanged(setting, std::move(before), project_.Settings, clock_()));
 }
 
 void ProjectDocument::SetRule(int index) {
@@ -422,8 +296,8 @@ void ProjectDocument::SetAppearPlace(int index) {
     ChangeSetting(ProjectStep::AppearPlace, [&](FileSettings& s) { s.SetAppearPlace(index); });
 }
 
-bool ProjectDocument::LoadAboutPicture(const QByteArray& jpeg) {
-    bool loaded = false;
+Outcome ProjectDocument::LoadAboutPicture(const QByteArray& jpeg) {
+    Outcome loaded;
     ChangeSetting(ProjectStep::LoadAboutPicture, [&](FileSettings& s) {
         loaded = s.LoadAboutPicture(jpeg.constData(), jpeg.size(), s.AppearFlags());
     });
@@ -440,24 +314,33 @@ void ProjectDocument::ClearAboutPicture() {
     ChangeSetting(ProjectStep::ClearAboutPicture, [](FileSettings& s) { s.ClearAboutPicture(); });
 }
 
-bool ProjectDocument::UndoProject() {
-    ProjectEdit* step = projectHistory_.StepBack();
+bool ProjectDocument::UndoProject() { return StepProject(true); }
+
+bool ProjectDocument::RedoProject() { return StepProject(false); }
+
+bool ProjectDocument::StepProject(bool back) {
+    ProjectEdit* step = back ? projectHistory_.StepBack() : projectHistory_.StepForward();
     if (!step)
         return false;
-    step->Undo(*this);
+    ProjectStepAccess access(*this);
+    back ? step->Undo(access) : step->Redo(access);
     UpdateModified();
     emit projectHistoryChanged();
     return true;
 }
 
-bool ProjectDocument::RedoProject() {
-    ProjectEdit* step = projectHistory_.StepForward();
-    if (!step)
-        return false;
-    step->Redo(*this);
-    UpdateModified();
-    emit projectHistoryChanged();
-    return true;
+void ProjectStepAccess::PutStage(int position, std::unique_ptr<Stage> stage, StageRecord record) {
+    document_.PutStage(position, std::move(stage), std::move(record));
+}
+
+std::unique_ptr<Stage> ProjectStepAccess::TakeStageOut(int position, StageRecord& record) {
+    return document_.TakeStageOut(position, record);
+}
+
+void ProjectStepAccess::MoveStageTo(int from, int to) { document_.MoveStageTo(from, to); }
+
+void ProjectStepAccess::ApplySettings(const FileSettings& settings) {
+    document_.ApplySettings(settings);
 }
 
 void ProjectDocument::PaintMosaic(const Stage& stage, const Rect& box, bool value) {

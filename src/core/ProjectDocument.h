@@ -4,6 +4,7 @@
 #include "Project.h"
 #include "ProjectEdit.h"
 #include "Rect.h"
+#include "StageRecord.h"
 #include "stage/StageEdit.h"
 
 #include <QObject>
@@ -85,9 +86,9 @@ public:
     void SetPassword(const QByteArray& password);
     void SetAppearTiming(int index);
     void SetAppearPlace(int index);
-    // As FileSettings::LoadAboutPicture with the appearance the user chose: false when the bytes
-    // are not a JPEG picture, throws StagewrightError for a corrupt one; nothing changes then.
-    bool LoadAboutPicture(const QByteArray& jpeg);
+    // As FileSettings::LoadAboutPicture with the appearance the user chose; a failure changes
+    // nothing.
+    Outcome LoadAboutPicture(const QByteArray& jpeg);
     void ClearAboutPicture();
 
     // A stage's changes while a gesture goes on; the gesture then ends with Record.
@@ -148,19 +149,14 @@ signals:
     void settingsChanged();
     // A step of the project's history came or went, or was undone or redone.
     void projectHistoryChanged();
+    // Beside each of the signals above but the ones before a change: for those that only need
+    // to know that something changed.
+    void changed();
     void fileChanged(const QString& path);
     void modifiedChanged(bool modified);
 
 private:
-    class StagePresence;
-    class StageMove;
-    class SettingsChange;
-
-    struct StageRecord {
-        StageHistory history;
-        bool gestureChanges = false; // changed by a gesture not recorded yet
-        bool differs = false;        // counted in differingStages_
-    };
+    friend class ProjectStepAccess;
 
     StageRecord& RecordOf(const Stage& stage);
     const StageRecord& RecordOf(const Stage& stage) const;
@@ -172,6 +168,8 @@ private:
     void UpdateStage(StageRecord& record);
     void UpdateModified();
     void ResetHistories();
+    // Takes back (back) or does again the project's next step.
+    bool StepProject(bool back);
     // The changes the project's steps make, announced like any other but recording nothing.
     void PutStage(int position, std::unique_ptr<Stage> stage, StageRecord record);
     std::unique_ptr<Stage> TakeStageOut(int position, StageRecord& record);

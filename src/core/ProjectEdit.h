@@ -2,13 +2,13 @@
 
 #include "EditHistory.h"
 
-#include <QString>
 #include <cstddef>
 
-class ProjectDocument;
+class ProjectStepAccess;
 
-// The kinds of step of a project's history. The names are also the captions of the controls
-// that make the steps, so a step reads in the Edit menu as the user knows it.
+// The kinds of step of a project's history. Core names a step by its kind alone; the editor
+// gives each kind its words (StepName), the same for the Edit menu and the control that makes
+// the step, so a step reads as the user knows it.
 enum class ProjectStep {
     AddStage,
     DeleteStage,
@@ -23,18 +23,17 @@ enum class ProjectStep {
     LoadAboutPicture,
     ClearAboutPicture,
 };
-QString StepName(ProjectStep step);
 
 // A change of the project as a whole (its stages, its settings) as a step that can be taken
 // back and done again. A step may hold what it took out of the project (a deleted stage), so
-// applying it is not const.
+// applying it is not const. It changes the document only through the access the document
+// hands it.
 class ProjectEdit {
 public:
     virtual ~ProjectEdit() = default;
-    // How the menus name the step.
-    virtual QString Name() const = 0;
-    virtual void Undo(ProjectDocument& document) = 0;
-    virtual void Redo(ProjectDocument& document) = 0;
+    virtual ProjectStep Kind() const = 0;
+    virtual void Undo(ProjectStepAccess& document) = 0;
+    virtual void Redo(ProjectStepAccess& document) = 0;
     // Memory the step holds; fixed for the step's life, whichever way it was last applied.
     virtual size_t Bytes() const = 0;
     virtual bool MergeWith(const ProjectEdit&) { return false; }

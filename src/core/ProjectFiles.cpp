@@ -1,13 +1,10 @@
 #include "ProjectFiles.h"
 
-#include "StagewrightError.h"
 #include "files/SafeSave.h"
 #include "files/WholeFile.h"
 #include "projectfile/ProjectFile.h"
 
 #include <QFile>
-
-#include <new>
 
 namespace ProjectFiles {
 
@@ -26,40 +23,20 @@ Outcome Open(const QString& path, Project& project, ProgressObserver* progress,
 
 Outcome Open(QIODevice& device, Project& project, ProgressObserver* progress,
              const ReadOptions& options) {
-    Outcome report;
-    try {
-        if (ReadProject(device, project, progress, &report, options))
-            return {};
-    } catch (const StagewrightError& e) {
-        // The reader has noted the chunk where decoding failed, and the decoder's words.
-        return Outcome::Failed(Failure::CorruptPicture, e.Message(), report.offset,
-                               report.cause.isEmpty() ? e.Message() : report.cause);
-    } catch (const std::bad_alloc&) {
-        return Outcome::Failed(Failure::OutOfMemory, QStringLiteral("out of memory"),
-                               report.offset);
-    }
-    report.failure = Failure::Refused;
-    if (report.reason.isEmpty())
-        report.reason = QStringLiteral("refused");
-    return report;
+    return ReadProject(device, project, progress, options);
 }
 
 Outcome MaySave(const Project& project) {
-    switch (project.WhyNotSavable()) {
-    case Project::SaveRefusal::None:
-        return {};
-    case Project::SaveRefusal::TooFewStages:
+    if (project.Stages.size() < Project::kMinStagesToSave)
         return Outcome::Failed(
             Failure::TooFewStages,
             QStringLiteral("a project needs at least two stages to be saved (it has %1)")
                 .arg(project.Stages.size()));
-    case Project::SaveRefusal::StageWithoutPicture:
-        // The writer would stop at this stage's picture chunk.
+    // The writer would stop at this stage's picture chunk.
+    if (const int at = project.FirstStageWithoutPicture(); at >= 0)
         return Outcome::Failed(
             Failure::StageWithoutPicture,
-            QStringLiteral("stage %1 has no picture, so the project cannot be saved")
-                .arg(project.FirstStageWithoutPicture() + 1));
-    }
+            QStringLiteral("stage %1 has no picture, so the project cannot be saved").arg(at + 1));
     return {};
 }
 
@@ -70,10 +47,7 @@ Outcome Save(const QString& path, const Project& project, std::array<uint8_t, 2>
         refusal = MaySave(project);
         if (!refusal)
             return false;
-        const auto written = WriteProject(device, project);
-        if (written)
-            key = *written;
-        return written.has_value();
+        return WriteProject(device, project, &key).Ok();
     });
     if (!refusal)
         return refusal;

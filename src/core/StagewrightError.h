@@ -3,8 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
-// An error raised to the command that started the operation (a corrupt JPEG found while decoding,
-// a picture too large to hold). The app shows it in the standard error box.
+// An error a command of the editor may raise to the handler around it, which shows it in the
+// standard error box. Core operations never raise it: they return an Outcome.
 class StagewrightError : public std::runtime_error {
 public:
     explicit StagewrightError(const QString& message)

@@ -1,5 +1,4 @@
 #include "settings/FileSettings.h"
-#include "StagewrightError.h"
 
 #include "JpegEdits.h"
 #include "JpegFixtures.h"
@@ -8,7 +7,7 @@
 
 namespace {
 
-bool LoadAbout(FileSettings& s, const QByteArray& bytes, uint32_t flags) {
+Outcome LoadAbout(FileSettings& s, const QByteArray& bytes, uint32_t flags) {
     return s.LoadAboutPicture(bytes.constData(), bytes.size(), flags);
 }
 
@@ -144,22 +143,20 @@ TEST(FileSettings, AFailedAboutPictureLoadChangesNothing) {
     const struct {
         const char* name;
         QByteArray bytes;
-        bool throws;
+        Outcome::Failure failure;
     } cases[] = {
-        {"empty", QByteArray(), false},
-        {"text", QByteArray("not a picture"), false},
-        {"header cut short", good.left(12), false},
-        {"truncated in the scan data", good.left(scan + 40), true},
-        {"too large", Fixtures::WithAnnouncedSize(good, 60000, 60000), true},
+        {"empty", QByteArray(), Outcome::Failure::NotJpeg},
+        {"text", QByteArray("not a picture"), Outcome::Failure::NotJpeg},
+        {"header cut short", good.left(12), Outcome::Failure::NotJpeg},
+        {"truncated in the scan data", good.left(scan + 40), Outcome::Failure::CorruptPicture},
+        {"too large", Fixtures::WithAnnouncedSize(good, 60000, 60000),
+         Outcome::Failure::CorruptPicture},
     };
     for (const auto& c : cases) {
         FileSettings s;
         ASSERT_TRUE(LoadAbout(s, Fixtures::MakeJpeg(50, 40), 0x00000001)); // timing 1, place 1
         const SettingsSnapshot before(s);
-        if (c.throws)
-            EXPECT_THROW(LoadAbout(s, c.bytes, 0x00010000), StagewrightError) << c.name;
-        else
-            EXPECT_FALSE(LoadAbout(s, c.bytes, 0x00010000)) << c.name;
+        EXPECT_EQ(LoadAbout(s, c.bytes, 0x00010000).failure, c.failure) << c.name;
         EXPECT_TRUE(SettingsSnapshot(s) == before) << c.name;
         EXPECT_EQ(s.AppearTiming(), 1) << c.name;
         EXPECT_EQ(s.AppearPlace(), 1) << c.name;
@@ -183,7 +180,8 @@ TEST(FileSettings, AnAboutPictureWithoutItsEndMarkerLoadsButOneMissingPixelDataD
                                          ? jpeg.left(scans.last())
                                          : jpeg.left((scans.last() + jpeg.size()) / 2);
         FileSettings cut;
-        EXPECT_THROW(LoadAbout(cut, shortened, 0), StagewrightError) << int(kind);
+        EXPECT_EQ(LoadAbout(cut, shortened, 0).failure, Outcome::Failure::CorruptPicture)
+            << int(kind);
         EXPECT_TRUE(cut.AboutJpeg().isEmpty()) << int(kind);
     }
 }

@@ -1,12 +1,11 @@
 // Reading with pictures decoded on worker threads must come out exactly as reading one chunk
-// after the other: the same project, the same refusal or raised error for the first chunk in the
+// after the other: the same project, the same refusal or corrupt picture for the first chunk in the
 // file that fails, and the same progress reports.
 #include "JpegEdits.h"
 #include "MemoryLimit.h"
 #include "JpegFixtures.h"
 #include "ProjectCompare.h"
 #include "StageFixtures.h"
-#include "StagewrightError.h"
 #include "ZmkBuilder.h"
 #include "projectfile/PictureQueue.h"
 #include "projectfile/ProjectFile.h"
@@ -47,8 +46,8 @@ const std::vector<Way> kThreadedWays = {{"one worker", Options(1, 0)},
 
 struct ReadResult {
     bool read = false;
-    bool raised = false;
-    QString thrown;
+    bool corrupt = false;
+    QString cause; // the decoder's words for a corrupt picture
     Outcome error;
     QStringList progress;
 };
@@ -56,12 +55,9 @@ struct ReadResult {
 ReadResult Read(const QByteArray& file, Project& project, const ReadOptions& options) {
     ReadResult outcome;
     RecordingObserver observer;
-    try {
-        outcome.read = Fixtures::ReadBytes(file, project, &outcome.error, &observer, options);
-    } catch (const StagewrightError& e) {
-        outcome.raised = true;
-        outcome.thrown = e.Message();
-    }
+    outcome.read = Fixtures::ReadBytes(file, project, &outcome.error, &observer, options);
+    outcome.corrupt = outcome.error.failure == Outcome::Failure::CorruptPicture;
+    outcome.cause = outcome.error.cause;
     outcome.progress = observer.calls;
     return outcome;
 }
@@ -141,7 +137,7 @@ TEST(ParallelRead, GivesTheProjectOfAReadOneChunkAfterTheOther) {
 struct FailureCase {
     const char* name;
     std::function<QByteArray(qint64& failingOffset)> build;
-    bool raised;
+    bool corrupt;
 };
 
 const std::vector<FailureCase> kFailureCases = {
@@ -236,12 +232,14 @@ TEST(ParallelRead, TheFirstChunkInTheFileThatFailsDecides) {
         Project reference;
         const ReadResult one = Read(file, reference, kOneByOne);
         ASSERT_FALSE(one.read);
-        EXPECT_EQ(one.raised, c.raised);
+        EXPECT_EQ(one.corrupt, c.corrupt);
         EXPECT_EQ(one.error.offset, at);
         EXPECT_EQ(one.error.failure,
-                  c.raised ? Outcome::Failure::CorruptPicture : Outcome::Failure::Refused);
-        if (one.raised) {
-            EXPECT_EQ(one.thrown, one.error.reason);
+                  c.corrupt ? Outcome::Failure::CorruptPicture : Outcome::Failure::Refused);
+        if (one.corrupt) {
+            // Named like every refusal, ending in the decoder's own words.
+            EXPECT_FALSE(one.cause.isEmpty());
+            EXPECT_TRUE(one.error.reason.endsWith(one.cause)) << one.error.reason.toStdString();
         }
         EXPECT_EQ(one.progress.last(), QStringLiteral("end"));
 
@@ -251,8 +249,8 @@ TEST(ParallelRead, TheFirstChunkInTheFileThatFailsDecides) {
                 Project project;
                 const ReadResult outcome = Read(file, project, way.options);
                 EXPECT_FALSE(outcome.read);
-                EXPECT_EQ(outcome.raised, one.raised);
-                EXPECT_EQ(outcome.thrown, one.thrown);
+                EXPECT_EQ(outcome.corrupt, one.corrupt);
+                EXPECT_EQ(outcome.cause, one.cause);
                 EXPECT_EQ(outcome.error.failure, one.error.failure);
                 EXPECT_EQ(outcome.error.offset, one.error.offset);
                 EXPECT_EQ(outcome.error.reason, one.error.reason);

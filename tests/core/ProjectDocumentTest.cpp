@@ -175,41 +175,41 @@ TEST_F(ProjectDocumentTest, EveryProjectStepIsUndoneAndRedoneToTheBytesBeforeAnd
     struct Case {
         const char* name;
         std::function<void(ProjectDocument&)> change;
-        const char* step;
+        ProjectStep step;
         bool withAboutPicture = false; // the file has one before the change
     };
     const QByteArray jpeg = Fixtures::MakeJpeg(96, 64, Qt::blue);
     const Case cases[] = {
         {"stage added", [&](ProjectDocument& d) { ASSERT_TRUE(d.AddStageFromJpeg(jpeg, 1)); },
-         "ステージの追加"},
+         ProjectStep::AddStage},
         {"stage appended", [&](ProjectDocument& d) { ASSERT_TRUE(d.AddStageFromJpeg(jpeg, -1)); },
-         "ステージの追加"},
+         ProjectStep::AddStage},
         {"several stages added, a refused one between",
          [&](ProjectDocument& d) {
              d.AddStagesFromJpegs(
                  {jpeg, Fixtures::MakeJpeg(64, 96), Fixtures::MakeJpeg(96, 64, Qt::yellow)}, 1);
              ASSERT_EQ(d.StageCount(), 5);
          },
-         "ステージの追加"},
-        {"first stage deleted", [](ProjectDocument& d) { d.RemoveStage(0); }, "ステージの削除"},
-        {"last stage deleted", [](ProjectDocument& d) { d.RemoveStage(2); }, "ステージの削除"},
+         ProjectStep::AddStage},
+        {"first stage deleted", [](ProjectDocument& d) { d.RemoveStage(0); }, ProjectStep::DeleteStage},
+        {"last stage deleted", [](ProjectDocument& d) { d.RemoveStage(2); }, ProjectStep::DeleteStage},
         {"stage moved", [](ProjectDocument& d) { ASSERT_TRUE(d.MoveStage(0, 2)); },
-         "ステージの移動"},
-        {"rule", [](ProjectDocument& d) { d.SetRule(2); }, "ゲームルール"},
-        {"adult", [](ProjectDocument& d) { d.SetAdult(true); }, "X指定"},
+         ProjectStep::MoveStage},
+        {"rule", [](ProjectDocument& d) { d.SetRule(2); }, ProjectStep::Rule},
+        {"adult", [](ProjectDocument& d) { d.SetAdult(true); }, ProjectStep::Adult},
         {"about text", [](ProjectDocument& d) { d.SetAboutText("about"); },
-         "このファイルについてで表示するテキスト"},
-        {"url", [](ProjectDocument& d) { d.SetUrl("http://example.com/"); }, "URL"},
-        {"password", [](ProjectDocument& d) { d.SetPassword("pw"); }, "パスワード"},
+         ProjectStep::AboutText},
+        {"url", [](ProjectDocument& d) { d.SetUrl("http://example.com/"); }, ProjectStep::Url},
+        {"password", [](ProjectDocument& d) { d.SetPassword("pw"); }, ProjectStep::Password},
         // Only a file with an about picture stores when and where it shows.
         {"timing", [](ProjectDocument& d) { d.SetAppearTiming(1); },
-         "「このファイルについて」の表示タイミング", true},
+         ProjectStep::AppearTiming, true},
         {"place", [](ProjectDocument& d) { d.SetAppearPlace(1); },
-         "「このファイルについて」の表示位置", true},
+         ProjectStep::AppearPlace, true},
         {"about picture", [&](ProjectDocument& d) { ASSERT_TRUE(d.LoadAboutPicture(jpeg)); },
-         "イメージの読み込み"},
+         ProjectStep::LoadAboutPicture},
         {"about picture cleared", [](ProjectDocument& d) { d.ClearAboutPicture(); },
-         "イメージのクリア", true},
+         ProjectStep::ClearAboutPicture, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,13 +227,13 @@ TEST_F(ProjectDocumentTest, EveryProjectStepIsUndoneAndRedoneToTheBytesBeforeAnd
         ASSERT_NE(after, before);
         EXPECT_TRUE(document.IsModified());
         ASSERT_TRUE(document.projectHistory().NextUndo());
-        EXPECT_EQ(document.projectHistory().NextUndo()->Name(), QString::fromUtf8(c.step));
+        EXPECT_EQ(document.projectHistory().NextUndo()->Kind(), c.step);
         EXPECT_GE(steps.size(), 1);
 
         ASSERT_TRUE(document.UndoProject());
         EXPECT_EQ(Written(document.project()), before);
         EXPECT_FALSE(document.IsModified());
-        EXPECT_EQ(document.projectHistory().NextRedo()->Name(), QString::fromUtf8(c.step));
+        EXPECT_EQ(document.projectHistory().NextRedo()->Kind(), c.step);
         ASSERT_TRUE(document.RedoProject());
         EXPECT_EQ(Written(document.project()), after);
         EXPECT_TRUE(document.IsModified());
@@ -416,6 +416,57 @@ TEST_F(ProjectDocumentTest, AnnouncesEachChangeWithWhatItTouched) {
     document.Undo(First());
     EXPECT_EQ(texts.size(), 2);
     EXPECT_EQ(First().StageText(), QByteArray("text"));
+}
+
+TEST_F(ProjectDocumentTest, EveryKindOfChangeSaysSomethingChangedAndNoChangeSaysNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(ProjectDocument&)> change;
+        bool changes = true;
+    };
+    const QByteArray jpeg = Fixtures::MakeJpeg(96, 64, Qt::blue);
+    const Case cases[] = {
+        {"mosaic painted", [](ProjectDocument& d) { d.PaintMosaic(d.StageAt(0), {1, 1, 9, 9}, true); }},
+        {"gesture recorded", [](ProjectDocument& d) { Paint(d, d.StageAt(0), true); }},
+        {"action text added",
+         [](ProjectDocument& d) { d.InsertAction(d.StageAt(0), 0, {1, 1, 20, 20}, "C"); }},
+        {"action text moved", [](ProjectDocument& d) { d.SetActionRect(d.StageAt(0), 0, {1, 1, 9, 9}); }},
+        {"action text retyped", [](ProjectDocument& d) { d.SetActionText(d.StageAt(0), 0, "Z"); }},
+        {"action text restacked", [](ProjectDocument& d) { d.RestackAction(d.StageAt(0), 0, 1); }},
+        {"action text deleted", [](ProjectDocument& d) { d.RemoveAction(d.StageAt(0), 0); }},
+        {"stage text typed", [](ProjectDocument& d) { d.SetStageText(d.StageAt(1), "typed"); }},
+        {"stage step undone",
+         [](ProjectDocument& d) {
+             d.SetStageText(d.StageAt(1), "typed");
+             ASSERT_TRUE(d.Undo(d.StageAt(1)));
+         }},
+        {"stage added", [&](ProjectDocument& d) { ASSERT_TRUE(d.AddStageFromJpeg(jpeg, 1)); }},
+        {"stage deleted", [](ProjectDocument& d) { d.RemoveStage(1); }},
+        {"stage moved", [](ProjectDocument& d) { ASSERT_TRUE(d.MoveStage(0, 2)); }},
+        {"setting changed", [](ProjectDocument& d) { d.SetRule(2); }},
+        {"project step undone",
+         [](ProjectDocument& d) {
+             d.SetAdult(true);
+             ASSERT_TRUE(d.UndoProject());
+         }},
+        {"cleared", [](ProjectDocument& d) { d.Clear(); }},
+        {"replaced", [](ProjectDocument& d) { d.Replace(Project(), QString()); }},
+        {"same setting again", [](ProjectDocument& d) { d.SetUrl("http://example.jp/"); }, false},
+        {"no stage to move", [](ProjectDocument& d) { EXPECT_FALSE(d.MoveStage(0, 3)); }, false},
+        {"same rectangle", [](ProjectDocument& d) { d.SetActionRect(d.StageAt(0), 0, {5, 5, 30, 30}); },
+         false},
+        {"nothing to undo", [](ProjectDocument& d) { EXPECT_FALSE(d.UndoProject()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        QSignalSpy changed(&document, &ProjectDocument::changed);
+        c.change(document);
+        if (c.changes)
+            EXPECT_GE(changed.size(), 1);
+        else
+            EXPECT_EQ(changed.size(), 0);
+    }
 }
 
 TEST(EditHistory, RemembersTheSavedStateAcrossMergesDropsAndBudget) {

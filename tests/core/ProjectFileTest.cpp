@@ -38,8 +38,9 @@ QByteArray Written(const Project& project) {
     const Key before = project.FileKey;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    const auto key = WriteProject(buffer, project, kSaved);
-    EXPECT_EQ(key, std::optional<Key>(kSavedKey));
+    Key key{};
+    EXPECT_TRUE(WriteProject(buffer, project, kSaved, &key));
+    EXPECT_EQ(key, kSavedKey);
     EXPECT_EQ(project.FileKey, before) << "a write never changes the project";
     return buffer.data();
 }
@@ -194,13 +195,16 @@ TEST(WriteProject, RefusesWhatCannotBeWrittenSoundly) {
     Project none; // no stage: no picture size to write
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_FALSE(WriteProject(buffer, none, kSaved));
+    EXPECT_EQ(WriteProject(buffer, none, kSaved).failure, Outcome::Failure::TooFewStages);
 
     Project noPicture; // a stage whose picture chunk was missing from its file
     noPicture.Stages.push_back(StageWith(16, 16));
     noPicture.Stages.push_back(std::make_unique<Stage>());
     noPicture.FileKey = {0x0A, 0x0B};
-    EXPECT_FALSE(WriteProject(buffer, noPicture, kSaved));
+    Key key{0x01, 0x02};
+    EXPECT_EQ(WriteProject(buffer, noPicture, kSaved, &key).failure,
+              Outcome::Failure::StageWithoutPicture);
+    EXPECT_EQ(key, (Key{0x01, 0x02})) << "no key comes back from a failed write";
     EXPECT_EQ(noPicture.FileKey, (Key{0x0A, 0x0B})) << "a failed write leaves the key as it was";
 }
 
@@ -233,7 +237,8 @@ TEST(WriteProject, FailsAtAnyShortWriteSettingsChunksIncluded) {
     for (qint64 limit = 0; limit < full.size(); ++limit) {
         LimitedDevice device(limit);
         device.open(QIODevice::WriteOnly);
-        ASSERT_FALSE(WriteProject(device, project, kSaved)) << "limit " << limit;
+        ASSERT_EQ(WriteProject(device, project, kSaved).failure, Outcome::Failure::WriteFailed)
+            << "limit " << limit;
     }
     LimitedDevice device(full.size());
     device.open(QIODevice::WriteOnly);

@@ -1,7 +1,6 @@
 #include "JpegFixtures.h"
 #include "StageFixtures.h"
 #include "ZmkBuilder.h"
-#include "StagewrightError.h"
 #include "projectfile/ProjectFile.h"
 
 #include <QBuffer>
@@ -281,7 +280,8 @@ TEST(ReadProject, RefusesBadFilesWithAReasonAndTheOffset) {
         CountingBuffer buffer;
         buffer.setData(c.file);
         buffer.open(QIODevice::ReadOnly);
-        EXPECT_FALSE(ReadProject(buffer, p, nullptr, &error)) << c.name;
+        error = ReadProject(buffer, p);
+        EXPECT_FALSE(error) << c.name;
         EXPECT_EQ(error.failure, Outcome::Failure::Refused) << c.name;
         EXPECT_FALSE(error.reason.isEmpty()) << c.name;
         // The offset travels beside the reason, not inside it.
@@ -333,16 +333,17 @@ TEST(ReadProject, ProgressReportsEveryChunkAndEndsOnEveryPath) {
     EXPECT_TRUE(header.calls.isEmpty());
 }
 
-TEST(ReadProject, CorruptPictureDataIsRaisedAfterTheProgressEnds) {
+TEST(ReadProject, CorruptPictureDataIsReportedAfterTheProgressEnds) {
     QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(200, 200));
     jpeg.truncate(jpeg.size() * 2 / 3); // a readable header, pixels cut short
     const QByteArray file = ZmkBuilder().Headers(1).StagePicture(1, jpeg).End().Pad().Bytes();
     RecordingObserver progress;
     Outcome error;
     Project p;
-    EXPECT_THROW(Fixtures::ReadBytes(file, p, &error, &progress), StagewrightError);
+    EXPECT_FALSE(Fixtures::ReadBytes(file, p, &error, &progress));
     EXPECT_EQ(progress.calls.last(), QStringLiteral("end"));
     EXPECT_EQ(error.failure, Outcome::Failure::CorruptPicture);
+    EXPECT_TRUE(error.cause.startsWith(QStringLiteral("JPEG data error"))) << error.cause.toStdString();
     EXPECT_EQ(error.offset, 72);
     EXPECT_TRUE(p.Stages[0]->JpegData().isEmpty());
 }
@@ -377,8 +378,8 @@ TEST(ReadProject, PicturesWithoutTheirEndMarkerOpenAndAreKeptAsTheyCame) {
 TEST(ReadProject, RefusesDevicesItCannotRead) {
     Project p;
     QBuffer closed;
-    Outcome error;
-    EXPECT_FALSE(ReadProject(closed, p, nullptr, &error));
+    const Outcome error = ReadProject(closed, p);
+    EXPECT_EQ(error.failure, Outcome::Failure::Refused);
     EXPECT_FALSE(error.reason.isEmpty());
 }
 

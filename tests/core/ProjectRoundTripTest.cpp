@@ -102,18 +102,17 @@ TEST(ProjectRoundTrip, GeneratedProjectsComeBackEqualWithTheirNewKey) {
                                          QTime(int(rng() % 24), 0, 0, int(rng() % 1000)), Qt::UTC);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        const auto key = WriteProject(buffer, project, when);
-        ASSERT_TRUE(key) << round;
+        std::array<uint8_t, 2> key{};
+        ASSERT_TRUE(WriteProject(buffer, project, when, &key)) << round;
         const int msec = when.time().msec();
-        ASSERT_EQ(*key, (std::array<uint8_t, 2>{uint8_t(msec >> 8), uint8_t(msec)}));
+        ASSERT_EQ(key, (std::array<uint8_t, 2>{uint8_t(msec >> 8), uint8_t(msec)}));
 
         Project back;
         buffer.close();
         buffer.open(QIODevice::ReadOnly);
-        Outcome error;
-        ASSERT_TRUE(ReadProject(buffer, back, nullptr, &error))
-            << round << ": " << error.reason.toStdString();
-        EXPECT_EQ(back.FileKey, *key) << round;
+        const Outcome error = ReadProject(buffer, back);
+        ASSERT_TRUE(error) << round << ": " << error.reason.toStdString();
+        EXPECT_EQ(back.FileKey, key) << round;
         ASSERT_EQ(Fixtures::DifferenceInFile(project, back).toStdString(), "") << "round " << round;
     }
 }

@@ -1,4 +1,5 @@
 #include "Project.h"
+#include "ProjectFiles.h"
 
 #include "StageFixtures.h"
 
@@ -101,23 +102,24 @@ TEST(ProjectStages, StageOneGovernsThePictureSize) {
 }
 
 TEST(ProjectStages, SavingNeedsTwoStagesEachWithAPicture) {
-    using Refusal = Project::SaveRefusal;
+    using Refusal = Outcome::Failure;
+    const auto whyNot = [](const Project& p) { return ProjectFiles::MaySave(p).failure; };
     Project project;
-    EXPECT_EQ(project.WhyNotSavable(), Refusal::TooFewStages);
+    EXPECT_EQ(whyNot(project), Refusal::TooFewStages);
     FillProject(project, 1);
-    EXPECT_EQ(project.WhyNotSavable(), Refusal::TooFewStages);
+    EXPECT_EQ(whyNot(project), Refusal::TooFewStages);
     // One stage without a picture: still too few, which is what the user is told first.
     project.Stages.front() = std::make_unique<Stage>();
-    EXPECT_EQ(project.WhyNotSavable(), Refusal::TooFewStages);
+    EXPECT_EQ(whyNot(project), Refusal::TooFewStages);
 
     project.Stages.front() = Fixtures::StageWithPicture(64, 48);
     FillProject(project, 1);
-    EXPECT_EQ(project.WhyNotSavable(), Refusal::None);
+    EXPECT_EQ(whyNot(project), Refusal::None);
     EXPECT_EQ(project.FirstStageWithoutPicture(), -1);
 
     project.InsertStage(1, std::make_unique<Stage>());
     project.InsertStage(-1, std::make_unique<Stage>());
-    EXPECT_EQ(project.WhyNotSavable(), Refusal::StageWithoutPicture);
+    EXPECT_EQ(whyNot(project), Refusal::StageWithoutPicture);
     EXPECT_EQ(project.FirstStageWithoutPicture(), 1);
 }
 

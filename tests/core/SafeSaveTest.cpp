@@ -161,9 +161,10 @@ TEST(SafeSave, AFailedFolderSyncKeepsTheNewFileAndWarns) {
 
     EXPECT_TRUE(result.Ok());
     EXPECT_EQ(result.cause, QStringLiteral("Input/output error"));
-    EXPECT_EQ(result.reason, QStringLiteral("%1 was written but may not survive a power loss: "
-                                             "its folder could not be synced: Input/output error")
-                                  .arg(path));
+    EXPECT_EQ(result.warning, QStringLiteral("%1 was written but may not survive a power loss: "
+                                              "its folder could not be synced: Input/output error")
+                                   .arg(path));
+    EXPECT_TRUE(result.reason.isEmpty()) << "a warning is no reason of a success";
     EXPECT_EQ(ReadAll(path), QByteArray("new"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("f.bin")});

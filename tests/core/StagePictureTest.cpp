@@ -1,4 +1,3 @@
-#include "StagewrightError.h"
 #include "stage/JpegPicture.h"
 #include "stage/Stage.h"
 
@@ -16,7 +15,7 @@ namespace {
 
 using Fixtures::JpegKind;
 
-bool Load(Stage& stage, const QByteArray& bytes) {
+Outcome Load(Stage& stage, const QByteArray& bytes) {
     return stage.LoadPicture(bytes.constData(), bytes.size());
 }
 
@@ -39,13 +38,9 @@ bool Near(QRgb a, QColor b, int tolerance = 4) {
            std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
-QString ThrownMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const StagewrightError& e) {
-        return e.Message();
-    }
-    return {};
+// The reason of a refusal for corrupt picture data; empty for any other outcome.
+QString CorruptReason(const Outcome& outcome) {
+    return outcome.failure == Outcome::Failure::CorruptPicture ? outcome.reason : QString();
 }
 
 struct SizeCase {
@@ -227,7 +222,7 @@ struct BadBytes {
     QByteArray bytes;
 };
 
-TEST(StagePicture, BytesWithoutAReadableHeaderGiveFalseAndChangeNothing) {
+TEST(StagePicture, BytesWithoutAReadableHeaderAreNoJpegAndChangeNothing) {
     const QByteArray jpeg = Fixtures::MakeJpeg(40, 30);
     const BadBytes cases[] = {
         {"empty", QByteArray()},
@@ -241,18 +236,18 @@ TEST(StagePicture, BytesWithoutAReadableHeaderGiveFalseAndChangeNothing) {
     for (const auto& c : cases) {
         auto stage = LoadedStage();
         const StageSnapshot before(*stage);
-        EXPECT_FALSE(Load(*stage, c.bytes)) << c.name;
+        EXPECT_EQ(Load(*stage, c.bytes).failure, Outcome::Failure::NotJpeg) << c.name;
         EXPECT_TRUE(StageSnapshot(*stage) == before) << c.name;
     }
     auto stage = LoadedStage();
     const StageSnapshot before(*stage);
-    EXPECT_FALSE(stage->LoadPicture(nullptr, 0));
-    EXPECT_FALSE(stage->LoadPicture(jpeg.constData(), 0));
-    EXPECT_FALSE(stage->LoadPicture(jpeg.constData(), -5));
+    EXPECT_EQ(stage->LoadPicture(nullptr, 0).failure, Outcome::Failure::NotJpeg);
+    EXPECT_EQ(stage->LoadPicture(jpeg.constData(), 0).failure, Outcome::Failure::NotJpeg);
+    EXPECT_EQ(stage->LoadPicture(jpeg.constData(), -5).failure, Outcome::Failure::NotJpeg);
     EXPECT_TRUE(StageSnapshot(*stage) == before);
 }
 
-TEST(StagePicture, ErrorsInPixelDataOrSizeAreThrownAndChangeNothing) {
+TEST(StagePicture, ErrorsInPixelDataOrSizeAreCorruptPicturesAndChangeNothing) {
     const QByteArray jpeg = Fixtures::EncodeJpeg(Fixtures::PatternImage(200, 150));
     const qsizetype scan = Fixtures::ScanDataOffset(jpeg);
     ASSERT_GT(scan, 0);
@@ -277,7 +272,7 @@ TEST(StagePicture, ErrorsInPixelDataOrSizeAreThrownAndChangeNothing) {
     for (const auto& c : cases) {
         auto stage = LoadedStage();
         const StageSnapshot before(*stage);
-        const QString message = ThrownMessage([&] { Load(*stage, c.bytes); });
+        const QString message = CorruptReason(Load(*stage, c.bytes));
         EXPECT_TRUE(message.contains(c.expected)) << c.name << ": " << message.toStdString();
         EXPECT_TRUE(StageSnapshot(*stage) == before) << c.name;
     }
@@ -314,7 +309,7 @@ TEST(StagePicture, AMissingEndMarkerIsSuppliedButMissingPixelDataIsRefused) {
             const QByteArray& bytes = entry.second;
             auto stage = LoadedStage();
             const StageSnapshot before(*stage);
-            const QString message = ThrownMessage([&] { Load(*stage, bytes); });
+            const QString message = CorruptReason(Load(*stage, bytes));
             EXPECT_TRUE(message.contains(QStringLiteral("JPEG data error")))
                 << int(kind) << " " << name << ": " << message.toStdString();
             EXPECT_TRUE(StageSnapshot(*stage) == before) << int(kind) << " " << name;
@@ -332,7 +327,7 @@ TEST(StagePicture, ArithmeticCodedPicturesNeedTheirEndMarker) {
     EXPECT_EQ(whole.ImageBuffer(), ReferenceDecode(jpeg));
     for (const QByteArray& cut : {jpeg.chopped(2), jpeg.left(jpeg.size() / 2)}) {
         Stage stage;
-        const QString message = ThrownMessage([&] { Load(stage, cut); });
+        const QString message = CorruptReason(Load(stage, cut));
         EXPECT_TRUE(message.contains(QStringLiteral("JPEG data error"))) << message.toStdString();
     }
 }
@@ -356,11 +351,9 @@ TEST(JpegPicture, ReadHeaderReportsTheAnnouncedSizeEvenBeyondTheLimits) {
 TEST(JpegPicture, APictureAtThePixelLimitIsNotRefusedForItsSize) {
     // 8192 by 8192 is exactly the limit: the size passes, and the missing pixel data is what fails.
     const QByteArray bytes = Fixtures::WithAnnouncedSize(Fixtures::MakeJpeg(16, 16), 8192, 8192);
-    const QString message = ThrownMessage([&] {
-        QImage image;
-        JpegPicture::Decode(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                            size_t(bytes.size()), image);
-    });
+    QImage image;
+    const QString message = CorruptReason(JpegPicture::Decode(
+        reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), image));
     EXPECT_TRUE(message.contains(QStringLiteral("JPEG data error"))) << message.toStdString();
 }
 

@@ -21,9 +21,9 @@
 namespace {
 
 int Tell(const Outcome& outcome) {
-    // A success's reason is a warning.
-    if (!outcome.reason.isEmpty())
-        std::fprintf(stderr, "%s\n", outcome.reason.toLocal8Bit().constData());
+    const QString& said = outcome.Ok() ? outcome.warning : outcome.reason;
+    if (!said.isEmpty())
+        std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
     return outcome.Ok() ? 0 : 1;
 }
 

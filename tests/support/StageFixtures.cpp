@@ -21,7 +21,7 @@ bool SaveAndReopen(const Project& project, Project& back) {
     if (!WriteProject(file, project))
         return false;
     file.seek(0);
-    return ReadProject(file, back);
+    return ReadProject(file, back).Ok();
 }
 
 bool ReadBytes(const QByteArray& bytes, Project& project, Outcome* error,
@@ -29,7 +29,10 @@ bool ReadBytes(const QByteArray& bytes, Project& project, Outcome* error,
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return ReadProject(buffer, project, progress, error, options);
+    const Outcome read = ReadProject(buffer, project, progress, options);
+    if (error)
+        *error = read;
+    return read.Ok();
 }
 
 } // namespace Fixtures

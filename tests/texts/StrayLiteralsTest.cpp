@@ -10,7 +10,6 @@ namespace {
 // TEMPORARY: files of other branches that still hold their texts while those branches move them
 // into app/texts/. Each must still hold a stray literal; the list is emptied as they are merged.
 const QStringList kNotYetInTheTexts = {
-    QStringLiteral("core/ProjectEdit.cpp"),
     QStringLiteral("core/settings/FileSettings.cpp"),
     QStringLiteral("core/stage/StageEdit.cpp"),
     QStringLiteral("tools/zmk/RenderCommand.cpp"),

@@ -108,7 +108,7 @@ TEST(FolderReader, ALinkSwappedInDuringTheWalkNeverLeadsOutside) {
                 ++swaps;
         }
     });
-    FolderReader::DiskFolder folder(dir.filePath(QStringLiteral("folder")));
+    FolderReader::DiskFiles folder(dir.filePath(QStringLiteral("folder")));
     int read = 0, refused = 0, leaked = 0;
     for (int round = 0; round < 3000 || swaps < 100; ++round) {
         Project project;

@@ -52,7 +52,7 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 }
 
 bool LoadPicture(Stage& stage, const QByteArray& jpeg) {
-    return stage.LoadPicture(jpeg.constData(), jpeg.size());
+    return stage.LoadPicture(jpeg.constData(), jpeg.size()).Ok();
 }
 
 std::unique_ptr<Project> FullProject() {

@@ -8,6 +8,7 @@
 #include "app/StandardError.h"
 #include "app/stage/Cp932TextEdit.h"
 #include "app/texts/SettingsTexts.h"
+#include "app/texts/StepNames.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -209,9 +210,14 @@ void SettingsWindow::LoadAboutPictureFile(const QString& fileName) {
     QByteArray bytes;
     if (!Messages::ReadPictureFile(this, fileName, bytes))
         return;
-    // The appearance choices stay as the user set them.
-    if (!document_.LoadAboutPicture(bytes))
+    // The appearance choices stay as the user set them. Running out of memory has always been
+    // told as bytes that are no JPEG picture.
+    const Outcome loaded = document_.LoadAboutPicture(bytes);
+    if (loaded.failure == Outcome::Failure::NotJpeg ||
+        loaded.failure == Outcome::Failure::OutOfMemory)
         Messages::TellNotJpeg(this);
+    else if (!loaded)
+        ShowStandardError(this, loaded.reason);
 }
 
 void SettingsWindow::readAboutPicture() {

@@ -56,14 +56,6 @@ QString StageList() {
     return QCoreApplication::translate("MainWindow", "ステージ一覧");
 }
 
-QString AddStageButton() {
-    return QCoreApplication::translate("MainWindow", "ステージの追加");
-}
-
-QString DeleteStageButton() {
-    return QCoreApplication::translate("MainWindow", "ステージの削除");
-}
-
 QString EditStageButton() {
     return QCoreApplication::translate("MainWindow", "ステージの設定");
 }

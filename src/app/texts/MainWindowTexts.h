@@ -23,8 +23,7 @@ QString UndoMenuItem();
 QString RedoMenuItem();
 
 QString StageList();
-QString AddStageButton();
-QString DeleteStageButton();
+// The add and delete buttons are captioned with the names of the steps they make.
 QString EditStageButton();
 QString MoveUpButton();
 QString MoveDownButton();

@@ -342,12 +342,10 @@ Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&
     // the old file back. The new file is in place all the same: not a failed save.
     if (Retrying([&] { return ::fsync(folder); }) != 0 && !CannotSyncAtAll(errno)) {
         const QString why = SystemReason(errno);
-        Outcome written;
-        written.reason = QStringLiteral("%1 was written but may not survive a power loss: its "
-                                        "folder could not be synced: %2")
-                             .arg(shown, why);
-        written.cause = why;
-        return written;
+        return Outcome::Warned(QStringLiteral("%1 was written but may not survive a power loss: "
+                                              "its folder could not be synced: %2")
+                                   .arg(shown, why),
+                               why);
     }
     return {};
 }

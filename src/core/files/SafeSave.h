@@ -27,7 +27,7 @@ public:
     // ("No space left on device"), empty when write itself gave up without a device error.
     // With OwnerOnly the file has mode 0600 before write sees it.
     // When the new file is in place but its folder could not be synced, the save succeeded (Ok)
-    // and reason warns that the file may not survive a power loss; cause gives the system's words.
+    // with a warning that the file may not survive a power loss; cause gives the system's words.
     static Outcome Write(const QString& path, const std::function<bool(QIODevice&)>& write,
                          Access access = Access::AsUsual);
 

@@ -1,7 +1,6 @@
 #include "projectfile/PictureQueue.h"
 
 #include "FreshPages.h"
-#include "StagewrightError.h"
 #include "stage/PictureRaster.h"
 
 #include <QThread>
@@ -38,25 +37,27 @@ struct PictureQueue::Job {
     // Set by whichever thread decoded the picture, under the queue's mutex when a worker did.
     bool finished = false;
     Stage::DecodedPicture picture;
-    // Failed with CorruptPicture for an error to be raised, Refused otherwise.
+    // Failed with CorruptPicture for corrupt picture data, Refused otherwise.
     Outcome outcome;
 
     void Run() {
         try {
-            bool ok;
+            Outcome decoded;
             if (about) {
                 picture.jpeg = std::move(jpeg);
-                ok = JpegPicture::Decode(reinterpret_cast<const uint8_t*>(picture.jpeg.constData()),
-                                         size_t(picture.jpeg.size()), picture.image);
+                decoded = JpegPicture::Decode(
+                    reinterpret_cast<const uint8_t*>(picture.jpeg.constData()),
+                    size_t(picture.jpeg.size()), picture.image);
             } else {
-                ok = Stage::DecodePicture(std::move(jpeg), picture, std::move(raster));
+                decoded = Stage::DecodePicture(std::move(jpeg), picture, std::move(raster));
             }
-            if (!ok)
+            if (decoded.failure == Outcome::Failure::CorruptPicture)
+                // Named like every other refusal; the decoder's own words stay the cause.
+                outcome = Outcome::Failed(Outcome::Failure::CorruptPicture,
+                                          where + decoded.reason, offset, decoded.reason);
+            else if (!decoded)
+                // Its header was read before: what fails now is memory.
                 outcome = Outcome::Failed(Outcome::Failure::Refused, noMemory, offset);
-        } catch (const StagewrightError& e) {
-            // Named like every other refusal; the decoder's own words stay the cause.
-            outcome = Outcome::Failed(Outcome::Failure::CorruptPicture, where + e.Message(),
-                                      offset, e.Message());
         } catch (const std::bad_alloc&) {
             outcome = Outcome::Failed(Outcome::Failure::Refused, noMemory, offset);
         } catch (const std::exception& e) {

@@ -9,7 +9,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <optional>
 
 // Told how far a read has got: Begin once with the file size, Position before each chunk head,
 // End however the read ends (exceptions included).
@@ -34,19 +33,20 @@ struct ReadOptions {
     ReadBudget* budgetLeft = nullptr;
 };
 
-// Reads a project into an empty project. False when the file is refused; the project then holds
-// what had been applied and the caller clears it. Errors while decoding a picture are thrown
-// (StagewrightError) after the observer's End. Whatever the threads, the outcome is that of
-// reading and decoding one chunk after the other: the first chunk in the file that fails
-// decides it. error, when given, is told why the read failed and at which byte offset (of the
-// header or chunk that failed): Refused, or CorruptPicture for an error that is thrown.
-bool ReadProject(QIODevice& device, Project& project, ProgressObserver* progress = nullptr,
-                 Outcome* error = nullptr, const ReadOptions& options = {});
+// Reads a project into an empty project. Whatever the threads, the outcome is that of reading
+// and decoding one chunk after the other: the first chunk in the file that fails decides it. A
+// failure says at which byte offset (of the header or chunk that failed) where it is known:
+// Refused, CorruptPicture (cause holds the decoder's words) or OutOfMemory. The project then holds
+// what had been applied and the caller clears it. The observer's End comes however it ends.
+Outcome ReadProject(QIODevice& device, Project& project, ProgressObserver* progress = nullptr,
+                    const ReadOptions& options = {});
 
-// Writes the project with a new file key and gives back that key; nothing at the first short
-// write or for a project that cannot be written. The project is never changed: the caller that
-// saved keeps the key.
-std::optional<std::array<uint8_t, 2>> WriteProject(QIODevice& device, const Project& project);
+// Writes the project with a new file key, which goes to writtenKey on success. Fails at the
+// first short write (WriteFailed), for a project without a stage, with more than the file can
+// number or with a stage without its picture, and when memory runs out. The project is never
+// changed: the caller that saved keeps the key.
+Outcome WriteProject(QIODevice& device, const Project& project,
+                     std::array<uint8_t, 2>* writtenKey = nullptr);
 // The same with a given moment of saving (UTC), for reproducible output.
-std::optional<std::array<uint8_t, 2>> WriteProject(QIODevice& device, const Project& project,
-                                                   const QDateTime& nowUtc);
+Outcome WriteProject(QIODevice& device, const Project& project, const QDateTime& nowUtc,
+                     std::array<uint8_t, 2>* writtenKey = nullptr);

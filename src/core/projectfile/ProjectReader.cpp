@@ -2,8 +2,6 @@
 #include "projectfile/Chunks.h"
 #include "projectfile/ProjectFile.h"
 
-#include "StagewrightError.h"
-
 #include <cstring>
 #include <exception>
 #include <new>
@@ -38,17 +36,18 @@ private:
 
 class Reader {
 public:
-    Reader(QIODevice& device, Project& project, ProgressObserver* progress, Outcome* error,
+    Reader(QIODevice& device, Project& project, ProgressObserver* progress,
            const ReadOptions& options)
-        : device_(device), project_(project), progress_(progress), error_(error), options_(options),
+        : device_(device), project_(project), progress_(progress), options_(options),
           budget_(device.size(), options.limits) {}
 
     bool Run();
+    // Why Run failed; the offset of the header or chunk that failed, when known.
+    const Outcome& Failure() const { return failure_; }
 
 private:
     bool Fail(const Outcome& failure) {
-        if (error_)
-            *error_ = failure;
+        failure_ = failure;
         return false;
     }
     bool Fail(qint64 offset, const QString& reason) { return Fail(Refusal(reason, offset)); }
@@ -65,7 +64,7 @@ private:
     QIODevice& device_;
     Project& project_;
     ProgressObserver* progress_;
-    Outcome* error_;
+    Outcome failure_;
     const ReadOptions& options_;
     ReadBudget budget_;
     qint64 size_ = 0;
@@ -142,12 +141,8 @@ bool Reader::ReadChunks() {
     }
     // Every picture still being decoded lies before whatever stopped the read, so a picture that
     // failed is the failure to report.
-    if (const Outcome failed = pictures.Finish(); !failed) {
-        Fail(failed);
-        if (failed.failure == Outcome::Failure::CorruptPicture)
-            throw StagewrightError(failed.reason);
-        return false;
-    }
+    if (const Outcome failed = pictures.Finish(); !failed)
+        return Fail(failed);
     if (!refusal)
         return Fail(refusal);
     return true;
@@ -216,10 +211,24 @@ Outcome Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length, PictureQ
 
 } // namespace
 
-bool ReadProject(QIODevice& device, Project& project, ProgressObserver* progress, Outcome* error,
-                 const ReadOptions& options) {
-    if (error)
-        *error = {};
-    Reader reader(device, project, progress, error, options);
-    return reader.Run();
+Outcome ReadProject(QIODevice& device, Project& project, ProgressObserver* progress,
+                    const ReadOptions& options) {
+    Reader reader(device, project, progress, options);
+    bool read = false;
+    try {
+        read = reader.Run();
+    } catch (const std::bad_alloc&) {
+        return Outcome::Failed(Outcome::Failure::OutOfMemory, QStringLiteral("out of memory"),
+                               reader.Failure().offset);
+    }
+    if (read)
+        return {};
+    Outcome failed = reader.Failure();
+    if (failed.failure == Outcome::Failure::CorruptPicture && failed.cause.isEmpty())
+        failed.cause = failed.reason; // the decoder's words
+    if (failed.Ok())
+        failed.failure = Outcome::Failure::Refused;
+    if (failed.reason.isEmpty())
+        failed.reason = QStringLiteral("refused");
+    return failed;
 }

@@ -68,23 +68,39 @@ bool WriteHeaders(QIODevice& device, const Project& project, const std::array<ui
 
 } // namespace
 
-std::optional<std::array<uint8_t, 2>> WriteProject(QIODevice& device, const Project& project) {
-    return WriteProject(device, project, QDateTime::currentDateTimeUtc());
+Outcome WriteProject(QIODevice& device, const Project& project,
+                     std::array<uint8_t, 2>* writtenKey) {
+    return WriteProject(device, project, QDateTime::currentDateTimeUtc(), writtenKey);
 }
 
-std::optional<std::array<uint8_t, 2>> WriteProject(QIODevice& device, const Project& project,
-                                                   const QDateTime& nowUtc) {
+Outcome WriteProject(QIODevice& device, const Project& project, const QDateTime& nowUtc,
+                     std::array<uint8_t, 2>* writtenKey) {
+    using Failure = Outcome::Failure;
+    const auto writeFailed = [] {
+        return Outcome::Failed(Failure::WriteFailed, QStringLiteral("the device took fewer bytes "
+                                                                    "than were written"));
+    };
     // Without a stage there is no picture size; beyond 65535 the stage numbers no longer fit.
-    if (project.Stages.empty() || project.Stages.size() > kMaxStages)
-        return std::nullopt;
+    if (project.Stages.empty())
+        return Outcome::Failed(Failure::TooFewStages, QStringLiteral("there is no stage"));
+    if (project.Stages.size() > kMaxStages)
+        return Outcome::Failed(Failure::WriteFailed,
+                               QStringLiteral("a file numbers at most %1 stages, not %2")
+                                   .arg(kMaxStages)
+                                   .arg(project.Stages.size()));
+    if (const int at = project.FirstStageWithoutPicture(); at >= 0)
+        return Outcome::Failed(Failure::StageWithoutPicture,
+                               QStringLiteral("stage %1 has no picture").arg(at + 1));
     if (!device.isOpen() || !device.isWritable() || !device.seek(0))
-        return std::nullopt;
+        return Outcome::Failed(Failure::WriteFailed,
+                               QStringLiteral("the device is not open for writing"));
     // The mosaic blocks are encoded first, each right after its bounds were found, while the
     // mask's bytes are still in the cache; they also give the file's size.
     std::vector<MosaicBlock> blocks(project.Stages.size());
     for (size_t i = 0; i < project.Stages.size(); ++i)
         if (!EncodeMosaicBlock(*project.Stages[i], blocks[i]))
-            return std::nullopt;
+            return Outcome::Failed(Failure::OutOfMemory,
+                                   QStringLiteral("no memory for the mosaic of stage %1").arg(i + 1));
     if (auto* buffer = qobject_cast<QBuffer*>(&device)) {
         try {
             buffer->buffer().reserve(qsizetype(FileSize(project, blocks)));
@@ -97,12 +113,12 @@ std::optional<std::array<uint8_t, 2>> WriteProject(QIODevice& device, const Proj
     std::array<uint8_t, 2> key;
     PutBE16(key.data(), uint32_t(now.time().msec()));
     if (!WriteHeaders(device, project, key, now))
-        return std::nullopt;
+        return writeFailed();
 
     const FileSettings& settings = project.Settings;
     if (!WritePasswordChunk(settings, device, key) || !WriteAboutPictureChunk(settings, device) ||
         !WriteAboutTextChunk(settings, device) || !WriteUrlChunk(settings, device))
-        return std::nullopt;
+        return writeFailed();
 
     for (size_t i = 0; i < project.Stages.size(); ++i) {
         const Stage& stage = *project.Stages[i];
@@ -111,11 +127,13 @@ std::optional<std::array<uint8_t, 2>> WriteProject(QIODevice& device, const Proj
             !WriteStageTextChunk(stage, device, position) ||
             !WriteMosaicChunk(blocks[i], device, position) ||
             !WriteActionTextChunks(stage, device, position))
-            return std::nullopt;
+            return writeFailed();
     }
 
     const uint8_t endMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     if (!ChunkIo::Write(device, endMarker, 4))
-        return std::nullopt;
-    return key;
+        return writeFailed();
+    if (writtenKey)
+        *writtenKey = key;
+    return {};
 }

@@ -171,7 +171,7 @@ Outcome RecoveryCopy::Carry(const Job& job) {
                                               "can be written")
                                    .arg(at + 1));
     const Outcome written = SafeSave::Write(
-        copyPath_, [&](QIODevice& device) { return WriteProject(device, job.project).has_value(); },
+        copyPath_, [&](QIODevice& device) { return WriteProject(device, job.project).Ok(); },
         SafeSave::Access::OwnerOnly);
     if (!written)
         return written;
@@ -184,7 +184,7 @@ Outcome RecoveryCopy::Carry(const Job& job) {
             return noted;
         pathWritten_ = job.originalPath;
     }
-    // A copy whose folder could not be synced says so in its reason.
+    // A copy whose folder could not be synced says so in its warning.
     return written;
 }
 

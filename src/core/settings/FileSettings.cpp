@@ -2,7 +2,6 @@
 
 #include "stage/JpegPicture.h"
 
-#include <new>
 
 namespace {
 // Every fresh record shares one white picture (QImage copies share their pixels until written),
@@ -63,26 +62,25 @@ void FileSettings::SetAppearFlags(uint32_t flags) {
     appearPlace_ = (flags & kRightOfMainFlag) ? 1 : 0;
 }
 
-bool FileSettings::LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags) {
+Outcome FileSettings::LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags) {
     if (!bytes || count <= 0)
-        return false;
-    QByteArray copy;
-    try {
-        copy = QByteArray(bytes, qsizetype(count));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return LoadAboutPicture(std::move(copy), flags);
+        return Outcome::Failed(Outcome::Failure::NotJpeg, QStringLiteral("not a JPEG picture"));
+    return UnlessOutOfMemory(
+        [&] { return LoadAboutPicture(QByteArray(bytes, qsizetype(count)), flags); },
+        QStringLiteral("not enough memory for the picture"));
 }
 
-bool FileSettings::LoadAboutPicture(QByteArray jpeg, uint32_t flags) {
-    // Everything is built aside first so that a failure or a throw changes nothing.
+Outcome FileSettings::LoadAboutPicture(QByteArray jpeg, uint32_t flags) {
+    // Everything is built aside first so that a failure changes nothing.
     QImage picture;
-    if (jpeg.isEmpty() || !JpegPicture::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
-                                               size_t(jpeg.size()), picture))
-        return false;
+    if (jpeg.isEmpty())
+        return Outcome::Failed(Outcome::Failure::NotJpeg, QStringLiteral("not a JPEG picture"));
+    if (Outcome decoded = JpegPicture::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
+                                              size_t(jpeg.size()), picture);
+        !decoded)
+        return decoded;
     TakeAboutPicture(std::move(jpeg), std::move(picture), flags);
-    return true;
+    return {};
 }
 
 void FileSettings::TakeAboutPicture(QByteArray jpeg, QImage image, uint32_t flags) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Outcome.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -47,12 +49,10 @@ public:
     uint32_t AppearFlags() const;
     void SetAppearFlags(uint32_t flags);
 
-    // False when the bytes carry no readable JPEG header or memory runs short (nothing changes).
-    // Throws StagewrightError for corrupt pixel data or a picture too large (nothing changes
-    // either).
-    bool LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags);
+    // As Stage::LoadPicture: NotJpeg, OutOfMemory or CorruptPicture, and nothing changes then.
+    Outcome LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags);
     // The same with bytes the settings take over instead of copying.
-    bool LoadAboutPicture(QByteArray jpeg, uint32_t flags);
+    Outcome LoadAboutPicture(QByteArray jpeg, uint32_t flags);
     // Takes over a picture decoded aside (its bytes and their raster) with its flags.
     void TakeAboutPicture(QByteArray jpeg, QImage image, uint32_t flags);
     // Drops the JPEG bytes; the shown picture turns white and keeps its size.

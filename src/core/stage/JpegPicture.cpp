@@ -1,10 +1,8 @@
 #include "stage/JpegPicture.h"
 
-#include "StagewrightError.h"
 #include "stage/PictureRaster.h"
 
 #include <csetjmp>
-#include <new>
 #include <cstdio>
 #include <cstring>
 
@@ -121,14 +119,34 @@ bool ScansComplete(const jpeg_decompress_struct& cinfo, unsigned componentsSeen)
     return true;
 }
 
-void Setup(jpeg_decompress_struct& cinfo, ErrorManager& err, ProgressTracker& progress) {
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
-    err.pub.emit_message = OnMessage;
-    err.message[0] = 0;
-    std::memset(&progress, 0, sizeof progress);
-    progress.pub.progress_monitor = OnProgress;
-}
+// A decompressor over bytes in memory, with our error, warning, progress and source handling;
+// destroyed with it. Whoever uses it sets a jump point on err.jump before any libjpeg call that
+// may fail.
+struct Decompressor {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    ProgressTracker progress;
+    MemorySource src;
+
+    Decompressor() {
+        cinfo.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = OnError;
+        err.pub.emit_message = OnMessage;
+        err.message[0] = 0;
+        std::memset(&progress, 0, sizeof progress);
+        progress.pub.progress_monitor = OnProgress;
+        jpeg_create_decompress(&cinfo);
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    // Reads the header of the bytes, which must outlive the decompressor.
+    int ReadHeader(const uint8_t* data, size_t size) {
+        SetSource(cinfo, src, data, size);
+        return jpeg_read_header(&cinfo, TRUE);
+    }
+};
 
 // v / 255 rounded down, exactly, for any v up to 255 * 255: no division.
 inline uint32_t Div255(uint32_t v) {
@@ -176,13 +194,19 @@ bool WithinLimits(const JpegSize2D& dims) {
            int64_t(dims.width) * dims.height <= kMaxPicturePixels;
 }
 
-[[noreturn]] void ThrowTooLarge(const JpegSize2D& dims) {
-    throw StagewrightError(QStringLiteral("The picture is too large to hold: %1 x %2 pixels "
+Outcome TooLarge(const JpegSize2D& dims) {
+    return Outcome::Failed(Outcome::Failure::CorruptPicture,
+                           QStringLiteral("The picture is too large to hold: %1 x %2 pixels "
                                           "(at most %3 a side and %4 in all)")
                                .arg(dims.width)
                                .arg(dims.height)
                                .arg(kMaxPictureSide)
                                .arg(kMaxPicturePixels));
+}
+
+Outcome NoMemory() {
+    return Outcome::Failed(Outcome::Failure::OutOfMemory,
+                           QStringLiteral("not enough memory for the picture"));
 }
 
 } // namespace
@@ -192,63 +216,50 @@ namespace JpegPicture {
 bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out) {
     if (!data || size == 0)
         return false;
-    jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    ProgressTracker progress;
-    MemorySource src;
-    Setup(cinfo, err, progress);
-    jpeg_create_decompress(&cinfo);
-    if (setjmp(err.jump)) {
+    Decompressor d;
+    const jpeg_decompress_struct& cinfo = d.cinfo;
+    if (setjmp(d.err.jump)) {
         // libjpeg stops at its own size limit after it has read the size: that header is
         // readable, the picture is only too large.
-        const bool tooBig = err.pub.msg_code == JERR_IMAGE_TOO_BIG && cinfo.image_width > 0 &&
+        const bool tooBig = d.err.pub.msg_code == JERR_IMAGE_TOO_BIG && cinfo.image_width > 0 &&
                             cinfo.image_height > 0;
         if (tooBig)
             out = {int(cinfo.image_width), int(cinfo.image_height)};
-        jpeg_destroy_decompress(&cinfo);
         return tooBig;
     }
-    SetSource(cinfo, src, data, size);
-    const int rc = jpeg_read_header(&cinfo, TRUE);
+    const int rc = d.ReadHeader(data, size);
     const bool ok = rc == JPEG_HEADER_OK && cinfo.image_width > 0 && cinfo.image_height > 0;
     if (ok)
         out = {int(cinfo.image_width), int(cinfo.image_height)};
-    jpeg_destroy_decompress(&cinfo);
     return ok;
 }
 
-bool Decode(const uint8_t* data, size_t size, QImage& out, QImage raster) {
+Outcome Decode(const uint8_t* data, size_t size, QImage& out, QImage raster) {
     JpegSize2D dims;
     if (!ReadHeader(data, size, dims))
-        return false;
+        return Outcome::Failed(Outcome::Failure::NotJpeg, QStringLiteral("not a JPEG picture"));
     if (!WithinLimits(dims))
-        ThrowTooLarge(dims);
+        return TooLarge(dims);
 
     // QImage reports no memory by being null, never by throwing.
     const bool fits = raster.width() == dims.width && raster.height() == dims.height &&
                       raster.format() == QImage::Format_RGB32 && raster.isDetached();
     QImage image = fits ? std::move(raster) : NewPictureRaster(dims.width, dims.height);
     if (image.isNull())
-        return false;
+        return NoMemory();
 
-    jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    ProgressTracker progress;
-    MemorySource src;
-    Setup(cinfo, err, progress);
-    jpeg_create_decompress(&cinfo);
+    Decompressor d;
+    jpeg_decompress_struct& cinfo = d.cinfo;
     // Only trivially destructible locals are created between here and the longjmp.
-    if (setjmp(err.jump)) {
-        const bool noMemory = err.pub.msg_code == JERR_OUT_OF_MEMORY;
-        jpeg_destroy_decompress(&cinfo);
-        if (noMemory)
-            return false;
-        throw StagewrightError(
-            QStringLiteral("JPEG data error: %1").arg(QString::fromLocal8Bit(err.message)));
+    if (setjmp(d.err.jump)) {
+        if (d.err.pub.msg_code == JERR_OUT_OF_MEMORY)
+            return NoMemory();
+        const QString words = QString::fromLocal8Bit(d.err.message);
+        return Outcome::Failed(Outcome::Failure::CorruptPicture,
+                               QStringLiteral("JPEG data error: %1").arg(words));
     }
-    cinfo.progress = &progress.pub;
-    SetSource(cinfo, src, data, size);
-    jpeg_read_header(&cinfo, TRUE);
+    cinfo.progress = &d.progress.pub;
+    d.ReadHeader(data, size);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     const bool adobeInverted = cmyk && cinfo.saw_Adobe_marker;
     if (cmyk) {
@@ -264,8 +275,8 @@ bool Decode(const uint8_t* data, size_t size, QImage& out, QImage raster) {
     jpeg_start_decompress(&cinfo);
     // A file of several scans has been read to its end by now: without its own end marker it is
     // whole only if no scan is missing.
-    if (src.endSupplied && jpeg_has_multiple_scans(&cinfo) &&
-        !ScansComplete(cinfo, progress.componentsSeen))
+    if (d.src.endSupplied && jpeg_has_multiple_scans(&cinfo) &&
+        !ScansComplete(cinfo, d.progress.componentsSeen))
         WARNMS(&cinfo, JWRN_JPEG_EOF);
     uchar* base = image.bits();
     const qsizetype bpl = image.bytesPerLine();
@@ -276,9 +287,8 @@ bool Decode(const uint8_t* data, size_t size, QImage& out, QImage raster) {
     jpeg_finish_decompress(&cinfo);
     // Arithmetic coding takes a marker inside its data as a run of zeros without a word, so a cut
     // there cannot be told from a whole scan: such a picture needs its own end marker.
-    if (src.endSupplied && cinfo.arith_code)
+    if (d.src.endSupplied && cinfo.arith_code)
         WARNMS(&cinfo, JWRN_JPEG_EOF);
-    jpeg_destroy_decompress(&cinfo);
 
     if (cmyk) {
         uchar* bits = image.bits();
@@ -287,7 +297,7 @@ bool Decode(const uint8_t* data, size_t size, QImage& out, QImage raster) {
             CmykRowToRgb(bits + y * bytesPerLine, image.width(), adobeInverted);
     }
     out = std::move(image);
-    return true;
+    return {};
 }
 
 } // namespace JpegPicture

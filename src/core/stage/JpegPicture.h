@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Outcome.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <cstddef>
@@ -24,12 +26,13 @@ namespace JpegPicture {
 // still readable: out then holds the announced size.
 bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out);
 
-// Decodes at full size straight into a Format_RGB32 raster. False (out untouched) when the bytes
-// carry no readable JPEG header or memory for the raster or the decoder runs short. Throws
-// StagewrightError when the picture is too large to hold or an error shows while the pixels are
-// decoded (corrupt or truncated data). Bytes that hold every scan but lack the final end-of-image
-// marker decode as if it were there. The picture goes into raster when that is a raster of its
-// size (made by NewPictureRaster, shared with nobody), else into a new one.
-bool Decode(const uint8_t* data, size_t size, QImage& out, QImage raster = {});
+// Decodes at full size straight into a Format_RGB32 raster. Fails (out untouched) with NotJpeg
+// when the bytes carry no readable JPEG header, OutOfMemory when memory for the raster or the
+// decoder runs short, and CorruptPicture when the picture is too large to hold or an error shows
+// while the pixels are decoded (corrupt or truncated data). Bytes that hold every scan but lack
+// the final end-of-image marker decode as if it were there. The picture goes into raster when
+// that is a raster of its size (made by NewPictureRaster, shared with nobody), else into a new
+// one.
+Outcome Decode(const uint8_t* data, size_t size, QImage& out, QImage raster = {});
 
 } // namespace JpegPicture

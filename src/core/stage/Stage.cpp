@@ -3,7 +3,6 @@
 #include "stage/JpegPicture.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 // Every stage without a picture shares one white thumbnail.
@@ -40,41 +39,45 @@ std::unique_ptr<Stage> Stage::Clone() const {
     return copy;
 }
 
-bool Stage::LoadPicture(const char* bytes, int64_t count) {
+namespace {
+Outcome NoBytes() {
+    return Outcome::Failed(Outcome::Failure::NotJpeg, QStringLiteral("not a JPEG picture"));
+}
+QString NoMemoryForPicture() { return QStringLiteral("not enough memory for the picture"); }
+} // namespace
+
+Outcome Stage::LoadPicture(const char* bytes, int64_t count) {
     if (!bytes || count <= 0)
-        return false;
-    QByteArray copy;
-    try {
-        copy = QByteArray(bytes, qsizetype(count));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return LoadPicture(std::move(copy));
+        return NoBytes();
+    return UnlessOutOfMemory([&] { return LoadPicture(QByteArray(bytes, qsizetype(count))); },
+                             NoMemoryForPicture());
 }
 
-bool Stage::LoadPicture(QByteArray jpeg) {
-    // Everything is built aside first so that a failure or a throw changes nothing.
-    DecodedPicture picture;
-    if (!DecodePicture(std::move(jpeg), picture))
-        return false;
-    MosaicMask mask;
-    try {
-        mask = MosaicMask(picture.image.width(), picture.image.height());
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    TakePicture(std::move(picture), std::move(mask));
-    return true;
+Outcome Stage::LoadPicture(QByteArray jpeg) {
+    // Everything is built aside first so that a failure changes nothing.
+    return UnlessOutOfMemory(
+        [&] {
+            DecodedPicture picture;
+            if (Outcome decoded = DecodePicture(std::move(jpeg), picture); !decoded)
+                return decoded;
+            MosaicMask mask(picture.image.width(), picture.image.height());
+            TakePicture(std::move(picture), std::move(mask));
+            return Outcome();
+        },
+        NoMemoryForPicture());
 }
 
-bool Stage::DecodePicture(QByteArray jpeg, DecodedPicture& out, QImage raster) {
+Outcome Stage::DecodePicture(QByteArray jpeg, DecodedPicture& out, QImage raster) {
+    if (jpeg.isEmpty())
+        return NoBytes();
     QImage picture;
-    if (jpeg.isEmpty() || !JpegPicture::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
-                                               size_t(jpeg.size()), picture, std::move(raster)))
-        return false;
+    if (Outcome decoded = JpegPicture::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
+                                              size_t(jpeg.size()), picture, std::move(raster));
+        !decoded)
+        return decoded;
     out.jpeg = std::move(jpeg);
     out.image = std::move(picture);
-    return true;
+    return {};
 }
 
 void Stage::TakePicture(DecodedPicture picture, MosaicMask mask) {

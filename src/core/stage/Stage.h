@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Rect.h"
 #include "stage/ActionText.h"
 #include "stage/MosaicMask.h"
@@ -25,12 +26,12 @@ public:
     // and another thread may read it while this one is edited. Action texts are copied.
     std::unique_ptr<Stage> Clone() const;
 
-    // False when the bytes carry no readable JPEG header or memory runs short; the stage is then
-    // unchanged. Throws StagewrightError for corrupt pixel data or a picture too large to hold;
-    // the stage is then unchanged as well. On success the mask is cleared to the picture's size.
-    bool LoadPicture(const char* bytes, int64_t count);
+    // Fails with NotJpeg when the bytes carry no readable JPEG header, OutOfMemory when memory
+    // runs short and CorruptPicture for corrupt pixel data or a picture too large to hold; the
+    // stage is then unchanged. On success the mask is cleared to the picture's size.
+    Outcome LoadPicture(const char* bytes, int64_t count);
     // The same with bytes the stage takes over instead of copying.
-    bool LoadPicture(QByteArray jpeg);
+    Outcome LoadPicture(QByteArray jpeg);
 
     // A picture decoded aside, ready for a stage to take over.
     struct DecodedPicture {
@@ -38,8 +39,8 @@ public:
         QImage image;
     };
     // LoadPicture's decoding without the stage, so that it can run on any thread: the same
-    // outcomes, and out is untouched unless it returns true. raster as JpegPicture::Decode takes it.
-    static bool DecodePicture(QByteArray jpeg, DecodedPicture& out, QImage raster = {});
+    // outcomes, and out is untouched unless it succeeds. raster as JpegPicture::Decode takes it.
+    static Outcome DecodePicture(QByteArray jpeg, DecodedPicture& out, QImage raster = {});
     // Takes over a decoded picture and a mask of the picture's size.
     void TakePicture(DecodedPicture picture, MosaicMask mask);
 

@@ -274,25 +274,27 @@ int Finish(const Project& project, bool withPassword) {
 
 int RunExtract(const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    const QString description = QStringLiteral(
         "Writes a project file as a folder: project.json (settings, texts, action texts, appear\n"
         "choices), each stage picture as its exact JPEG bytes, each stage's mosaic as a 1-bit\n"
         "PNG of the picture's size (white = mosaic) and the about picture. Texts are UTF-8 with\n"
         "\"\\n\" line ends where that keeps every byte, otherwise {\"hex\": ...}. DIR must not\n"
         "exist or be empty; it appears only when complete. The password is left out unless\n"
-        "--include-password is given."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The .zmk file."));
-    parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The folder to create."));
+        "--include-password is given.");
     const QCommandLineOption includePassword(
         QStringLiteral("include-password"),
         QStringLiteral("Write the password into project.json (in plain text)."));
     parser.addOption(includePassword);
-    if (const int rc = Tool::ParseArguments(
-            parser, args, QStringLiteral("zmk extract [--include-password] FILE DIR"), 2, 2);
+    QStringList given;
+    if (const int rc = Tool::ParseCommand(
+            parser, args, description,
+            {{QStringLiteral("FILE"), QStringLiteral("The .zmk file.")},
+             {QStringLiteral("DIR"), QStringLiteral("The folder to create.")}},
+            QStringLiteral("zmk extract [--include-password] FILE DIR"), given);
         rc != Tool::kGoOn)
         return rc;
-    const QString path = parser.positionalArguments().at(0);
-    const QString dirPath = parser.positionalArguments().at(1);
+    const QString& path = given.at(0);
+    const QString& dirPath = given.at(1);
 
     Project project;
     if (!Tool::LoadProjectFileOrSay(path, project))

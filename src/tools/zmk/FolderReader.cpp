@@ -3,40 +3,32 @@
 #include "ProjectFolder.h"
 
 #include "NewStage.h"
-#include "StagewrightError.h"
-#include "files/NativePath.h"
-#include "files/SystemReason.h"
-#include "files/WholeFile.h"
 #include "stage/JpegPicture.h"
 #include "text/Cp932.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <initializer_list>
 #include <limits>
-#include <new>
-#include <unistd.h>
-#include <vector>
 
 namespace FolderReader {
 
 namespace {
 
-// Thrown from wherever the reading is, caught by Read.
+// Thrown from wherever the reading is, caught by Read: never past it.
+struct Refusal {
+    QString reason;
+};
+
 [[noreturn]] void Refuse(const QString& where, const QString& what) {
-    throw StagewrightError(where.isEmpty() ? what : where + QStringLiteral(": ") + what);
+    throw Refusal{where.isEmpty() ? what : where + QStringLiteral(": ") + what};
 }
 
 bool IsControl(QChar c) {
@@ -78,10 +70,9 @@ void RefuseUnknownKeys(const QJsonObject& o, std::initializer_list<const char*> 
 QByteArray ReadNamed(Files& files, const QString& where, const QString& name, qint64 maxBytes) {
     CheckName(name, where);
     QByteArray bytes;
-    QString reason;
-    if (!files.Read(name, maxBytes, bytes, reason))
+    if (const Outcome read = files.Read(name, maxBytes, bytes); !read)
         Refuse(where + QStringLiteral(" (") + name + QLatin1Char(')'),
-               QStringLiteral("cannot open it: %1").arg(reason));
+               QStringLiteral("cannot open it: %1").arg(read.reason));
     return bytes;
 }
 
@@ -90,9 +81,8 @@ QByteArray Text(const QJsonObject& o, const QString& key, const QString& where) 
     if (v.isUndefined() || v.isNull())
         return {};
     QByteArray bytes;
-    QString error;
-    if (!ProjectFolder::TextFromJson(v, bytes, error))
-        Refuse(where, error);
+    if (const Outcome taken = ProjectFolder::TextFromJson(v, bytes); !taken)
+        Refuse(where, taken.reason);
     return bytes;
 }
 
@@ -133,9 +123,8 @@ QString Name(const QJsonValue& v, const QString& where) {
 QJsonObject ReadJson(Files& files) {
     const QString name = ProjectFolder::ProjectJsonName();
     QByteArray bytes;
-    QString reason;
-    if (!files.Read(name, kMaxProjectJsonBytes, bytes, reason))
-        Refuse(name, QStringLiteral("cannot open it: %1").arg(reason));
+    if (const Outcome read = files.Read(name, kMaxProjectJsonBytes, bytes); !read)
+        Refuse(name, QStringLiteral("cannot open it: %1").arg(read.reason));
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (doc.isNull())
@@ -171,9 +160,9 @@ void ReadSettings(Files& files, const QJsonObject& o, FileSettings& s, const QBy
         pass = *password;
     } else {
         const QJsonValue v = o.value(QStringLiteral("password"));
-        QString error;
-        if (!v.isUndefined() && !v.isNull() && !ProjectFolder::SecretFromJson(v, pass, error))
-            Refuse(at("password"), error);
+        if (!v.isUndefined() && !v.isNull())
+            if (const Outcome taken = ProjectFolder::SecretFromJson(v, pass); !taken)
+                Refuse(at("password"), taken.reason);
     }
     if (pass.size() > FileSettings::kMaxPasswordBytes)
         Refuse(password ? QStringLiteral("the password file") : at("password"),
@@ -199,14 +188,9 @@ void ReadSettings(Files& files, const QJsonObject& o, FileSettings& s, const QBy
     const QString name = Name(about, where);
     const QByteArray jpeg = ReadNamed(files, where, name, kMaxAboutJpegBytes);
     const QString named = where + QStringLiteral(" (") + name + QLatin1Char(')');
-    bool loaded = false;
-    try {
-        loaded = s.LoadAboutPicture(jpeg.constData(), jpeg.size(), s.AppearFlags());
-    } catch (const StagewrightError& e) {
-        Refuse(named, e.Message());
-    }
-    if (!loaded)
-        Refuse(named, QStringLiteral("not a JPEG picture"));
+    if (const Outcome loaded = s.LoadAboutPicture(jpeg.constData(), jpeg.size(), s.AppearFlags());
+        !loaded)
+        Refuse(named, loaded.reason);
 }
 
 void ReadMask(Files& files, const QString& where, const QString& name, Stage& stage) {
@@ -234,10 +218,9 @@ void ReadMask(Files& files, const QString& where, const QString& name, Stage& st
     QImage image;
     if (!reader.read(&image))
         Refuse(named, QStringLiteral("not a readable PNG picture: %1").arg(reader.errorString()));
-    QString error;
     MosaicMask read(mask.Width(), mask.Height());
-    if (!ProjectFolder::MaskFromImage(image, read, error))
-        Refuse(named, error);
+    if (const Outcome taken = ProjectFolder::MaskFromImage(image, read); !taken)
+        Refuse(named, taken.reason);
     stage.ReplaceMask(std::move(read));
 }
 
@@ -322,148 +305,26 @@ void ReadFolder(Files& files, Project& project, const QByteArray* password, QStr
 
 } // namespace
 
-namespace {
-
-// The folders from the root down to where a walk has got, each held open; the root is the
-// folder's own descriptor and stays open.
-class FolderPath {
-public:
-    explicit FolderPath(int root) : root_(root) {}
-    ~FolderPath() { Clear(); }
-    FolderPath(const FolderPath&) = delete;
-    FolderPath& operator=(const FolderPath&) = delete;
-
-    int Here() const { return fds_.empty() ? root_ : fds_.back(); }
-    bool AtRoot() const { return fds_.empty(); }
-    void Enter(int fd) { fds_.push_back(fd); }
-    void Leave() {
-        ::close(fds_.back());
-        fds_.pop_back();
-    }
-    void Clear() {
-        while (!fds_.empty())
-            Leave();
-    }
-
-private:
-    int root_;
-    std::vector<int> fds_;
-};
-
-} // namespace
-
-DiskFolder::DiskFolder(const QString& path) : root_(NativePath::Canonical(path)) {
-    if (!root_.isEmpty())
-        rootFd_ = ::open(NativePath::ToBytes(root_).constData(),
-                         O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd_ < 0)
-        root_.clear();
-}
-
-DiskFolder::~DiskFolder() {
-    if (rootFd_ >= 0)
-        ::close(rootFd_);
-}
-
-bool DiskFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes, QString& reason) {
-    if (rootFd_ < 0) {
-        reason = QStringLiteral("the folder cannot be found");
-        return false;
-    }
-    const QString prefix = root_.endsWith(QLatin1Char('/')) ? root_ : root_ + QLatin1Char('/');
-    // A link met on the way is read here and its target walked like the rest of the name, from
-    // the folder that holds the link: ".." goes back to a folder already open, never through
-    // the file system, so no rename or link can take the walk above the root.
-    QStringList pending = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    FolderPath path(rootFd_);
-    int links = 0;
-    while (!pending.isEmpty()) {
-        const QString part = pending.takeFirst();
-        if (part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            if (path.AtRoot()) {
-                reason = QStringLiteral("the name leads out of the folder");
-                return false;
-            }
-            path.Leave();
-            continue;
-        }
-        const QByteArray native = NativePath::ToBytes(part);
-        if (pending.isEmpty()) {
-            // Without waiting, so that a FIFO is refused rather than waited on.
-            const int fd = ::openat(path.Here(), native.constData(),
-                                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                const Outcome read = WholeFile::ReadOpened(fd, bytes, maxBytes);
-                reason = read.reason;
-                return read.Ok();
-            }
-        } else {
-            const int fd = ::openat(path.Here(), native.constData(),
-                                    O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                path.Enter(fd);
-                continue;
-            }
-        }
-        const int openError = errno;
-        // Whatever is there now: a link is followed by its text, anything else was the failure.
-        QByteArray target(4096, '\0');
-        const ssize_t n =
-            ::readlinkat(path.Here(), native.constData(), target.data(), size_t(target.size()));
-        if (n < 0) {
-            reason = SystemReason(openError);
-            return false;
-        }
-        if (n >= target.size()) {
-            reason = QStringLiteral("cannot follow a symbolic link");
-            return false;
-        }
-        if (++links > 40) {
-            reason = QStringLiteral("too many symbolic links");
-            return false;
-        }
-        target.truncate(qsizetype(n));
-        QString to = NativePath::FromBytes(target);
-        if (to.startsWith(QLatin1Char('/'))) {
-            to = QDir::cleanPath(to);
-            if (to != root_ && !to.startsWith(prefix)) {
-                reason = QStringLiteral("the name leads out of the folder through a symbolic link");
-                return false;
-            }
-            path.Clear();
-            to = to.mid(prefix.size());
-        }
-        pending = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
-    }
-    // The name came back to a folder.
-    reason = QStringLiteral("it is a folder");
-    return false;
-}
-
-bool MemoryFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes,
-                        QString& reason) {
+Outcome MemoryFolder::Read(const QString& name, qint64 maxBytes, QByteArray& bytes) {
+    const auto refuse = [](const QString& reason) {
+        return Outcome::Failed(Outcome::Failure::CannotOpen, reason);
+    };
     const auto it = files.constFind(QDir::cleanPath(name));
-    if (it == files.constEnd()) {
-        reason = QStringLiteral("No such file or directory");
-        return false;
-    }
-    if (it->size() > maxBytes) {
-        reason = QStringLiteral("it is %1 bytes, more than the %2 allowed")
-                     .arg(it->size())
-                     .arg(maxBytes);
-        return false;
-    }
+    if (it == files.constEnd())
+        return refuse(QStringLiteral("No such file or directory"));
+    if (it->size() > maxBytes)
+        return refuse(QStringLiteral("it is %1 bytes, more than the %2 allowed")
+                          .arg(it->size())
+                          .arg(maxBytes));
     bytes = *it;
-    return true;
+    return {};
 }
 
 Outcome Read(Files& files, Project& project, const QByteArray* password, QStringList* notes) {
     try {
         ReadFolder(files, project, password, notes);
-    } catch (const StagewrightError& e) {
-        return Outcome::Failed(Outcome::Failure::BadInput, e.Message());
+    } catch (const Refusal& refused) {
+        return Outcome::Failed(Outcome::Failure::BadInput, refused.reason);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "Outcome.h"
 #include "Project.h"
+#include "files/DiskFolder.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -29,33 +30,27 @@ inline constexpr qsizetype kMaxStages = 65535;
 class Files {
 public:
     virtual ~Files() = default;
-    // False with the reason when the file cannot be had or is larger than maxBytes.
-    virtual bool Read(const QString& name, qint64 maxBytes, QByteArray& bytes,
-                      QString& reason) = 0;
+    // Fails with the reason when the file cannot be had or is larger than maxBytes.
+    virtual Outcome Read(const QString& name, qint64 maxBytes, QByteArray& bytes) = 0;
 };
 
-// A folder on disk. Every name is resolved inside it, symbolic links included; only regular
-// files are read, and nothing is looked at outside the folder. Each part of a name is opened
-// relative to the folder already reached and never through a link, so a link put in place of a
-// folder while a name is walked cannot lead out either.
-class DiskFolder : public Files {
+// A folder on disk, read through DiskFolder's confined walk.
+class DiskFiles : public Files {
 public:
-    explicit DiskFolder(const QString& path);
-    ~DiskFolder() override;
-    DiskFolder(const DiskFolder&) = delete;
-    DiskFolder& operator=(const DiskFolder&) = delete;
-    bool Read(const QString& name, qint64 maxBytes, QByteArray& bytes, QString& reason) override;
+    explicit DiskFiles(const QString& path) : folder_(path) {}
+    Outcome Read(const QString& name, qint64 maxBytes, QByteArray& bytes) override {
+        return folder_.Read(name, maxBytes, bytes);
+    }
 
 private:
-    QString root_; // canonical; empty when the folder cannot be found
-    int rootFd_ = -1;
+    DiskFolder folder_;
 };
 
 // Files held in memory, by name.
 class MemoryFolder : public Files {
 public:
     QMap<QString, QByteArray> files;
-    bool Read(const QString& name, qint64 maxBytes, QByteArray& bytes, QString& reason) override;
+    Outcome Read(const QString& name, qint64 maxBytes, QByteArray& bytes) override;
 };
 
 // Builds the project from project.json and the files it names. password, when given, takes the

@@ -179,18 +179,18 @@ QString Summary(const QString& path, const HeaderInfo& header, const Project& pr
 
 int RunInfo(const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Shows everything a project file carries but its password."));
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("The .zmk file; - reads standard input."));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print one JSON object instead of a summary."));
     parser.addOption(json);
-    if (const int rc =
-            Tool::ParseArguments(parser, args, QStringLiteral("zmk info [--json] FILE"), 1, 1);
+    QStringList given;
+    if (const int rc = Tool::ParseCommand(
+            parser, args,
+            QStringLiteral("Shows everything a project file carries but its password."),
+            {{QStringLiteral("FILE"), QStringLiteral("The .zmk file; - reads standard input.")}},
+            QStringLiteral("zmk info [--json] FILE"), given);
         rc != Tool::kGoOn)
         return rc;
-    const QString path = parser.positionalArguments().constFirst();
+    const QString& path = given.constFirst();
 
     Project project;
     HeaderInfo header;

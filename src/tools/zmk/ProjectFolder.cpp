@@ -93,20 +93,23 @@ bool Convert(const QJsonValue& value, QByteArray& bytes, QString& error, bool se
 
 } // namespace
 
-bool TextFromJson(const QJsonValue& value, QByteArray& bytes, QString& error) {
+namespace {
+Outcome FromJson(const QJsonValue& value, QByteArray& bytes, bool secret) {
     QByteArray text;
-    if (!Convert(value, text, error, false) || !RefuseZero(text, error))
-        return false;
+    QString error;
+    if (!Convert(value, text, error, secret) || !RefuseZero(text, error))
+        return Outcome::Failed(Outcome::Failure::BadInput, error);
     bytes = text;
-    return true;
+    return {};
+}
+} // namespace
+
+Outcome TextFromJson(const QJsonValue& value, QByteArray& bytes) {
+    return FromJson(value, bytes, false);
 }
 
-bool SecretFromJson(const QJsonValue& value, QByteArray& bytes, QString& error) {
-    QByteArray text;
-    if (!Convert(value, text, error, true) || !RefuseZero(text, error))
-        return false;
-    bytes = text;
-    return true;
+Outcome SecretFromJson(const QJsonValue& value, QByteArray& bytes) {
+    return FromJson(value, bytes, true);
 }
 
 QImage MaskToImage(const MosaicMask& mask) {
@@ -125,20 +128,18 @@ QImage MaskToImage(const MosaicMask& mask) {
     return image;
 }
 
-bool MaskFromImage(const QImage& image, MosaicMask& mask, QString& error) {
-    if (image.width() != mask.Width() || image.height() != mask.Height()) {
-        error = QStringLiteral("it is %1 x %2 pixels, the picture %3 x %4")
-                    .arg(image.width())
-                    .arg(image.height())
-                    .arg(mask.Width())
-                    .arg(mask.Height());
-        return false;
-    }
+Outcome MaskFromImage(const QImage& image, MosaicMask& mask) {
+    if (image.width() != mask.Width() || image.height() != mask.Height())
+        return Outcome::Failed(Outcome::Failure::BadInput,
+                               QStringLiteral("it is %1 x %2 pixels, the picture %3 x %4")
+                                   .arg(image.width())
+                                   .arg(image.height())
+                                   .arg(mask.Width())
+                                   .arg(mask.Height()));
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    if (grey.isNull()) {
-        error = QStringLiteral("not enough memory to read it");
-        return false;
-    }
+    if (grey.isNull())
+        return Outcome::Failed(Outcome::Failure::OutOfMemory,
+                               QStringLiteral("not enough memory to read it"));
     mask.Clear();
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* row = grey.constScanLine(y);
@@ -146,7 +147,7 @@ bool MaskFromImage(const QImage& image, MosaicMask& mask, QString& error) {
             if (row[x] >= 128)
                 mask.SetBit(x, y, true);
     }
-    return true;
+    return {};
 }
 
 } // namespace ProjectFolder

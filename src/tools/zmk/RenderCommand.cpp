@@ -46,7 +46,7 @@ bool ParseMode(const QString& text, EditMode& mode) {
 
 int RunRender(const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
+    const QString description =
         QStringLiteral(
             "Writes what the stage window shows for one stage as a picture of the picture's size,\n"
             "composed by the editor's own code: in the add and edit modes the picture with the\n"
@@ -55,11 +55,7 @@ int RunRender(const QStringList& args) {
             "picture, or with --mosaic-only the mosaic alone, white on black. Needs no display.\n"
             "OUT's suffix picks the format (%1); - writes a PNG to standard output.\n"
             "OUT is written aside and replaced only when complete.")
-            .arg(FormatsOffered()));
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("The .zmk file to read; - reads standard input."));
-    parser.addPositionalArgument(QStringLiteral("OUT"),
-                                 QStringLiteral("The picture to write; - for standard output."));
+            .arg(FormatsOffered());
     const QCommandLineOption stageOption(
         QStringLiteral("stage"), QStringLiteral("The stage to show, from 1."), QStringLiteral("N"));
     const QCommandLineOption modeOption(QStringLiteral("mode"),
@@ -75,7 +71,14 @@ int RunRender(const QStringList& args) {
     parser.addOption(mosaicOnlyOption);
     const QString usage =
         QStringLiteral("zmk render FILE OUT --stage N [--mode add|edit|mosaic] [--mosaic-only]");
-    if (const int rc = Tool::ParseArguments(parser, args, usage, 2, 2); rc != Tool::kGoOn)
+    QStringList given;
+    if (const int rc = Tool::ParseCommand(
+            parser, args, description,
+            {{QStringLiteral("FILE"),
+              QStringLiteral("The .zmk file to read; - reads standard input.")},
+             {QStringLiteral("OUT"), QStringLiteral("The picture to write; - for standard output.")}},
+            usage, given);
+        rc != Tool::kGoOn)
         return rc;
     const QString tryHelp = QStringLiteral("Try 'zmk render --help'.");
     bool numeric = false;
@@ -93,8 +96,8 @@ int RunRender(const QStringList& args) {
         Tool::Err(QStringLiteral("--mode wants add, edit or mosaic\n") + tryHelp);
         return Tool::kExitUsage;
     }
-    const QString in = parser.positionalArguments().at(0);
-    const QString out = parser.positionalArguments().at(1);
+    const QString& in = given.at(0);
+    const QString& out = given.at(1);
     const QByteArray format = FormatFor(out);
     if (format.isEmpty()) {
         Tool::Err(QStringLiteral("%1: the suffix names no format zmk writes; use %2, or - for a "
@@ -150,7 +153,7 @@ int RunRender(const QStringList& args) {
     }
     const Outcome saved = Tool::SaveBytes(out, encoded);
     if (!saved) {
-        Tool::Err(QStringLiteral("%1: %2").arg(out, saved.reason));
+        Tool::SayFailure(out, saved);
         return Tool::kExitFailed;
     }
     Tool::SayWarning(saved);

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <new>
 #include <unistd.h>
 
 namespace Tool {
@@ -50,7 +49,7 @@ void NoteOutError(int error) {
 
 // Reads standard input to its end, refusing more than kMaxStdinBytes.
 Outcome ReadStdin(QByteArray& bytes) {
-    try {
+    return UnlessOutOfMemory([&] {
         QByteArray read;
         char chunk[65536];
         for (;;) {
@@ -74,10 +73,8 @@ Outcome ReadStdin(QByteArray& bytes) {
             read.append(chunk, qsizetype(n));
         }
         bytes = std::move(read);
-    } catch (const std::bad_alloc&) {
-        return Outcome::Failed(Outcome::Failure::OutOfMemory, QStringLiteral("out of memory"));
-    }
-    return {};
+        return Outcome();
+    });
 }
 
 Outcome HeaderAgain(QIODevice& device, HeaderInfo& header) {
@@ -186,12 +183,24 @@ int ParseArguments(QCommandLineParser& parser, const QStringList& args, const QS
     return kGoOn;
 }
 
+int ParseCommand(QCommandLineParser& parser, const QStringList& args, const QString& description,
+                 std::initializer_list<Operand> operands, const QString& usage,
+                 QStringList& given) {
+    parser.setApplicationDescription(description);
+    for (const Operand& operand : operands)
+        parser.addPositionalArgument(operand.name, operand.description);
+    const qsizetype count = qsizetype(operands.size());
+    const int rc = ParseArguments(parser, args, usage, count, count);
+    given = parser.positionalArguments();
+    return rc;
+}
+
 bool LoadProjectFileOrSay(const QString& path, Project& project, HeaderInfo* header,
                           const ReadOptions& options) {
     const Outcome opened = OpenProject(path, project, header, options);
     if (opened)
         return true;
-    Err(QStringLiteral("%1: %2").arg(path, Describe(opened)));
+    SayFailure(path, opened);
     return false;
 }
 
@@ -199,6 +208,10 @@ QString Describe(const Outcome& outcome) {
     if (outcome.offset < 0)
         return outcome.reason;
     return QStringLiteral("%1 (at byte offset %2)").arg(outcome.reason).arg(outcome.offset);
+}
+
+void SayFailure(const QString& path, const Outcome& outcome) {
+    Err(QStringLiteral("%1: %2").arg(path, Describe(outcome)));
 }
 
 bool SaveProjectFileOrSay(const QString& path, const Project& project) {
@@ -209,13 +222,13 @@ bool SaveProjectFileOrSay(const QString& path, const Project& project) {
         SayWarning(saved);
         return true;
     }
-    Err(QStringLiteral("%1: %2").arg(path, saved.reason));
+    SayFailure(path, saved);
     return false;
 }
 
 void SayWarning(const Outcome& outcome) {
-    if (outcome.Ok() && !outcome.reason.isEmpty())
-        Err(QStringLiteral("warning: %1").arg(outcome.reason));
+    if (outcome.Ok() && !outcome.warning.isEmpty())
+        Err(QStringLiteral("warning: %1").arg(outcome.warning));
 }
 
 Outcome SaveBytes(const QString& path, const QByteArray& bytes) {

@@ -8,6 +8,8 @@
 #include <QCommandLineParser>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
+#include <initializer_list>
 
 struct HeaderInfo;
 
@@ -48,8 +50,23 @@ Outcome OpenProject(const QString& path, Project& project, HeaderInfo* header = 
 int ParseArguments(QCommandLineParser& parser, const QStringList& args, const QString& usage,
                    qsizetype minPositional, qsizetype maxPositional);
 
+// A command's operand as its help names it.
+struct Operand {
+    QString name;
+    QString description;
+};
+// The arguments of a command that takes exactly the operands given (options added to parser
+// before): its description and operands for the help, then ParseArguments; given holds the
+// operands found, in order.
+int ParseCommand(QCommandLineParser& parser, const QStringList& args, const QString& description,
+                 std::initializer_list<Operand> operands, const QString& usage,
+                 QStringList& given);
+
 // The reason of a failure, with "(at byte offset N)" when it lies at a place in a file.
 QString Describe(const Outcome& outcome);
+// The line every command says a failed operation with: "PATH: reason" on stderr, the offset
+// as Describe gives it.
+void SayFailure(const QString& path, const Outcome& outcome);
 // OpenProject for a command that stops at a refusal: says "PATH: reason" on stderr.
 bool LoadProjectFileOrSay(const QString& path, Project& project, HeaderInfo* header = nullptr,
                           const ReadOptions& options = {});

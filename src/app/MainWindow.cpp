@@ -12,6 +12,7 @@
 #include "app/StandardError.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/StageWindow.h"
+#include "app/texts/RecoveryTexts.h"
 #include "files/NameOrder.h"
 #include "files/NativePath.h"
 #include "files/WholeFile.h"
@@ -155,6 +156,12 @@ MainWindow::MainWindow(QWidget* parent)
         const QString& path = document_.FilePath();
         return RecoveryCopy::Contents{document_.project().Snapshot(),
                                       path.isEmpty() ? document_.ProposedPath() : path};
+    });
+    connect(recoveryCopy_.get(), &RecoveryCopy::noCopyCanBeKept, this, [this](const Outcome& why) {
+        Messages::Tell(this,
+                       RecoveryTexts::NoRecoveryCopy(
+                           NativePath::Readable(recoveryCopy_->FolderPath()), why.cause),
+                       Messages::SWright());
     });
     // Whatever changed the project, the copy follows; once nothing differs from the file there
     // is nothing to recover.
@@ -364,7 +371,11 @@ bool MainWindow::MayDiscardChanges() {
 }
 
 void MainWindow::OfferRecovery() {
-    std::vector<AbandonedCopy> copies = AbandonedCopy::FindIn(RecoveryFolder::Default());
+    QStringList setAside;
+    std::vector<AbandonedCopy> copies = AbandonedCopy::FindIn(RecoveryFolder::Default(), setAside);
+    if (!setAside.isEmpty())
+        Messages::Tell(this, RecoveryTexts::UnsafeCopiesSetAside(setAside.join(u'\n')),
+                       Messages::SWright());
     const QStringList choices{QStringLiteral("復元"), QStringLiteral("破棄"),
                               QStringLiteral("キャンセル")};
     for (AbandonedCopy& copy : copies) {

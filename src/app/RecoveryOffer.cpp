@@ -6,6 +6,7 @@
 #include "app/Messages.h"
 #include "app/OutcomeMessage.h"
 #include "app/texts/MainWindowTexts.h"
+#include "app/texts/RecoveryTexts.h"
 #include "files/NativePath.h"
 #include "recovery/AbandonedCopy.h"
 #include "recovery/RecoveryCopy.h"
@@ -26,29 +27,33 @@ RecoveryOffer::RecoveryOffer(ProjectDocument& document, QWidget& owner)
 RecoveryOffer::~RecoveryOffer() = default;
 
 // Whatever changed the project, the copy follows; once nothing differs from the file there is
-// nothing to recover. The six signals stand for "the project changed": one signal saying so
-// would take their place.
+// nothing to recover.
 void RecoveryOffer::FollowDocument() {
-    const auto changed = [this] {
+    connect(&document_, &ProjectDocument::changed, this, [this] {
         if (document_.IsModified())
             copy_->Changed();
-    };
-    connect(&document_, &ProjectDocument::stageAreaChanged, this, changed);
-    connect(&document_, &ProjectDocument::actionTextsChanged, this, changed);
-    connect(&document_, &ProjectDocument::stageTextChanged, this, changed);
-    connect(&document_, &ProjectDocument::stageHistoryChanged, this, changed);
-    connect(&document_, &ProjectDocument::projectHistoryChanged, this, changed);
-    connect(&document_, &ProjectDocument::settingsChanged, this, changed);
+    });
     connect(&document_, &ProjectDocument::modifiedChanged, this, [this](bool modified) {
         if (modified)
             copy_->Changed();
         else
             copy_->Discard();
     });
+    // Told once, not at every change: the editor goes on working without a copy.
+    connect(copy_.get(), &RecoveryCopy::noCopyCanBeKept, this, [this](const Outcome& why) {
+        Messages::Tell(
+            &owner_,
+            RecoveryTexts::NoRecoveryCopy(NativePath::Readable(copy_->FolderPath()), why.cause),
+            Messages::SWright());
+    });
 }
 
 void RecoveryOffer::Offer(FileCommands& files) {
-    std::vector<AbandonedCopy> copies = AbandonedCopy::FindIn(RecoveryFolder::Default());
+    QStringList setAside;
+    std::vector<AbandonedCopy> copies = AbandonedCopy::FindIn(RecoveryFolder::Default(), setAside);
+    if (!setAside.isEmpty())
+        Messages::Tell(&owner_, RecoveryTexts::UnsafeCopiesSetAside(setAside.join(u'\n')),
+                       Messages::SWright());
     const QStringList choices{MainWindowTexts::RestoreChoice(), MainWindowTexts::DiscardChoice(),
                               MainWindowTexts::CancelChoice()};
     for (AbandonedCopy& copy : copies) {

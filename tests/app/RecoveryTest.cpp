@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace MainWindowParts;
 
@@ -219,6 +220,59 @@ TEST_F(RecoveryTest, AnEditIsCopiedSoonAndTheCopyGoesWhenNothingIsLeftToRecover)
     EXPECT_TRUE(QFileInfo::exists(copy));
     mainWindow.reset();
     EXPECT_TRUE(Files().isEmpty()) << Files().join(u' ').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A recovery folder that is not the user's own keeps no copy; the user is told so once, however
+// much is changed, and the editor works on.
+TEST_F(RecoveryTest, WhereNoCopyCanBeKeptTheUserIsToldOnce) {
+    const QString target = dir.filePath(QStringLiteral("someone's"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    ASSERT_TRUE(QFile::link(target, folder));
+    const QString game = StageFile(QStringLiteral("game.zmk"), 2);
+
+    MainWindow mainWindow;
+    ASSERT_TRUE(mainWindow.document().Open(game));
+    for (const char* url : {"http://example.jp/", "http://example.com/", "http://example.org/"}) {
+        mainWindow.document().SetUrl(url);
+        Recovery(mainWindow).WriteNow();
+        Recovery(mainWindow).Flush();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("message"));
+    EXPECT_EQ(dialogs->shown[0].caption, QStringLiteral("SWright"));
+    EXPECT_EQ(dialogs->shown[0].text,
+              QStringLiteral("復元用のコピーを保存できません。\n%1\n(it is a symbolic link)")
+                  .arg(folder));
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(mainWindow.project().Settings.URL(), QByteArray("http://example.org/"));
+}
+
+// A copy another could have written is never offered: it is set aside, and the user told.
+TEST_F(RecoveryTest, ACopyOthersCouldWriteIsSetAsideNotOffered) {
+    const QString game = StageFile(QStringLiteral("game.zmk"), 2);
+    QFile gameFile(game);
+    ASSERT_TRUE(gameFile.open(QIODevice::ReadOnly));
+    const QString planted = LeaveCopy(QStringLiteral("planted"), gameFile.readAll(), game);
+    ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0666), 0);
+
+    MainWindow mainWindow;
+    dialogs->choices = {QStringLiteral("復元")};
+    mainWindow.OfferRecovery();
+    ASSERT_EQ(dialogs->shown.size(), 1u) << "told, never offered";
+    EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("message"));
+    EXPECT_EQ(dialogs->shown[0].text,
+              QStringLiteral("安全でない復元用のコピーがあったため、使わずに別名にしました。\n%1")
+                  .arg(planted));
+    EXPECT_TRUE(mainWindow.project().Stages.empty());
+    EXPECT_FALSE(QFileInfo::exists(planted));
+    EXPECT_TRUE(QFileInfo::exists(RecoveryFolder::SetAsideName(planted)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "recovery/AbandonedCopy.h"
 
 #include "JpegFixtures.h"
+#include "OtherUsersFiles.h"
 #include "ProjectCompare.h"
 #include "ProjectFiles.h"
 #include "ScopedCoreApplication.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -226,6 +227,120 @@ TEST_F(AbandonedCopyTest, ACopyThatCannotBeReadIsSetAsideAndNeverOfferedAgain) {
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
         EXPECT_EQ(aside.readAll(), c.bytes);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A copy is offered to be restored, and then saved over the file its path file names: one that
+// another user could have put there or changed is set aside unoffered instead, and a folder that
+// is not the user's own offers nothing at all.
+TEST_F(AbandonedCopyTest, OnlyCopiesNoOneElseCouldHaveTouchedAreOffered) {
+    const QByteArray project = FileOf(CrashedProject());
+    const QString outside = dir_.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString planted = QDir(outside).filePath(QStringLiteral("planted.zmk"));
+    PutFile(planted, project);
+    PutFile(QDir(outside).filePath(QStringLiteral("planted.path")), "/home/victim/game.zmk");
+    const QString folder = dir_.filePath(QStringLiteral("recovery"));
+    ASSERT_TRUE(RecoveryFolder::Make(folder));
+
+    struct Case {
+        const char* name;
+        // Puts the copy of id (and its path file) into folder.
+        std::function<void(const QString& id, Fixtures::OtherUsersFiles& others)> plant;
+    };
+    const auto put = [&](const QString& id, mode_t copyMode, mode_t pathMode) {
+        const QString copy = RecoveryFolder::CopyFile(folder, id);
+        const QString path = RecoveryFolder::PathFile(folder, id);
+        PutFile(copy, project);
+        PutFile(path, "/home/victim/game.zmk");
+        ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), copyMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), pathMode), 0);
+    };
+    const auto link = [&](const QString& target, const QString& at) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()),
+                  0);
+    };
+    const Case cases[] = {
+        {"a copy writable by others", [&](const QString& id, auto&) { put(id, 0666, 0600); }},
+        {"a copy writable by its group", [&](const QString& id, auto&) { put(id, 0620, 0600); }},
+        {"a path file writable by others", [&](const QString& id, auto&) { put(id, 0600, 0646); }},
+        {"a copy of another user's",
+         [&](const QString& id, auto& others) {
+             put(id, 0600, 0600);
+             others.Give(RecoveryFolder::CopyFile(folder, id));
+         }},
+        {"a path file of another user's",
+         [&](const QString& id, auto& others) {
+             put(id, 0600, 0600);
+             others.Give(RecoveryFolder::PathFile(folder, id));
+         }},
+        {"a copy that is a link",
+         [&](const QString& id, auto&) { link(planted, RecoveryFolder::CopyFile(folder, id)); }},
+        {"a path file that is a link",
+         [&](const QString& id, auto&) {
+             put(id, 0600, 0600);
+             ASSERT_TRUE(QFile::remove(RecoveryFolder::PathFile(folder, id)));
+             link(QDir(outside).filePath(QStringLiteral("planted.path")),
+                  RecoveryFolder::PathFile(folder, id));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixtures::OtherUsersFiles others;
+        const QString own = NewId(), bad = NewId();
+        put(own, 0600, 0600);
+        c.plant(bad, others);
+
+        QStringList setAside;
+        std::vector<AbandonedCopy> found = AbandonedCopy::FindIn(folder, setAside);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].CopyPath(), RecoveryFolder::CopyFile(folder, own));
+        EXPECT_EQ(setAside, QStringList{RecoveryFolder::CopyFile(folder, bad)});
+        const QString copy = RecoveryFolder::CopyFile(folder, bad);
+        EXPECT_FALSE(QFileInfo::exists(copy) || QFileInfo(copy).isSymLink());
+        EXPECT_TRUE(QFileInfo::exists(RecoveryFolder::SetAsideName(copy)) ||
+                    QFileInfo(RecoveryFolder::SetAsideName(copy)).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(RecoveryFolder::LockFile(folder, bad)));
+        EXPECT_TRUE(found[0].Delete());
+
+        setAside.clear();
+        EXPECT_TRUE(AbandonedCopy::FindIn(folder, setAside).empty()) << "never offered again";
+        EXPECT_TRUE(setAside.isEmpty());
+        // What a link pointed to is untouched.
+        QFile theirs(planted);
+        ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+        EXPECT_EQ(theirs.readAll(), project);
+        for (const QString& name : Entries(folder))
+            ASSERT_TRUE(QFile::remove(QDir(folder).filePath(name)));
+    }
+}
+
+TEST_F(AbandonedCopyTest, AFolderNotTheUsersOwnOffersNothing) {
+    // A folder holding a copy that would pass, reached as each case makes the recovery folder.
+    const QString holding = dir_.filePath(QStringLiteral("holding"));
+    ASSERT_TRUE(QDir().mkpath(holding));
+    const QString id = NewId();
+    PutFile(RecoveryFolder::CopyFile(holding, id), FileOf(CrashedProject()));
+    PutFile(RecoveryFolder::PathFile(holding, id), "/home/victim/game.zmk");
+    const QString link = dir_.filePath(QStringLiteral("link"));
+    ASSERT_EQ(::symlink(QFile::encodeName(holding).constData(), QFile::encodeName(link).constData()),
+              0);
+
+    EXPECT_TRUE(AbandonedCopy::FindIn(link).empty()) << "a link, even to an own folder";
+    {
+        Fixtures::OtherUsersFiles others;
+        others.Give(holding);
+        QStringList setAside;
+        EXPECT_TRUE(AbandonedCopy::FindIn(holding, setAside).empty()) << "another user's";
+        EXPECT_TRUE(setAside.isEmpty());
+    }
+    EXPECT_TRUE(AbandonedCopy::FindIn(RecoveryFolder::CopyFile(holding, id)).empty())
+        << "no folder";
+    EXPECT_EQ(Entries(holding).size(), 2) << "nothing taken, removed or set aside";
+    EXPECT_EQ(AbandonedCopy::FindIn(holding).size(), 1u) << "found once it is the user's own";
 }
 
 } // namespace

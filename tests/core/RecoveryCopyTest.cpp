@@ -1,6 +1,7 @@
 #include "recovery/RecoveryCopy.h"
 
 #include "JpegFixtures.h"
+#include "OtherUsersFiles.h"
 #include "ProjectCompare.h"
 #include "ProjectFiles.h"
 #include "ScopedCoreApplication.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -264,6 +266,167 @@ TEST_F(RecoveryCopyTest, AScheduledCopyTakesTheSourcesContentsWhenDue) {
     EXPECT_EQ(asked, 2);
     Settle(copy);
     EXPECT_EQ(DifferenceFromCopy(ProjectOf(1, "2"), copy), QString());
+}
+
+} // namespace
+
+namespace {
+
+// Copies hold whole projects, passwords included: they are written only where the folder is the
+// user's own, never through a link, and otherwise the user is told once however often a copy is
+// asked for.
+TEST_F(RecoveryCopyTest, ACopyIsWrittenOnlyWhereTheFolderIsTheUsersOwn) {
+    struct Case {
+        const char* name;
+        // Makes what stands at folder, with what lies elsewhere under dir, before the editor.
+        std::function<void(const QString& folder, const QString& dir,
+                           Fixtures::OtherUsersFiles& others)>
+            make;
+        bool kept;
+    };
+    const auto makeFolder = [](const QString& path, mode_t mode) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    const auto link = [](const QString& target, const QString& at) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(at).path()));
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()),
+                  0);
+    };
+    const Case cases[] = {
+        {"made with its parents", [](const QString&, const QString&, auto&) {}, true},
+        {"parents through a link to an own folder",
+         [&](const QString& folder, const QString& dir, auto&) {
+             makeFolder(dir + QStringLiteral("/elsewhere"), 0755);
+             link(dir + QStringLiteral("/elsewhere"), QFileInfo(folder).path());
+         },
+         true},
+        {"own folder open to all",
+         [&](const QString& folder, const QString&, auto&) { makeFolder(folder, 0777); }, true},
+        {"link to an own folder",
+         [&](const QString& folder, const QString& dir, auto&) {
+             makeFolder(dir + QStringLiteral("/target"), 0700);
+             link(dir + QStringLiteral("/target"), folder);
+         },
+         false},
+        {"link to another user's folder open to all",
+         [&](const QString& folder, const QString& dir, auto& others) {
+             makeFolder(dir + QStringLiteral("/target"), 0777);
+             others.Give(dir + QStringLiteral("/target"));
+             link(dir + QStringLiteral("/target"), folder);
+         },
+         false},
+        {"a regular file",
+         [&](const QString& folder, const QString&, auto&) {
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+             QFile file(folder);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         false},
+        {"another user's folder",
+         [&](const QString& folder, const QString&, auto& others) {
+             makeFolder(folder, 0700);
+             others.Give(folder);
+         },
+         false},
+        {"another user's folder open to all",
+         [&](const QString& folder, const QString&, auto& others) {
+             makeFolder(folder, 0777);
+             others.Give(folder);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("state/stagewright/recovery"));
+        Fixtures::OtherUsersFiles others;
+        c.make(folder, dir.path(), others);
+        const QString target = dir.filePath(QStringLiteral("target"));
+        const mode_t targetMode = ModeOf(target);
+        {
+            RecoveryCopy copy(folder, {});
+            QSignalSpy told(&copy, &RecoveryCopy::noCopyCanBeKept);
+            auto& reports = Reports(copy);
+            reports.clear();
+            for (int i = 0; i < 3; ++i) {
+                copy.Write(ProjectOf(1), QStringLiteral("/p.zmk"));
+                Settle(copy);
+            }
+            ASSERT_EQ(reports.size(), 3u);
+            if (c.kept) {
+                EXPECT_TRUE(copy.Ready()) << copy.Ready().reason.toStdString();
+                EXPECT_TRUE(reports.back()) << reports.back().reason.toStdString();
+                EXPECT_EQ(DifferenceFromCopy(ProjectOf(1), copy), QString());
+                EXPECT_EQ(ModeOf(folder), 0700u);
+                EXPECT_EQ(told.size(), 0);
+            } else {
+                EXPECT_EQ(copy.Ready().failure, Failure::CannotCreate);
+                EXPECT_TRUE(copy.Ready().reason.contains(folder))
+                    << copy.Ready().reason.toStdString();
+                EXPECT_FALSE(copy.Ready().cause.isEmpty());
+                for (const Outcome& report : reports)
+                    EXPECT_EQ(report.failure, Failure::CannotCreate);
+                ASSERT_EQ(told.size(), 1) << "told once, not at every write";
+                EXPECT_EQ(told[0][0].value<Outcome>().reason, copy.Ready().reason);
+            }
+        }
+        // Nothing reached the folder a link pointed to, and its mode is as it was.
+        if (QFileInfo(target).isDir()) {
+            EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                             QDir::NoDotAndDotDot),
+                      QStringList());
+            EXPECT_EQ(ModeOf(target), targetMode);
+        }
+    }
+}
+
+// The folder is used as it was opened: a link swapped in for it, or for the copy's own name,
+// redirects nothing, and the normal end clears the folder the editor opened.
+TEST_F(RecoveryCopyTest, NothingSwappedInLaterRedirectsTheCopy) {
+    const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere"));
+    const QString moved = dir_.filePath(QStringLiteral("moved"));
+    const QString outside = dir_.filePath(QStringLiteral("outside.zmk"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("theirs");
+    }
+    {
+        RecoveryCopy copy(Folder(), {});
+        ASSERT_TRUE(copy.Ready());
+        const QString name = QFileInfo(copy.CopyPath()).fileName();
+        ASSERT_TRUE(QDir().rename(Folder(), moved));
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
+                            QFile::encodeName(Folder()).constData()),
+                  0);
+        ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                            QFile::encodeName(QDir(moved).filePath(name)).constData()),
+                  0);
+        auto& reports = Reports(copy);
+        copy.Write(ProjectOf(2), QStringLiteral("/p.zmk"));
+        Settle(copy);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0]) << reports[0].reason.toStdString();
+
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        QFile theirs(outside);
+        ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+        EXPECT_EQ(theirs.readAll(), QByteArray("theirs"));
+        const QString written = QDir(moved).filePath(name);
+        EXPECT_FALSE(QFileInfo(written).isSymLink());
+        Project opened;
+        ASSERT_TRUE(ProjectFiles::Open(written, opened));
+        EXPECT_EQ(Fixtures::DifferenceInFile(ProjectOf(2), opened), QString());
+        EXPECT_EQ(QDir(moved)
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .size(),
+                  3);
+    }
+    EXPECT_EQ(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 } // namespace

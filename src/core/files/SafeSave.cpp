@@ -272,15 +272,22 @@ void SafeSave::RemoveLeftovers(const QString& folder) {
     ::close(fd);
 }
 
+void SafeSave::RemoveLeftovers(int folder) {
+    RemoveStaleTemporaries(folder, {});
+}
+
 QByteArray SafeSave::TemporaryPrefix(const QByteArray& target) {
     // Room for the pid and the random part within a file name's 255 bytes.
     return '.' + target.left(200) + ".stagewright-";
 }
 
-Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&)>& write,
-                        Access access) {
+namespace {
+
+// The save proper, into an open folder. followLinks says whether target may be reached through
+// a link when the replaced file is looked at; the rename itself always replaces the name.
+Outcome WriteInFolder(int folder, const QByteArray& target, const QString& shown, bool followLinks,
+                      const std::function<bool(QIODevice&)>& write, SafeSave::Access access) {
     using Failure = Outcome::Failure;
-    const QString shown = NativePath::Readable(path);
     const auto writeFailed = [&](int error) {
         const QString why = error ? SystemReason(error) : QString();
         return Outcome::Failed(Failure::WriteFailed,
@@ -294,30 +301,22 @@ Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&
         return Outcome::Failed(Failure::CannotCreate,
                                QStringLiteral("cannot create %1: %2").arg(shown, why), -1, why);
     };
-    if (NativePath::IsFolder(path))
-        return Outcome::Failed(Failure::IsDirectory, QStringLiteral("%1 is a directory").arg(shown));
-
-    const QByteArray finalPath = FinalPath(path);
-    const qsizetype slash = finalPath.lastIndexOf('/');
-    const QByteArray target = finalPath.mid(slash + 1);
-    const QByteArray folderPath = slash > 0 ? finalPath.left(slash) : QByteArray("/");
-    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return cannotCreate(errno);
-    const FdCloser folderCloser(folder);
     RemoveStaleTemporaries(folder, target);
 
+    const int statFlags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
     struct stat replaced {};
-    const bool replaces = ::fstatat(folder, target.constData(), &replaced, 0) == 0;
+    const bool replaces = ::fstatat(folder, target.constData(), &replaced, statFlags) == 0;
+    if (replaces && S_ISDIR(replaced.st_mode))
+        return Outcome::Failed(Failure::IsDirectory, QStringLiteral("%1 is a directory").arg(shown));
     // A file its owner made read-only is not to be replaced, as it could not be overwritten.
-    if (replaces && ::faccessat(folder, target.constData(), W_OK, AT_EACCESS) != 0)
+    if (replaces && ::faccessat(folder, target.constData(), W_OK, AT_EACCESS | statFlags) != 0)
         return cannotCreate(errno);
     TemporaryFile file(folder, target);
-    if (const int error = file.Create(access == Access::OwnerOnly ? 0600 : 0666))
+    if (const int error = file.Create(access == SafeSave::Access::OwnerOnly ? 0600 : 0666))
         return cannotCreate(error);
     // On the open temporary file, so no byte of it is ever readable by others. The umask may
     // have taken more than it should for OwnerOnly, and a replaced file keeps its permissions.
-    if (access == Access::OwnerOnly) {
+    if (access == SafeSave::Access::OwnerOnly) {
         if (::fchmod(file.Fd(), 0600) != 0)
             return cannotCreate(errno);
     } else if (replaces) {
@@ -348,4 +347,33 @@ Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&
                                why);
     }
     return {};
+}
+
+} // namespace
+
+Outcome SafeSave::Write(const QString& path, const std::function<bool(QIODevice&)>& write,
+                        Access access) {
+    using Failure = Outcome::Failure;
+    const QString shown = NativePath::Readable(path);
+    if (NativePath::IsFolder(path))
+        return Outcome::Failed(Failure::IsDirectory, QStringLiteral("%1 is a directory").arg(shown));
+
+    const QByteArray finalPath = FinalPath(path);
+    const qsizetype slash = finalPath.lastIndexOf('/');
+    const QByteArray target = finalPath.mid(slash + 1);
+    const QByteArray folderPath = slash > 0 ? finalPath.left(slash) : QByteArray("/");
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        const QString why = SystemReason();
+        return Outcome::Failed(Failure::CannotCreate,
+                               QStringLiteral("cannot create %1: %2").arg(shown, why), -1, why);
+    }
+    const FdCloser folderCloser(folder);
+    return WriteInFolder(folder, target, shown, true, write, access);
+}
+
+Outcome SafeSave::WriteIn(int folder, const QString& folderPath, const QString& name,
+                          const std::function<bool(QIODevice&)>& write, Access access) {
+    const QString shown = NativePath::Readable(folderPath + u'/' + name);
+    return WriteInFolder(folder, NativePath::ToBytes(name), shown, false, write, access);
 }

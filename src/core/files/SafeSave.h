@@ -31,10 +31,18 @@ public:
     static Outcome Write(const QString& path, const std::function<bool(QIODevice&)>& write,
                          Access access = Access::AsUsual);
 
+    // The same, of the file name in the folder open as the descriptor folder (folderPath only
+    // names it in messages). Nothing is reached through a link: a link of that name is replaced,
+    // never followed, and a folder swapped in under folderPath meanwhile is not written to.
+    static Outcome WriteIn(int folder, const QString& folderPath, const QString& name,
+                           const std::function<bool(QIODevice&)>& write,
+                           Access access = Access::AsUsual);
+
     // The name prefix of the temporary files of a save of target (a file name, no folder).
     static QByteArray TemporaryPrefix(const QByteArray& target);
     // Removes the temporary files that saves of any target in folder left when they were killed,
     // where their processes are gone: for folders whose targets are not saved again under the
     // same name.
     static void RemoveLeftovers(const QString& folder);
+    static void RemoveLeftovers(int folder);
 };

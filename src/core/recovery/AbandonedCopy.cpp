@@ -1,91 +1,76 @@
 #include "recovery/AbandonedCopy.h"
 
-#include "files/SystemReason.h"
+#include "files/PrivateFolder.h"
 #include "recovery/RecoveryFolder.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
-#include <QSysInfo>
+#include "recovery/RecoveryLock.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
-using Failure = Outcome::Failure;
-
-Outcome Failed(const QString& what, const QString& why) {
-    return Outcome::Failed(Failure::WriteFailed, QStringLiteral("%1: %2").arg(what, why), -1, why);
-}
-
-Outcome Remove(const QString& path) {
-    QFile file(path);
-    if (!file.exists() || file.remove())
-        return {};
-    return Failed(QStringLiteral("cannot remove %1").arg(path), file.errorString());
-}
-
 // Over whatever was set aside under that name before.
-Outcome RenameAside(const QString& path) {
-    if (!QFileInfo::exists(path))
-        return {};
-    const QString aside = RecoveryFolder::SetAsideName(path);
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0)
-        return {};
-    return Failed(QStringLiteral("cannot rename %1 to %2").arg(path, aside),
-                  SystemReason());
+Outcome RenameAside(const PrivateFolder& folder, const QString& name) {
+    return folder.Rename(name, RecoveryFolder::SetAsideName(name));
 }
 
-// QLockFile takes over the lock of a process gone from this host. A lock it cannot read (a power
-// loss can leave it empty) or one of another host name (the machine was renamed since) it leaves
-// alone however old; such a lock is taken over when no process holds it open.
-std::unique_ptr<QLockFile> TakeLockOfCopy(const QString& folder, const QString& id) {
-    auto lock = RecoveryFolder::Lock(folder, id);
-    if (lock->tryLock(0))
-        return lock;
-    qint64 pid = 0;
-    QString host, app;
-    if (lock->getLockInfo(&pid, &host, &app) && host == QSysInfo::machineHostName())
-        return nullptr;
-    if (!lock->removeStaleLockFile() || !lock->tryLock(0))
-        return nullptr;
-    return lock;
+Outcome SetAsideFiles(const PrivateFolder& folder, const QString& id) {
+    const Outcome copy = RenameAside(folder, RecoveryFolder::CopyName(id));
+    const Outcome path = RenameAside(folder, RecoveryFolder::PathName(id));
+    return !copy ? copy : path;
+}
+
+Outcome RemoveFiles(const PrivateFolder& folder, const QString& id) {
+    const Outcome copy = folder.Remove(RecoveryFolder::CopyName(id));
+    const Outcome path = folder.Remove(RecoveryFolder::PathName(id));
+    return !copy ? copy : path;
+}
+
+// Only files no one else could have put there or changed are offered: a copy is restored and
+// may be saved over the file its path file names.
+bool IsOwnCopy(const PrivateFolder& folder, const QString& id) {
+    const QString pathName = RecoveryFolder::PathName(id);
+    return folder.IsOwnFile(RecoveryFolder::CopyName(id)) &&
+           (!folder.Has(pathName) || folder.IsOwnFile(pathName));
 }
 
 } // namespace
 
 std::vector<AbandonedCopy> AbandonedCopy::FindIn(const QString& folder) {
+    QStringList setAside;
+    return FindIn(folder, setAside);
+}
+
+std::vector<AbandonedCopy> AbandonedCopy::FindIn(const QString& folderPath,
+                                                 QStringList& setAside) {
     std::vector<AbandonedCopy> found;
-    const QDir dir(folder);
-    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
-    for (const QString& name : dir.entryList({QStringLiteral("*.zmk")}, files)) {
+    const auto folder = std::make_shared<const PrivateFolder>(PrivateFolder::Open(folderPath));
+    if (!folder->IsOpen())
+        return found;
+    const QStringList names = folder->Names();
+    for (const QString& name : names) {
         const QString id = RecoveryFolder::IdOfCopy(name);
         if (id.isEmpty())
             continue;
-        auto lock = TakeLockOfCopy(folder, id);
+        auto lock = RecoveryLock::Take(*folder, RecoveryFolder::LockName(id));
         if (!lock)
             continue;
         // Its editor may have ended normally since the folder was listed.
-        if (!QFileInfo(RecoveryFolder::CopyFile(folder, id)).isFile()) {
-            lock->unlock();
+        if (!folder->Has(name))
+            continue;
+        if (!IsOwnCopy(*folder, id)) {
+            SetAsideFiles(*folder, id);
+            setAside.append(RecoveryFolder::CopyFile(folderPath, id));
             continue;
         }
         found.push_back(AbandonedCopy(folder, id, std::move(lock)));
     }
     // Only plain taking here: an editor just started may not have written its lock yet.
-    for (const QString& name : dir.entryList({QStringLiteral("*.lock")}, files)) {
+    for (const QString& name : names) {
         const QString id = RecoveryFolder::IdOfLock(name);
-        if (id.isEmpty() || QFileInfo::exists(RecoveryFolder::CopyFile(folder, id)))
+        if (id.isEmpty() || folder->Has(RecoveryFolder::CopyName(id)))
             continue;
-        auto lock = RecoveryFolder::Lock(folder, id);
-        if (!lock->tryLock(0))
-            continue;
-        Remove(RecoveryFolder::PathFile(folder, id));
-        lock->unlock();
+        if (auto lock = RecoveryLock::Take(*folder, name))
+            folder->Remove(RecoveryFolder::PathName(id));
     }
     std::sort(found.begin(), found.end(), [](const AbandonedCopy& a, const AbandonedCopy& b) {
         return a.writtenAt_ > b.writtenAt_;
@@ -93,12 +78,12 @@ std::vector<AbandonedCopy> AbandonedCopy::FindIn(const QString& folder) {
     return found;
 }
 
-AbandonedCopy::AbandonedCopy(const QString& folder, const QString& id,
-                             std::unique_ptr<QLockFile> lock)
-    : copyPath_(RecoveryFolder::CopyFile(folder, id)),
-      pathFile_(RecoveryFolder::PathFile(folder, id)),
-      originalPath_(RecoveryFolder::ReadOriginalPath(pathFile_)),
-      writtenAt_(QFileInfo(copyPath_).lastModified()), lock_(std::move(lock)) {}
+AbandonedCopy::AbandonedCopy(std::shared_ptr<const PrivateFolder> folder, const QString& id,
+                             std::unique_ptr<RecoveryLock> lock)
+    : folder_(std::move(folder)), id_(id),
+      copyPath_(RecoveryFolder::CopyFile(folder_->Path(), id)),
+      originalPath_(RecoveryFolder::ReadOriginalPath(*folder_, id)),
+      writtenAt_(folder_->ModifiedAt(RecoveryFolder::CopyName(id))), lock_(std::move(lock)) {}
 
 AbandonedCopy::AbandonedCopy(AbandonedCopy&&) noexcept = default;
 AbandonedCopy& AbandonedCopy::operator=(AbandonedCopy&&) noexcept = default;
@@ -108,25 +93,21 @@ AbandonedCopy::~AbandonedCopy() {
 }
 
 void AbandonedCopy::Release() {
-    if (lock_)
-        lock_->unlock();
     lock_.reset();
 }
 
 Outcome AbandonedCopy::Delete() {
     if (!lock_)
         return {};
-    const Outcome copy = Remove(copyPath_);
-    const Outcome path = Remove(pathFile_);
+    const Outcome removed = RemoveFiles(*folder_, id_);
     Release();
-    return !copy ? copy : path;
+    return removed;
 }
 
 Outcome AbandonedCopy::SetAside() {
     if (!lock_)
         return {};
-    const Outcome copy = RenameAside(copyPath_);
-    const Outcome path = RenameAside(pathFile_);
+    const Outcome setAside = SetAsideFiles(*folder_, id_);
     Release();
-    return !copy ? copy : path;
+    return setAside;
 }

@@ -4,10 +4,12 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
-class QLockFile;
+class PrivateFolder;
+class RecoveryLock;
 
 // A recovery copy whose editor is gone, found at start (see RecoveryCopy). Finding it takes its
 // lock, so no other editor offers it meanwhile; the lock is held until the copy is released
@@ -16,8 +18,12 @@ class AbandonedCopy {
 public:
     // Every copy in folder whose lock could be taken (its editor is gone, or it has none),
     // newest first; a running editor's copy is never among them. Locks and path files that
-    // editors left without a copy are removed on the way.
+    // editors left without a copy are removed on the way. Nothing is found in a folder that is
+    // a link, another user's or no folder.
     static std::vector<AbandonedCopy> FindIn(const QString& folder);
+    // The same; a copy that another could have put there or changed (one not the user's own,
+    // one others may write, a link) is set aside unoffered, and its path is added to setAside.
+    static std::vector<AbandonedCopy> FindIn(const QString& folder, QStringList& setAside);
 
     AbandonedCopy(AbandonedCopy&&) noexcept;
     AbandonedCopy& operator=(AbandonedCopy&&) noexcept;
@@ -39,11 +45,14 @@ public:
     Outcome SetAside();
 
 private:
-    AbandonedCopy(const QString& folder, const QString& id, std::unique_ptr<QLockFile> lock);
+    AbandonedCopy(std::shared_ptr<const PrivateFolder> folder, const QString& id,
+                  std::unique_ptr<RecoveryLock> lock);
 
+    // Shared by the copies found together; each lock refers to it.
+    std::shared_ptr<const PrivateFolder> folder_;
+    QString id_;
     QString copyPath_;
-    QString pathFile_;
     QString originalPath_;
     QDateTime writtenAt_;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<RecoveryLock> lock_;
 };

@@ -3,9 +3,8 @@
 #include "files/SafeSave.h"
 #include "projectfile/ProjectFile.h"
 #include "recovery/RecoveryFolder.h"
+#include "recovery/RecoveryLock.h"
 
-#include <QFile>
-#include <QLockFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -32,38 +31,29 @@ void RunInTheBackground() {
               IOPRIO_PRIO_VALUE(IOPRIO_CLASS_BE, 7));
 }
 
-Outcome Remove(const QString& path) {
-    QFile file(path);
-    if (!file.exists() || file.remove())
-        return {};
-    return Outcome::Failed(Failure::WriteFailed,
-                           QStringLiteral("cannot remove %1: %2").arg(path, file.errorString()), -1,
-                           file.errorString());
-}
-
 } // namespace
 
 RecoveryCopy::RecoveryCopy(const QString& folder, Source source, RecoverySchedule schedule,
                            QObject* parent)
-    : QObject(parent), folder_(folder), source_(std::move(source)), schedule_(schedule) {
+    : QObject(parent), folder_(RecoveryFolder::Open(folder)), source_(std::move(source)),
+      schedule_(schedule) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    copyPath_ = RecoveryFolder::CopyFile(folder_, id);
-    pathFile_ = RecoveryFolder::PathFile(folder_, id);
+    copyPath_ = RecoveryFolder::CopyFile(folder, id);
+    copyName_ = RecoveryFolder::CopyName(id);
+    pathName_ = RecoveryFolder::PathName(id);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &RecoveryCopy::WriteNow);
-    ready_ = RecoveryFolder::Make(folder_);
+    ready_ = folder_.State();
     // Every copy has a name of its own, so no later save of it takes away what an editor killed
     // while it wrote one left behind.
     if (ready_)
-        SafeSave::RemoveLeftovers(folder_);
+        SafeSave::RemoveLeftovers(folder_.Fd());
     if (ready_) {
-        lock_ = RecoveryFolder::Lock(folder_, id);
-        if (!lock_->tryLock(0)) {
-            const QString lockFile = RecoveryFolder::LockFile(folder_, id);
-            ready_ = Outcome::Failed(Failure::CannotCreate,
-                                     QStringLiteral("cannot lock %1").arg(lockFile));
-            lock_.reset();
-        }
+        lock_ = RecoveryLock::Take(folder_, RecoveryFolder::LockName(id));
+        if (!lock_)
+            ready_ = Outcome::Failed(
+                Failure::CannotCreate,
+                QStringLiteral("cannot lock %1").arg(RecoveryFolder::LockFile(folder, id)));
     }
     worker_ = std::thread([this] { Run(); });
 }
@@ -73,13 +63,17 @@ RecoveryCopy::~RecoveryCopy() {
     DropAndRemove(true);
     wake_.notify_all();
     worker_.join();
-    if (lock_)
-        lock_->unlock();
+    lock_.reset();
 }
 
 void RecoveryCopy::Write(Project snapshot, const QString& originalPath) {
     if (!ready_) {
         Report(ready_, generation_);
+        if (!toldNoCopy_) {
+            toldNoCopy_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { emit noCopyCanBeKept(ready_); }, Qt::QueuedConnection);
+        }
         return;
     }
     {
@@ -170,15 +164,17 @@ Outcome RecoveryCopy::Carry(const Job& job) {
                                QStringLiteral("stage %1 has no picture, so no recovery copy "
                                               "can be written")
                                    .arg(at + 1));
-    const Outcome written = SafeSave::Write(
-        copyPath_, [&](QIODevice& device) { return WriteProject(device, job.project).Ok(); },
+    const Outcome written = SafeSave::WriteIn(
+        folder_.Fd(), folder_.Path(), copyName_,
+        [&](QIODevice& device) { return WriteProject(device, job.project).Ok(); },
         SafeSave::Access::OwnerOnly);
     if (!written)
         return written;
     if (pathWritten_ != job.originalPath) {
         const QByteArray bytes = RecoveryFolder::OriginalPathBytes(job.originalPath);
-        const Outcome noted = SafeSave::Write(
-            pathFile_, [&](QIODevice& device) { return device.write(bytes) == bytes.size(); },
+        const Outcome noted = SafeSave::WriteIn(
+            folder_.Fd(), folder_.Path(), pathName_,
+            [&](QIODevice& device) { return device.write(bytes) == bytes.size(); },
             SafeSave::Access::OwnerOnly);
         if (!noted)
             return noted;
@@ -190,8 +186,8 @@ Outcome RecoveryCopy::Carry(const Job& job) {
 
 Outcome RecoveryCopy::RemoveFiles() {
     pathWritten_.reset();
-    const Outcome copy = Remove(copyPath_);
-    const Outcome path = Remove(pathFile_);
+    const Outcome copy = folder_.Remove(copyName_);
+    const Outcome path = folder_.Remove(pathName_);
     return !copy ? copy : path;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Outcome.h"
 #include "Project.h"
+#include "files/PrivateFolder.h"
 #include "recovery/RecoverySchedule.h"
 
 #include <QObject>
@@ -16,13 +17,14 @@
 #include <optional>
 #include <thread>
 
-class QLockFile;
+class RecoveryLock;
 
 // The copy of the project that a running editor keeps while it has unsaved changes, so that a
 // crash or a kill loses little. It lives in a recovery folder (see RecoveryFolder) under an id
 // of this editor's: the copy, a path file naming the project's file (empty while untitled), both
 // readable by their owner alone, and a lock held for the editor's life, which tells a running
-// editor's copy from an abandoned one (see AbandonedCopy).
+// editor's copy from an abandoned one (see AbandonedCopy). All of them are made in the folder as
+// it was opened and checked, never through a link.
 //
 // Copies are written on a thread of their own, one at a time; the calling thread only takes a
 // snapshot and queues it, and of the writes queued meanwhile only the newest is carried out.
@@ -36,8 +38,9 @@ public:
     };
     using Source = std::function<Contents()>;
 
-    // Makes folder (mode 0700) and takes a lock of a new id there. source gives the contents
-    // whenever a scheduled copy is due; schedule says when that is.
+    // Makes folder (mode 0700) and takes a lock of a new id there; a folder that is a link,
+    // another user's or no folder is not used at all. source gives the contents whenever a
+    // scheduled copy is due; schedule says when that is.
     RecoveryCopy(const QString& folder, Source source,
                  RecoverySchedule schedule = RecoverySchedule(), QObject* parent = nullptr);
     // A normal end: waits for the write in progress, drops a queued one and removes the copy,
@@ -49,6 +52,7 @@ public:
     // Whether the folder and the lock could be made; when not, every write reports this.
     const Outcome& Ready() const { return ready_; }
     const QString& CopyPath() const { return copyPath_; }
+    const QString& FolderPath() const { return folder_.Path(); }
 
     // Queues a write of snapshot, replacing a queued one that has not started. A project
     // without stages cannot be written: the copy and its path file are removed instead, in turn
@@ -69,6 +73,9 @@ signals:
     // One write (or removal) finished, told on this object's thread. Writes replaced before
     // they started, and those Discard overtook, are not told.
     void writeFinished(const Outcome& outcome);
+    // No copy can be kept at all (Ready tells why): told once, at the first write asked for, so
+    // the user is not left believing there is one.
+    void noCopyCanBeKept(const Outcome& why);
 
 private:
     struct Job {
@@ -84,14 +91,16 @@ private:
     // Drops what is queued, waits for the write in progress and removes the files.
     void DropAndRemove(bool stop);
 
-    const QString folder_;
+    PrivateFolder folder_;
     QString copyPath_;
-    QString pathFile_;
+    QString copyName_;
+    QString pathName_;
     Source source_;
     RecoverySchedule schedule_;
     QTimer timer_;
     Outcome ready_;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<RecoveryLock> lock_;
+    bool toldNoCopy_ = false;
     // Counts Discards on this object's thread: a finished write of an older generation is
     // not told.
     uint64_t generation_ = 0;

@@ -1,12 +1,10 @@
 #include "recovery/RecoveryFolder.h"
 
 #include "files/NativePath.h"
+#include "files/PrivateFolder.h"
 #include "files/WholeFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 
 namespace {
 
@@ -36,39 +34,36 @@ QString RecoveryFolder::For(const QString& xdgStateHome, const QString& home) {
     return QDir::cleanPath(state + QStringLiteral("/stagewright/recovery"));
 }
 
+PrivateFolder RecoveryFolder::Open(const QString& folder) {
+    return PrivateFolder::Make(folder);
+}
+
 Outcome RecoveryFolder::Make(const QString& folder) {
-    const auto failed = [&](const QString& why) {
-        return Outcome::Failed(Outcome::Failure::CannotCreate,
-                               QStringLiteral("cannot create the folder %1: %2").arg(folder, why),
-                               -1, why);
-    };
-    const QFileDevice::Permissions ownerOnly =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    const QFileInfo info(folder);
-    if (!info.exists()) {
-        if (!QDir().mkpath(info.absolutePath()))
-            return failed(QStringLiteral("its parent cannot be made"));
-        // Made with its mode, so it is never open to others for a moment.
-        if (!QDir().mkdir(folder, ownerOnly) && !QFileInfo(folder).isDir())
-            return failed(QStringLiteral("it cannot be made"));
-    } else if (!info.isDir()) {
-        return failed(QStringLiteral("a file has its name"));
-    }
-    if (!QFile::setPermissions(folder, ownerOnly))
-        return failed(QStringLiteral("its mode cannot be set"));
-    return {};
+    return Open(folder).State();
 }
 
 QString RecoveryFolder::CopyFile(const QString& folder, const QString& id) {
-    return QDir(folder).filePath(id + kCopySuffix);
+    return QDir(folder).filePath(CopyName(id));
 }
 
 QString RecoveryFolder::PathFile(const QString& folder, const QString& id) {
-    return QDir(folder).filePath(id + kPathSuffix);
+    return QDir(folder).filePath(PathName(id));
 }
 
 QString RecoveryFolder::LockFile(const QString& folder, const QString& id) {
-    return QDir(folder).filePath(id + kLockSuffix);
+    return QDir(folder).filePath(LockName(id));
+}
+
+QString RecoveryFolder::CopyName(const QString& id) {
+    return id + kCopySuffix;
+}
+
+QString RecoveryFolder::PathName(const QString& id) {
+    return id + kPathSuffix;
+}
+
+QString RecoveryFolder::LockName(const QString& id) {
+    return id + kLockSuffix;
 }
 
 QString RecoveryFolder::IdOfCopy(const QString& fileName) {
@@ -83,17 +78,16 @@ QString RecoveryFolder::SetAsideName(const QString& path) {
     return path + QStringLiteral(".damaged");
 }
 
-std::unique_ptr<QLockFile> RecoveryFolder::Lock(const QString& folder, const QString& id) {
-    auto lock = std::make_unique<QLockFile>(LockFile(folder, id));
-    // QLockFile would otherwise take over a lock older than 30 s whose owner it cannot see (one
-    // on another host sharing the home folder).
-    lock->setStaleLockTime(0);
-    return lock;
-}
-
 QString RecoveryFolder::ReadOriginalPath(const QString& pathFile) {
     QByteArray bytes;
     if (!WholeFile::Read(pathFile, bytes, kMaxPathFileBytes))
+        return {};
+    return NativePath::FromBytes(bytes);
+}
+
+QString RecoveryFolder::ReadOriginalPath(const PrivateFolder& folder, const QString& id) {
+    QByteArray bytes;
+    if (!folder.Read(PathName(id), bytes, kMaxPathFileBytes))
         return {};
     return NativePath::FromBytes(bytes);
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "Outcome.h"
+#include "files/PrivateFolder.h"
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
 
-class QLockFile;
 
 // Where recovery copies live and what each is made of: for an editor's id, the copy <id>.zmk,
 // <id>.path with the path of the project's file, and <id>.lock, held by the editor while it
-// runs. Only the owner may enter the folder, since copies hold the projects' passwords.
+// runs. Only the owner may enter the folder, since copies hold the projects' passwords: a folder
+// that is a link, another user's or no folder keeps no copies (see PrivateFolder).
 class RecoveryFolder {
 public:
     // $XDG_STATE_HOME/stagewright/recovery, or ~/.local/state/stagewright/recovery when
@@ -18,12 +18,20 @@ public:
     static QString Default();
     static QString For(const QString& xdgStateHome, const QString& home);
 
-    // Creates the folder and its parents; the folder gets mode 0700 even when it was there.
+    // Creates the folder and its parents, each with mode 0700, and opens it; the folder gets
+    // mode 0700 even when it was there. Not open when it cannot be made, or it is not the
+    // user's own folder.
+    static PrivateFolder Open(const QString& folder);
+    // The same, for its outcome alone.
     static Outcome Make(const QString& folder);
 
     static QString CopyFile(const QString& folder, const QString& id);
     static QString PathFile(const QString& folder, const QString& id);
     static QString LockFile(const QString& folder, const QString& id);
+    // The names of those files within the folder.
+    static QString CopyName(const QString& id);
+    static QString PathName(const QString& id);
+    static QString LockName(const QString& id);
     // The id of a copy's file name; empty when the name is no copy's.
     static QString IdOfCopy(const QString& fileName);
     // The id of a lock's file name; empty when the name is no lock's.
@@ -31,12 +39,9 @@ public:
     // What a damaged copy or its path file is renamed to.
     static QString SetAsideName(const QString& path);
 
-    // The lock of an id, not yet taken. A lock is taken over only when its process is gone,
-    // never for its age: a running editor keeps its lock however long it runs.
-    static std::unique_ptr<QLockFile> Lock(const QString& folder, const QString& id);
-
     // The project file's path noted in a path file; empty when there is none or it cannot be
     // read.
     static QString ReadOriginalPath(const QString& pathFile);
+    static QString ReadOriginalPath(const PrivateFolder& folder, const QString& id);
     static QByteArray OriginalPathBytes(const QString& originalPath);
 };

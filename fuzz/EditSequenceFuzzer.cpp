@@ -152,7 +152,7 @@ public:
                 const Rect rect = in.Box(true);
                 const QByteArray text = in.Text();
                 document_.InsertAction(*stage, at, rect, text);
-                document_.Record(*stage, ActionInsertEdit(at, rect, text, QStringLiteral("add")));
+                document_.Record(*stage, ActionInsertEdit(at, rect, text));
             }
             break;
         case 3: // an action text moved or resized
@@ -161,9 +161,10 @@ public:
                 const Rect before = stage->ActionAt(at)->GetRect();
                 const Rect after = in.Box(true);
                 document_.SetActionRect(*stage, at, after);
-                document_.Record(*stage, before == after ? nullptr
-                                                         : ActionRectEdit(at, before, after,
-                                                                          QStringLiteral("move")));
+                document_.Record(
+                    *stage, before == after
+                                ? nullptr
+                                : ActionRectEdit(at, before, after, StageStep::MoveActionText));
             }
             break;
         case 4: // an action text's text
@@ -172,9 +173,9 @@ public:
                 QByteArray before = stage->ActionAt(at)->GetText();
                 const QByteArray after = in.Text();
                 document_.SetActionText(*stage, at, after);
-                document_.Record(*stage, before == after ? nullptr
-                                                         : ActionTextEdit(at, std::move(before),
-                                                                          after));
+                document_.Record(*stage, before == after
+                                             ? nullptr
+                                             : ActionTextEdit(at, std::move(before), after));
             }
             break;
         case 5: // an action text deleted
@@ -183,8 +184,7 @@ public:
                 const Rect rect = stage->ActionAt(at)->GetRect();
                 QByteArray text = stage->ActionAt(at)->GetText();
                 document_.RemoveAction(*stage, at);
-                document_.Record(*stage, ActionRemoveEdit(at, rect, std::move(text),
-                                                          QStringLiteral("delete")));
+                document_.Record(*stage, ActionRemoveEdit(at, rect, std::move(text)));
             }
             break;
         case 6: // an action text brought forward or sent back
@@ -193,9 +193,9 @@ public:
                 const int to = in.Below(stage->ActionCount());
                 if (!document_.RestackAction(*stage, from, to))
                     Die("a restack of existing positions was refused", step);
-                document_.Record(*stage, from == to ? nullptr
-                                                    : ActionRestackEdit(from, to,
-                                                                        QStringLiteral("restack")));
+                document_.Record(*stage, from == to
+                                             ? nullptr
+                                             : ActionRestackEdit(from, to, StageStep::MoveBefore));
             }
             break;
         case 7: // the stage text typed
@@ -224,15 +224,33 @@ public:
             const int setting = in.Below(9);
             const int value = in.Byte();
             switch (setting) {
-            case 0: document_.SetRule(value % 4); break;
-            case 1: document_.SetAdult(value & 1); break;
-            case 2: document_.SetAboutText(document_.Settings().AboutText() + in.Text()); break;
-            case 3: document_.SetUrl(in.Text()); break;
-            case 4: document_.SetPassword(document_.Settings().Password() + in.Text()); break;
-            case 5: document_.SetAppearTiming(value % 3); break;
-            case 6: document_.SetAppearPlace(value % 3); break;
-            case 7: document_.LoadAboutPicture(Pictures()[size_t(value % 4)]); break;
-            default: document_.ClearAboutPicture(); break;
+            case 0:
+                document_.SetRule(value % 4);
+                break;
+            case 1:
+                document_.SetAdult(value & 1);
+                break;
+            case 2:
+                document_.SetAboutText(document_.Settings().AboutText() + in.Text());
+                break;
+            case 3:
+                document_.SetUrl(in.Text());
+                break;
+            case 4:
+                document_.SetPassword(document_.Settings().Password() + in.Text());
+                break;
+            case 5:
+                document_.SetAppearTiming(value % 3);
+                break;
+            case 6:
+                document_.SetAppearPlace(value % 3);
+                break;
+            case 7:
+                document_.LoadAboutPicture(Pictures()[size_t(value % 4)]);
+                break;
+            default:
+                document_.ClearAboutPicture();
+                break;
             }
             break;
         }

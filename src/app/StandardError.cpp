@@ -1,10 +1,10 @@
 #include "app/StandardError.h"
 
-#include "StagewrightError.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
 
 #include <new>
+#include <stdexcept>
 
 QString StandardErrorText(const QString& message) {
     if (message.isEmpty() || message.back().unicode() <= u'.')
@@ -19,8 +19,6 @@ void ShowStandardError(QWidget* owner, const QString& message) {
 void RunCommandImpl(QWidget* owner, void (*body)(void*), void* context) {
     try {
         body(context);
-    } catch (const StagewrightError& e) {
-        ShowStandardError(owner, e.Message());
     } catch (const std::bad_alloc&) {
         ShowStandardError(owner, Messages::OutOfMemory());
     } catch (const std::exception& e) {

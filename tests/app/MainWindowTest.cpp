@@ -1,11 +1,11 @@
+#include "app/MainWindow.h"
 #include "AppFixture.h"
 #include "JpegFixtures.h"
 #include "MainWindowParts.h"
 #include "ProjectDocument.h"
 #include "SettingsWindowParts.h"
-#include "StagewrightError.h"
+#include "StageWindowParts.h"
 #include "app/Cp932LineEdit.h"
-#include "app/MainWindow.h"
 #include "app/ProgressWindow.h"
 #include "app/StageListDelegate.h"
 #include "app/StageListModel.h"
@@ -15,7 +15,6 @@
 #include "app/stage/Cp932TextEdit.h"
 #include "app/stage/StageImage.h"
 #include "app/stage/StageWindow.h"
-#include "StageWindowParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <stdexcept>
 #include <vector>
 
 using namespace MainWindowParts;
@@ -184,7 +184,8 @@ TEST_F(MainWindowTest, ThumbnailsUseEveryPixelOfAScreenWithTwoPixelsAPoint) {
         for (int y = 0; y < stripes.height(); ++y)
             stripes.setPixel(x, y, x % 2 ? 0xFFFFFFu : 0xFF000000u);
     MainWindow mainWindow;
-    ASSERT_TRUE(AddStageFromFile(mainWindow,
+    ASSERT_TRUE(AddStageFromFile(
+        mainWindow,
         WriteFile(QStringLiteral("stripes.jpg"),
                   Fixtures::EncodeJpeg(stripes, Fixtures::JpegKind::Baseline, 100)),
         -1));
@@ -752,8 +753,8 @@ TEST_F(MainWindowTest, EveryWindowFollowsChangesMadeThroughTheDocumentAlone) {
 
 TEST_F(MainWindowTest, AnUnhandledErrorOfACommandEndsInTheStandardErrorBox) {
     MainWindow mainWindow;
-    RunCommand(&mainWindow, [] { throw StagewrightError(QStringLiteral("Broken")); });
-    RunCommand(&mainWindow, [] { throw StagewrightError(QStringLiteral("Broken.")); });
+    RunCommand(&mainWindow, [] { throw std::runtime_error("Broken"); });
+    RunCommand(&mainWindow, [] { throw std::runtime_error("Broken."); });
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("error"));
     EXPECT_EQ(dialogs->shown[0].text, QStringLiteral("Broken."));

@@ -2,11 +2,11 @@
 #include "ScriptedDialogs.h"
 #include "StageFixtures.h"
 #include "StageWindowFixture.h"
+#include "StageWindowParts.h"
 #include "app/stage/ActionTextDialog.h"
 #include "app/stage/Cp932TextEdit.h"
 #include "projectfile/ProjectFile.h"
 #include "text/Cp932.h"
-#include "StageWindowParts.h"
 
 #include <QBuffer>
 #include <QPushButton>
@@ -64,7 +64,8 @@ public:
         Release(b, x1, y1);
     }
     void Command(int x, ActionCommand command) {
-        dialogs->popups.push_back([this, command](QMenu&) { return Parts(window).popupAction(command); });
+        dialogs->popups.push_back(
+            [this, command](QMenu&) { return Parts(window).popupAction(command); });
         Press(Qt::RightButton, x, 30);
         Release(Qt::RightButton, x, 30);
     }
@@ -287,7 +288,8 @@ TEST_F(UndoRedo, TypingTheStageTextIsOneStepOfTheStage) {
     QTest::keyClicks(text, QStringLiteral("c"));
     EXPECT_EQ(stage->StageText(), QByteArray("ab\r\nc"));
     EXPECT_EQ(document->History(*stage).Steps(), 1u);
-    EXPECT_EQ(Parts(window).undoButton()->toolTip(), QStringLiteral("元に戻す: ステージのテキスト"));
+    EXPECT_EQ(Parts(window).undoButton()->toolTip(),
+              QStringLiteral("元に戻す: ステージのテキスト"));
 
     QTest::mouseClick(Parts(window).undoButton(), Qt::LeftButton);
     EXPECT_TRUE(text->toPlainText().isEmpty());
@@ -331,7 +333,7 @@ TEST_F(UndoRedo, AMosaicStepKeepsOnlyTheBytesItTouched) {
 class Sized : public StageEdit {
 public:
     explicit Sized(size_t bytes) : bytes_(bytes) {}
-    QString Name() const override { return QString::number(bytes_); }
+    StageStep Kind() const override { return StageStep::Mosaic; }
     Part Changes() const override { return Part::Mask; }
     void Undo(Stage&) const override {}
     void Redo(Stage&) const override {}
@@ -351,7 +353,7 @@ TEST(StageHistory, DropsTheOldestStepsBeyondItsBudgetButNeverTheNewest) {
     EXPECT_EQ(history.Bytes(), 60 * MiB);
     history.Push(std::make_unique<Sized>(100 * MiB));
     EXPECT_EQ(history.Steps(), 1u);
-    EXPECT_EQ(history.NextUndo()->Name(), QString::number(100 * MiB));
+    EXPECT_EQ(history.NextUndo()->Bytes(), 100 * MiB);
     history.Push(std::make_unique<Sized>(MiB));
     EXPECT_EQ(history.Steps(), 1u);
     EXPECT_EQ(history.Bytes(), MiB);

@@ -1,8 +1,8 @@
+#include "ProjectDocument.h"
 #include "JpegFixtures.h"
 #include "ProjectCompare.h"
-#include "ProjectDocument.h"
-#include "projectfile/ProjectFile.h"
 #include "StageFixtures.h"
+#include "projectfile/ProjectFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -82,20 +82,20 @@ TEST_F(ProjectDocumentTest, EveryStageStepDiffersFromTheFileUntilUndoneOrSaved) 
              d.InsertAction(s, 0, {1, 1, 1, 1}, {});
              d.SetActionRect(s, 0, {1, 1, 20, 20});
              d.SetActionText(s, 0, "new");
-             d.Record(s, ActionInsertEdit(0, {1, 1, 20, 20}, "new", QStringLiteral("add")));
+             d.Record(s, ActionInsertEdit(0, {1, 1, 20, 20}, "new"));
          }},
         {"move action text",
          [](ProjectDocument& d, const Stage& s) {
              d.SetActionRect(s, 1, {41, 12, 81, 52});
              d.SetActionRect(s, 1, {45, 12, 85, 52});
              d.Record(s, ActionRectEdit(1, {40, 10, 80, 50}, {45, 12, 85, 52},
-                                        QStringLiteral("move")));
+                                        StageStep::MoveActionText));
          }},
         {"resize action text",
          [](ProjectDocument& d, const Stage& s) {
              d.SetActionRect(s, 0, {5, 5, 60, 30});
-             d.Record(s, ActionRectEdit(0, {5, 5, 30, 30}, {5, 5, 60, 30},
-                                        QStringLiteral("resize")));
+             d.Record(
+                 s, ActionRectEdit(0, {5, 5, 30, 30}, {5, 5, 60, 30}, StageStep::ResizeActionText));
          }},
         {"action text's text",
          [](ProjectDocument& d, const Stage& s) {
@@ -105,12 +105,12 @@ TEST_F(ProjectDocumentTest, EveryStageStepDiffersFromTheFileUntilUndoneOrSaved) 
         {"delete action text",
          [](ProjectDocument& d, const Stage& s) {
              d.RemoveAction(s, 0);
-             d.Record(s, ActionRemoveEdit(0, {5, 5, 30, 30}, "A", QStringLiteral("delete")));
+             d.Record(s, ActionRemoveEdit(0, {5, 5, 30, 30}, "A"));
          }},
         {"restack action text",
          [](ProjectDocument& d, const Stage& s) {
              ASSERT_TRUE(d.RestackAction(s, 1, 0));
-             d.Record(s, ActionRestackEdit(1, 0, QStringLiteral("front")));
+             d.Record(s, ActionRestackEdit(1, 0, StageStep::MoveFront));
          }},
         {"stage text typed",
          [](ProjectDocument& d, const Stage& s) {
@@ -191,21 +191,21 @@ TEST_F(ProjectDocumentTest, EveryProjectStepIsUndoneAndRedoneToTheBytesBeforeAnd
              ASSERT_EQ(d.StageCount(), 5);
          },
          ProjectStep::AddStage},
-        {"first stage deleted", [](ProjectDocument& d) { d.RemoveStage(0); }, ProjectStep::DeleteStage},
-        {"last stage deleted", [](ProjectDocument& d) { d.RemoveStage(2); }, ProjectStep::DeleteStage},
+        {"first stage deleted", [](ProjectDocument& d) { d.RemoveStage(0); },
+         ProjectStep::DeleteStage},
+        {"last stage deleted", [](ProjectDocument& d) { d.RemoveStage(2); },
+         ProjectStep::DeleteStage},
         {"stage moved", [](ProjectDocument& d) { ASSERT_TRUE(d.MoveStage(0, 2)); },
          ProjectStep::MoveStage},
         {"rule", [](ProjectDocument& d) { d.SetRule(2); }, ProjectStep::Rule},
         {"adult", [](ProjectDocument& d) { d.SetAdult(true); }, ProjectStep::Adult},
-        {"about text", [](ProjectDocument& d) { d.SetAboutText("about"); },
-         ProjectStep::AboutText},
+        {"about text", [](ProjectDocument& d) { d.SetAboutText("about"); }, ProjectStep::AboutText},
         {"url", [](ProjectDocument& d) { d.SetUrl("http://example.com/"); }, ProjectStep::Url},
         {"password", [](ProjectDocument& d) { d.SetPassword("pw"); }, ProjectStep::Password},
         // Only a file with an about picture stores when and where it shows.
-        {"timing", [](ProjectDocument& d) { d.SetAppearTiming(1); },
-         ProjectStep::AppearTiming, true},
-        {"place", [](ProjectDocument& d) { d.SetAppearPlace(1); },
-         ProjectStep::AppearPlace, true},
+        {"timing", [](ProjectDocument& d) { d.SetAppearTiming(1); }, ProjectStep::AppearTiming,
+         true},
+        {"place", [](ProjectDocument& d) { d.SetAppearPlace(1); }, ProjectStep::AppearPlace, true},
         {"about picture", [&](ProjectDocument& d) { ASSERT_TRUE(d.LoadAboutPicture(jpeg)); },
          ProjectStep::LoadAboutPicture},
         {"about picture cleared", [](ProjectDocument& d) { d.ClearAboutPicture(); },
@@ -426,11 +426,19 @@ TEST_F(ProjectDocumentTest, EveryKindOfChangeSaysSomethingChangedAndNoChangeSays
     };
     const QByteArray jpeg = Fixtures::MakeJpeg(96, 64, Qt::blue);
     const Case cases[] = {
-        {"mosaic painted", [](ProjectDocument& d) { d.PaintMosaic(d.StageAt(0), {1, 1, 9, 9}, true); }},
+        {"mosaic painted",
+         [](ProjectDocument& d) {
+             d.PaintMosaic(d.StageAt(0), {1, 1, 9, 9}, true);
+         }},
         {"gesture recorded", [](ProjectDocument& d) { Paint(d, d.StageAt(0), true); }},
         {"action text added",
-         [](ProjectDocument& d) { d.InsertAction(d.StageAt(0), 0, {1, 1, 20, 20}, "C"); }},
-        {"action text moved", [](ProjectDocument& d) { d.SetActionRect(d.StageAt(0), 0, {1, 1, 9, 9}); }},
+         [](ProjectDocument& d) {
+             d.InsertAction(d.StageAt(0), 0, {1, 1, 20, 20}, "C");
+         }},
+        {"action text moved",
+         [](ProjectDocument& d) {
+             d.SetActionRect(d.StageAt(0), 0, {1, 1, 9, 9});
+         }},
         {"action text retyped", [](ProjectDocument& d) { d.SetActionText(d.StageAt(0), 0, "Z"); }},
         {"action text restacked", [](ProjectDocument& d) { d.RestackAction(d.StageAt(0), 0, 1); }},
         {"action text deleted", [](ProjectDocument& d) { d.RemoveAction(d.StageAt(0), 0); }},
@@ -453,7 +461,10 @@ TEST_F(ProjectDocumentTest, EveryKindOfChangeSaysSomethingChangedAndNoChangeSays
         {"replaced", [](ProjectDocument& d) { d.Replace(Project(), QString()); }},
         {"same setting again", [](ProjectDocument& d) { d.SetUrl("http://example.jp/"); }, false},
         {"no stage to move", [](ProjectDocument& d) { EXPECT_FALSE(d.MoveStage(0, 3)); }, false},
-        {"same rectangle", [](ProjectDocument& d) { d.SetActionRect(d.StageAt(0), 0, {5, 5, 30, 30}); },
+        {"same rectangle",
+         [](ProjectDocument& d) {
+             d.SetActionRect(d.StageAt(0), 0, {5, 5, 30, 30});
+         },
          false},
         {"nothing to undo", [](ProjectDocument& d) { EXPECT_FALSE(d.UndoProject()); }, false},
     };

@@ -11,7 +11,6 @@ namespace {
 // into app/texts/. Each must still hold a stray literal; the list is emptied as they are merged.
 const QStringList kNotYetInTheTexts = {
     QStringLiteral("core/settings/FileSettings.cpp"),
-    QStringLiteral("core/stage/StageEdit.cpp"),
     QStringLiteral("tools/zmk/RenderCommand.cpp"),
 };
 

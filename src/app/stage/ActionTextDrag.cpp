@@ -1,7 +1,6 @@
 #include "app/stage/ActionTextDrag.h"
 
 #include "ProjectDocument.h"
-#include "app/texts/StageWindowTexts.h"
 #include "stage/Stage.h"
 #include "view/StageComposer.h"
 
@@ -25,13 +24,12 @@ std::unique_ptr<StageEdit> ActionTextDrag::FinishedEdit() const {
     if (!action)
         return nullptr;
     if (added_)
-        return ActionInsertEdit(current_, action->GetRect(), action->GetText(),
-                                StageWindowTexts::Mode(EditMode::AddActionText));
+        return ActionInsertEdit(current_, action->GetRect(), action->GetText());
     if (action->GetRect() == start_)
         return nullptr;
     return ActionRectEdit(current_, start_, action->GetRect(),
-                          startHeld_ == HitZone::Inside ? StageWindowTexts::MoveStep()
-                                                        : StageWindowTexts::ResizeStep());
+                          startHeld_ == HitZone::Inside ? StageStep::MoveActionText
+                                                        : StageStep::ResizeActionText);
 }
 
 void ActionTextDrag::Step(const QPoint& at) {

@@ -2,8 +2,23 @@
 
 #include "ProjectDocument.h"
 #include "app/stage/ActionTextDrag.h"
-#include "app/texts/StageWindowTexts.h"
 #include "stage/Stage.h"
+
+namespace {
+// The step a restacking command makes.
+StageStep RestackStep(ActionCommand command) {
+    switch (command) {
+    case ActionCommand::MoveBefore:
+        return StageStep::MoveBefore;
+    case ActionCommand::MoveFront:
+        return StageStep::MoveFront;
+    case ActionCommand::MoveAfter:
+        return StageStep::MoveAfter;
+    default:
+        return StageStep::MoveBack;
+    }
+}
+} // namespace
 
 EditActionTextTool::EditActionTextTool(ProjectDocument& document, const Stage& stage,
                                        ActionTextDrag& drag, ToolHost& host)
@@ -110,8 +125,7 @@ void EditActionTextTool::Delete() {
     if (!action)
         return;
     std::unique_ptr<StageEdit> step =
-        ActionRemoveEdit(current, action->GetRect(), action->GetText(),
-                         StageWindowTexts::Command(ActionCommand::Delete));
+        ActionRemoveEdit(current, action->GetRect(), action->GetText());
     drag_.SetCurrentAction(-1);
     document_.RemoveAction(stage_, current);
     document_.Record(stage_, std::move(step));
@@ -122,5 +136,5 @@ void EditActionTextTool::Restack(int to, ActionCommand command) {
     const int from = drag_.CurrentAction();
     if (!document_.RestackAction(stage_, from, to) || from == to)
         return;
-    document_.Record(stage_, ActionRestackEdit(from, to, StageWindowTexts::Command(command)));
+    document_.Record(stage_, ActionRestackEdit(from, to, RestackStep(command)));
 }

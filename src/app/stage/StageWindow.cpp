@@ -249,10 +249,12 @@ void StageWindow::ShowHistory() {
     redoButton_->setEnabled(redo);
     undoAction_->setEnabled(undo);
     redoAction_->setEnabled(redo);
-    undoButton_->setToolTip(undo ? StageWindowTexts::UndoStep(undo->Name())
-                                 : StageWindowTexts::Undo());
-    redoButton_->setToolTip(redo ? StageWindowTexts::RedoStep(redo->Name())
-                                 : StageWindowTexts::Redo());
+    undoButton_->setToolTip(
+        undo ? StageWindowTexts::UndoStep(StageWindowTexts::StepName(undo->Kind()))
+             : StageWindowTexts::Undo());
+    redoButton_->setToolTip(
+        redo ? StageWindowTexts::RedoStep(StageWindowTexts::StepName(redo->Kind()))
+             : StageWindowTexts::Redo());
 }
 
 void StageWindow::Undo() {
@@ -273,12 +275,12 @@ void StageWindow::FollowDocument() {
                 if (mine(stage))
                     view_->RedrawRect(area);
             });
-    connect(&document_, &ProjectDocument::actionTextsChanged, this,
-            [this, mine](const Stage* stage, const std::vector<Rect>& framesBefore,
-                         bool renumbered) {
-                if (mine(stage))
-                    RedrawFrames(framesBefore, renumbered);
-            });
+    connect(
+        &document_, &ProjectDocument::actionTextsChanged, this,
+        [this, mine](const Stage* stage, const std::vector<Rect>& framesBefore, bool renumbered) {
+            if (mine(stage))
+                RedrawFrames(framesBefore, renumbered);
+        });
     connect(&document_, &ProjectDocument::stageTextChanged, this, [this, mine](const Stage* stage) {
         if (mine(stage))
             ShowStageText();

@@ -73,12 +73,32 @@ QString Command(ActionCommand command) {
     return Tr(kCommands[size_t(command)]);
 }
 
-QString MoveStep() {
-    return QCoreApplication::translate("StageWindow", "アクションテキストの移動");
-}
-
-QString ResizeStep() {
-    return QCoreApplication::translate("StageWindow", "アクションテキストの大きさ");
+QString StepName(StageStep step) {
+    switch (step) {
+    case StageStep::Mosaic:
+        return QCoreApplication::translate("StageWindow", "モザイク");
+    case StageStep::AddActionText:
+        return Mode(EditMode::AddActionText);
+    case StageStep::MoveActionText:
+        return QCoreApplication::translate("StageWindow", "アクションテキストの移動");
+    case StageStep::ResizeActionText:
+        return QCoreApplication::translate("StageWindow", "アクションテキストの大きさ");
+    case StageStep::EditActionText:
+        return Command(ActionCommand::EditText);
+    case StageStep::DeleteActionText:
+        return Command(ActionCommand::Delete);
+    case StageStep::MoveBefore:
+        return Command(ActionCommand::MoveBefore);
+    case StageStep::MoveFront:
+        return Command(ActionCommand::MoveFront);
+    case StageStep::MoveAfter:
+        return Command(ActionCommand::MoveAfter);
+    case StageStep::MoveBack:
+        return Command(ActionCommand::MoveBack);
+    case StageStep::StageText:
+        return QCoreApplication::translate("StageWindow", "ステージのテキスト");
+    }
+    return {};
 }
 
 QString Undo() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/stage/StageTool.h"
+#include "stage/StageEdit.h"
 #include "view/EditMode.h"
 
 #include <QString>
@@ -29,9 +30,9 @@ QString FitWindow();
 
 // The popup's items; those that restack or delete an action text name their steps too.
 QString Command(ActionCommand command);
-// The steps of dragging an action text: moved or resized.
-QString MoveStep();
-QString ResizeStep();
+// The name of a step of the stage's history. Adding an action text is named as the first mode,
+// editing, restacking and deleting it as the popup's items.
+QString StepName(StageStep step);
 
 // The history buttons, and their tips naming the step they would take back or do again.
 QString Undo();

@@ -10,7 +10,7 @@ class Mosaic : public StageEdit {
 public:
     Mosaic(const Rect& block, QByteArray before, QByteArray after)
         : block_(block), before_(std::move(before)), after_(std::move(after)) {}
-    QString Name() const override { return QStringLiteral("モザイク"); }
+    StageStep Kind() const override { return StageStep::Mosaic; }
     Part Changes() const override { return Part::Mask; }
     void Undo(Stage& stage) const override { Apply(stage, before_); }
     void Redo(Stage& stage) const override { Apply(stage, after_); }
@@ -30,47 +30,44 @@ private:
 
 class RectChange : public StageEdit {
 public:
-    RectChange(int position, const Rect& before, const Rect& after, const QString& name)
-        : position_(position), before_(before), after_(after), name_(name) {}
-    QString Name() const override { return name_; }
+    RectChange(int position, const Rect& before, const Rect& after, StageStep kind)
+        : position_(position), before_(before), after_(after), kind_(kind) {}
+    StageStep Kind() const override { return kind_; }
     Part Changes() const override { return Part::ActionTexts; }
     void Undo(Stage& stage) const override { Set(stage, before_); }
     void Redo(Stage& stage) const override { Set(stage, after_); }
     size_t Bytes() const override { return sizeof *this; }
 
 private:
-    void Set(Stage& stage, const Rect& rect) const {
-        stage.SetActionRect(position_, rect);
-    }
+    void Set(Stage& stage, const Rect& rect) const { stage.SetActionRect(position_, rect); }
     int position_;
     Rect before_, after_;
-    QString name_;
+    StageStep kind_;
 };
 
 class TextChange : public StageEdit {
 public:
     TextChange(int position, QByteArray before, QByteArray after)
         : position_(position), before_(std::move(before)), after_(std::move(after)) {}
-    QString Name() const override { return QStringLiteral("テキストの編集"); }
+    StageStep Kind() const override { return StageStep::EditActionText; }
     Part Changes() const override { return Part::ActionTexts; }
     void Undo(Stage& stage) const override { Set(stage, before_); }
     void Redo(Stage& stage) const override { Set(stage, after_); }
     size_t Bytes() const override { return sizeof *this + size_t(before_.size() + after_.size()); }
 
 private:
-    void Set(Stage& stage, const QByteArray& text) const {
-        stage.SetActionText(position_, text);
-    }
+    void Set(Stage& stage, const QByteArray& text) const { stage.SetActionText(position_, text); }
     int position_;
     QByteArray before_, after_;
 };
 
 class InsertOrRemove : public StageEdit {
 public:
-    InsertOrRemove(bool insert, int position, const Rect& rect, QByteArray text,
-                   const QString& name)
-        : insert_(insert), position_(position), rect_(rect), text_(std::move(text)), name_(name) {}
-    QString Name() const override { return name_; }
+    InsertOrRemove(bool insert, int position, const Rect& rect, QByteArray text)
+        : insert_(insert), position_(position), rect_(rect), text_(std::move(text)) {}
+    StageStep Kind() const override {
+        return insert_ ? StageStep::AddActionText : StageStep::DeleteActionText;
+    }
     Part Changes() const override { return Part::ActionOrder; }
     void Undo(Stage& stage) const override { Do(stage, !insert_); }
     void Redo(Stage& stage) const override { Do(stage, insert_); }
@@ -87,13 +84,12 @@ private:
     int position_;
     Rect rect_;
     QByteArray text_;
-    QString name_;
 };
 
 class Restack : public StageEdit {
 public:
-    Restack(int from, int to, const QString& name) : from_(from), to_(to), name_(name) {}
-    QString Name() const override { return name_; }
+    Restack(int from, int to, StageStep kind) : from_(from), to_(to), kind_(kind) {}
+    StageStep Kind() const override { return kind_; }
     Part Changes() const override { return Part::ActionOrder; }
     void Undo(Stage& stage) const override { stage.RestackAction(to_, from_); }
     void Redo(Stage& stage) const override { stage.RestackAction(from_, to_); }
@@ -101,14 +97,14 @@ public:
 
 private:
     int from_, to_;
-    QString name_;
+    StageStep kind_;
 };
 
 class StageTextChange : public StageEdit {
 public:
     StageTextChange(QByteArray before, QByteArray after)
         : before_(std::move(before)), after_(std::move(after)) {}
-    QString Name() const override { return QStringLiteral("ステージのテキスト"); }
+    StageStep Kind() const override { return StageStep::StageText; }
     Part Changes() const override { return Part::StageText; }
     void Undo(Stage& stage) const override { stage.SetStageText(before_); }
     void Redo(Stage& stage) const override { stage.SetStageText(after_); }
@@ -137,26 +133,24 @@ std::unique_ptr<StageEdit> MosaicEdit(const Rect& block, QByteArray before, QByt
 }
 
 std::unique_ptr<StageEdit> ActionRectEdit(int position, const Rect& before, const Rect& after,
-                                          const QString& name) {
-    return std::make_unique<RectChange>(position, before, after, name);
+                                          StageStep kind) {
+    return std::make_unique<RectChange>(position, before, after, kind);
 }
 
 std::unique_ptr<StageEdit> ActionTextEdit(int position, QByteArray before, QByteArray after) {
     return std::make_unique<TextChange>(position, std::move(before), std::move(after));
 }
 
-std::unique_ptr<StageEdit> ActionInsertEdit(int position, const Rect& rect, QByteArray text,
-                                            const QString& name) {
-    return std::make_unique<InsertOrRemove>(true, position, rect, std::move(text), name);
+std::unique_ptr<StageEdit> ActionInsertEdit(int position, const Rect& rect, QByteArray text) {
+    return std::make_unique<InsertOrRemove>(true, position, rect, std::move(text));
 }
 
-std::unique_ptr<StageEdit> ActionRemoveEdit(int position, const Rect& rect, QByteArray text,
-                                            const QString& name) {
-    return std::make_unique<InsertOrRemove>(false, position, rect, std::move(text), name);
+std::unique_ptr<StageEdit> ActionRemoveEdit(int position, const Rect& rect, QByteArray text) {
+    return std::make_unique<InsertOrRemove>(false, position, rect, std::move(text));
 }
 
-std::unique_ptr<StageEdit> ActionRestackEdit(int from, int to, const QString& name) {
-    return std::make_unique<Restack>(from, to, name);
+std::unique_ptr<StageEdit> ActionRestackEdit(int from, int to, StageStep kind) {
+    return std::make_unique<Restack>(from, to, kind);
 }
 
 const StageEdit* StageHistory::Undo(Stage& stage) {

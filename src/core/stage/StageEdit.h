@@ -10,6 +10,21 @@
 
 class Stage;
 
+// The kinds of step of a stage's history; the editor names them.
+enum class StageStep {
+    Mosaic,
+    AddActionText,
+    MoveActionText,
+    ResizeActionText,
+    EditActionText,
+    DeleteActionText,
+    MoveBefore,
+    MoveFront,
+    MoveAfter,
+    MoveBack,
+    StageText,
+};
+
 // One finished gesture on a stage as a step that can be taken back and done again.
 class StageEdit {
 public:
@@ -19,8 +34,8 @@ public:
     enum class Part { Mask, ActionTexts, ActionOrder, StageText };
 
     virtual ~StageEdit() = default;
-    // How the undo and redo buttons name the step.
-    virtual QString Name() const = 0;
+    // What kind of step it is, by which the undo and redo buttons name it.
+    virtual StageStep Kind() const = 0;
     virtual Part Changes() const = 0;
     virtual void Undo(Stage& stage) const = 0;
     virtual void Redo(Stage& stage) const = 0;
@@ -38,16 +53,15 @@ public:
 // A stroke of the mosaic pen: the mask bytes of the rows and byte columns it touched, before and
 // after.
 std::unique_ptr<StageEdit> MosaicEdit(const Rect& block, QByteArray before, QByteArray after);
-// An action text's rectangle changed by a drag.
+// An action text's rectangle changed by a drag: moved or resized (kind).
 std::unique_ptr<StageEdit> ActionRectEdit(int position, const Rect& before, const Rect& after,
-                                          const QString& name);
+                                          StageStep kind);
 std::unique_ptr<StageEdit> ActionTextEdit(int position, QByteArray before, QByteArray after);
 // An action text put in at position (added), or taken out from there (deleted).
-std::unique_ptr<StageEdit> ActionInsertEdit(int position, const Rect& rect, QByteArray text,
-                                            const QString& name);
-std::unique_ptr<StageEdit> ActionRemoveEdit(int position, const Rect& rect, QByteArray text,
-                                            const QString& name);
-std::unique_ptr<StageEdit> ActionRestackEdit(int from, int to, const QString& name);
+std::unique_ptr<StageEdit> ActionInsertEdit(int position, const Rect& rect, QByteArray text);
+std::unique_ptr<StageEdit> ActionRemoveEdit(int position, const Rect& rect, QByteArray text);
+// An action text moved in the stacking order by one of the restacking commands (kind).
+std::unique_ptr<StageEdit> ActionRestackEdit(int from, int to, StageStep kind);
 // The stage text typed; merges with the typing that follows it.
 std::unique_ptr<StageEdit> StageTextEdit(QByteArray before, QByteArray after);
 

@@ -146,6 +146,9 @@ QList<StrayLiteral> StrayLiterals(const QString& relativePath, const QString& so
     if (relativePath.startsWith(QLatin1String("app/texts/")) ||
         relativePath == QLatin1String("app/Messages.cpp"))
         return {};
+    // The editor's words that zmk quotes, untranslated as zmk is.
+    if (relativePath == QLatin1String("tools/zmk/EditorWords.cpp"))
+        return {};
     QList<StrayLiteral> stray = UserTextLiterals(source);
     // The font family is a name the system looks up, not a text.
     if (relativePath == QLatin1String("view/UiFont.cpp"))

@@ -7,13 +7,6 @@
 
 namespace {
 
-// TEMPORARY: files of other branches that still hold their texts while those branches move them
-// into app/texts/. Each must still hold a stray literal; the list is emptied as they are merged.
-const QStringList kNotYetInTheTexts = {
-    QStringLiteral("core/settings/FileSettings.cpp"),
-    QStringLiteral("tools/zmk/RenderCommand.cpp"),
-};
-
 QString Read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -31,11 +24,6 @@ TEST(StrayLiterals, NoTextAUserReadsStandsOutsideTheTexts) {
         const QString name = path.mid(top.size() + 1);
         seen.insert(name);
         const QList<StrayLiteral> stray = StrayLiterals(name, Read(path));
-        if (kNotYetInTheTexts.contains(name)) {
-            EXPECT_FALSE(stray.isEmpty())
-                << name.toStdString() << " holds no stray text any more: take it off the list";
-            continue;
-        }
         for (const StrayLiteral& literal : stray)
             ADD_FAILURE() << name.toStdString() << ":" << literal.line << ": "
                           << literal.reason.toStdString() << " \"" << literal.text.toStdString()
@@ -45,8 +33,6 @@ TEST(StrayLiterals, NoTextAUserReadsStandsOutsideTheTexts) {
     for (const char* known : {"app/Messages.cpp", "app/settings/SettingsWindow.cpp",
                               "view/UiFont.cpp", "core/ProjectDocument.cpp", "tools/zmk/main.cpp"})
         EXPECT_TRUE(seen.contains(QString::fromUtf8(known))) << known;
-    for (const QString& name : kNotYetInTheTexts)
-        EXPECT_TRUE(seen.contains(name)) << name.toStdString() << " is gone: take it off the list";
 }
 
 struct Found {
@@ -118,6 +104,14 @@ TEST(StrayLiterals, TheScannerFindsWhatAUserReadsAndNothingElse) {
          "app/Messages.cpp",
          "return QCoreApplication::translate(\"Messages\", \"そのファイルは開けません。\");\n",
          {}},
+        {"the editor's words zmk quotes",
+         "tools/zmk/EditorWords.cpp",
+         "return QStringLiteral(\"モザイクだけ表示\");\n",
+         {}},
+        {"the same words elsewhere in zmk",
+         "tools/zmk/InfoCommand.cpp",
+         "return QStringLiteral(\"モザイクだけ表示\");\n",
+         {{1, notAscii}}},
         {"Japanese in comments only",
          "app/Other.cpp",
          "// \"ゲームルール\" is the step's name\n/* 「このファイルについて」 */\nint x;\n",

@@ -33,7 +33,7 @@ SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
 
     // The controls that make a project step are captioned with its name.
     ruleGroup_ = MakeRadioGroup(StepName(ProjectStep::Rule), QStringLiteral("rule"),
-                                &FileSettings::RuleCaption, ruleButtons_, QRect(8, 8, 169, 81),
+                                &SettingsTexts::RuleChoice, ruleButtons_, QRect(8, 8, 169, 81),
                                 &SettingsWindow::PickRule);
 
     adultCheck_ = new QCheckBox(StepName(ProjectStep::Adult), this);
@@ -95,10 +95,10 @@ SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
             [this](const QByteArray& bytes) { document_.SetPassword(bytes); });
 
     timingGroup_ = MakeRadioGroup(StepName(ProjectStep::AppearTiming), QStringLiteral("timing"),
-                                  &FileSettings::AppearTimingCaption, timingButtons_,
+                                  &SettingsTexts::AppearTimingChoice, timingButtons_,
                                   QRect(184, 16, 233, 49), &SettingsWindow::PickTiming);
     placeGroup_ = MakeRadioGroup(StepName(ProjectStep::AppearPlace), QStringLiteral("place"),
-                                 &FileSettings::AppearPlaceCaption, placeButtons_,
+                                 &SettingsTexts::AppearPlaceChoice, placeButtons_,
                                  QRect(184, 72, 233, 49), &SettingsWindow::PickPlace);
 
     aboutPictureLabel_ = new QLabel(SettingsTexts::AboutPictureLabel(), this);

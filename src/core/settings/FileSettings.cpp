@@ -19,27 +19,6 @@ const QImage& InitialImage() {
 
 FileSettings::FileSettings() : aboutImage_(InitialImage()) {}
 
-QString FileSettings::RuleCaption(int index) {
-    switch (index) {
-    case 1:
-        return QStringLiteral("一回負けたら最初に戻る");
-    case 2:
-        return QStringLiteral("一回負けたら一つ戻る");
-    default:
-        return QStringLiteral("三回負けたら最初に戻る");
-    }
-}
-
-QString FileSettings::AppearTimingCaption(int index) {
-    return index == 1 ? QStringLiteral("ファイル読み込み時に表示しない")
-                      : QStringLiteral("ファイル読み込み時に表示する");
-}
-
-QString FileSettings::AppearPlaceCaption(int index) {
-    return index == 1 ? QStringLiteral("メインウィンドウの右隣に表示")
-                      : QStringLiteral("画面中央に表示");
-}
-
 void FileSettings::SetRule(int index) {
     rules_ = (index >= 0 && index < kRuleCount) ? index : 0;
 }

@@ -18,11 +18,6 @@ public:
 
     FileSettings();
 
-    // The captions under which each choice is offered; an index outside the choices reads as
-    // the one the setter would keep (0).
-    static QString RuleCaption(int index);
-    static QString AppearTimingCaption(int index);
-    static QString AppearPlaceCaption(int index);
     static constexpr int kRuleCount = 3;
     static constexpr int kAppearTimingCount = 2;
     static constexpr int kAppearPlaceCount = 2;

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "EditorWords.h"
 #include "ToolSupport.h"
 
 #include "projectfile/HeaderInfo.h"
@@ -128,7 +129,7 @@ QString Summary(const QString& path, const HeaderInfo& header, const Project& pr
                    QByteArray(reinterpret_cast<const char*>(project.FileKey.data()), 2).toHex()))
                .arg(header.ChecksumOk() ? QStringLiteral("ok") : QStringLiteral("wrong"))
                .arg(header.macBinary ? QStringLiteral(", MacBinary prefix") : QString());
-    out += QStringLiteral("Rule: %1 %2\n").arg(s.Rules()).arg(FileSettings::RuleCaption(s.Rules()));
+    out += QStringLiteral("Rule: %1 %2\n").arg(s.Rules()).arg(EditorWords::RuleChoice(s.Rules()));
     out +=
         QStringLiteral("Adult: %1\n").arg(s.Adult() ? QStringLiteral("yes") : QStringLiteral("no"));
     if (s.AboutJpeg().isEmpty())
@@ -139,9 +140,9 @@ QString Summary(const QString& path, const HeaderInfo& header, const Project& pr
                    .arg(s.AboutHeight())
                    .arg(s.AboutJpeg().size());
     out += QStringLiteral("About box: %1 (%2); %3 (%4)\n")
-               .arg(FileSettings::AppearTimingCaption(s.AppearTiming()))
+               .arg(EditorWords::AppearTimingChoice(s.AppearTiming()))
                .arg(s.AppearTiming())
-               .arg(FileSettings::AppearPlaceCaption(s.AppearPlace()))
+               .arg(EditorWords::AppearPlaceChoice(s.AppearPlace()))
                .arg(s.AppearPlace());
     out += QStringLiteral("About text:\n") + TextLines(s.AboutText(), QStringLiteral("  "));
     out += QStringLiteral("URL: %1\n").arg(OneLine(s.URL()));

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "EditorWords.h"
 #include "FastPng.h"
 #include "ToolSupport.h"
 #include "projectfile/ProjectFile.h"
@@ -64,20 +65,21 @@ int RunRender(const QStringList& args) {
                                         QStringLiteral("MODE"), QStringLiteral("add"));
     const QCommandLineOption mosaicOnlyOption(
         QStringLiteral("mosaic-only"),
-        QStringLiteral("Tick \"モザイクだけ表示\" (shows in the mosaic mode, which it implies "
-                       "without --mode)."));
+        QStringLiteral("Tick \"%1\" (shows in the mosaic mode, which it implies without --mode).")
+            .arg(EditorWords::MosaicOnlyBox()));
     parser.addOption(stageOption);
     parser.addOption(modeOption);
     parser.addOption(mosaicOnlyOption);
     const QString usage =
         QStringLiteral("zmk render FILE OUT --stage N [--mode add|edit|mosaic] [--mosaic-only]");
     QStringList given;
-    if (const int rc = Tool::ParseCommand(
-            parser, args, description,
-            {{QStringLiteral("FILE"),
-              QStringLiteral("The .zmk file to read; - reads standard input.")},
-             {QStringLiteral("OUT"), QStringLiteral("The picture to write; - for standard output.")}},
-            usage, given);
+    if (const int rc =
+            Tool::ParseCommand(parser, args, description,
+                               {{QStringLiteral("FILE"),
+                                 QStringLiteral("The .zmk file to read; - reads standard input.")},
+                                {QStringLiteral("OUT"),
+                                 QStringLiteral("The picture to write; - for standard output.")}},
+                               usage, given);
         rc != Tool::kGoOn)
         return rc;
     const QString tryHelp = QStringLiteral("Try 'zmk render --help'.");

@@ -76,10 +76,6 @@ bool ReadPictureFile(QWidget* owner, const QString& path, QByteArray& bytes) {
     }
 }
 
-void TellNotJpeg(QWidget* owner) {
-    Tell(owner, NotJpegText(), SWright());
-}
-
 void TellCp932Refused(QWidget* owner, const QString& character) {
     const QString code = QString::number(character.toUcs4().value(0), 16)
                              .toUpper()

@@ -35,8 +35,6 @@ QString WrongSizeText();
 QString SavedButMayBeLostText(const QString& cause);
 // There is no memory for a picture's raster.
 void TellNoMemory(QWidget* owner);
-// The bytes of a picture file are not a JPEG picture.
-void TellNotJpeg(QWidget* owner);
 // A typed or pasted character that CP932 cannot hold was refused.
 void TellCp932Refused(QWidget* owner, const QString& character);
 

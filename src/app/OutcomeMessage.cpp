@@ -21,7 +21,7 @@ QString WithCause(const QString& text, const QString& cause) {
     return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
 }
 
-OutcomeMessage OfAddPicture(const Outcome& added) {
+OutcomeMessage OfTakePicture(const Outcome& added) {
     switch (added.failure) {
     case Failure::None:
         return {};
@@ -75,8 +75,8 @@ OutcomeMessage OfSave(const Outcome& saved) {
 OutcomeMessage OutcomeMessage::Of(Operation operation, const Outcome& outcome,
                                   const QString& path) {
     switch (operation) {
-    case Operation::AddPicture:
-        return OfAddPicture(outcome);
+    case Operation::TakePicture:
+        return OfTakePicture(outcome);
     case Operation::Open:
         return OfOpen(outcome, path);
     case Operation::Save:

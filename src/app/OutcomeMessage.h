@@ -10,8 +10,8 @@ class QWidget;
 // with its caption, or the standard error box.
 struct OutcomeMessage {
     enum class Operation {
-        // A picture file read whole and added as a stage.
-        AddPicture,
+        // A picture taken into the project: added as a stage, or as the about picture.
+        TakePicture,
         // A project file opened, or a recovery copy restored.
         Open,
         // The project written to its file.

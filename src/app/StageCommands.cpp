@@ -31,7 +31,7 @@ bool StageCommands::AddFromFile(const QString& path, int position) {
     if (!Messages::ReadPictureFile(&owner_, path, bytes))
         return false;
     const Outcome added = document_.AddStageFromJpeg(std::move(bytes), position);
-    OutcomeMessage::Of(OutcomeMessage::Operation::AddPicture, added).Show(&owner_);
+    OutcomeMessage::Of(OutcomeMessage::Operation::TakePicture, added).Show(&owner_);
     return added.Ok();
 }
 
@@ -64,7 +64,7 @@ bool StageCommands::AddFromFiles(QStringList paths, int position, const QStringL
     for (qsizetype i = 0; i < read.size(); ++i)
         if (!outcomes[size_t(i)].Ok())
             refuse(read[i],
-                   OutcomeMessage::Of(OutcomeMessage::Operation::AddPicture, outcomes[size_t(i)])
+                   OutcomeMessage::Of(OutcomeMessage::Operation::TakePicture, outcomes[size_t(i)])
                        .text);
     if (!refused.empty()) {
         std::sort(refused.begin(), refused.end(),

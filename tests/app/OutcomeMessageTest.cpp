@@ -24,17 +24,17 @@ TEST_F(OutcomeMessageTest, EachOutcomeOfAnOperationShowsItsBox) {
         QString text;
     };
     const Case cases[] = {
-        {"picture added", Operation::AddPicture, {}, "", "", {}},
-        {"not a JPEG", Operation::AddPicture,
+        {"picture added", Operation::TakePicture, {}, "", "", {}},
+        {"not a JPEG", Operation::TakePicture,
          Outcome::Failed(Failure::NotJpeg, QStringLiteral("x")), "message", "SWright",
          QStringLiteral("JPEGファイルではありません。")},
-        {"no memory for the picture", Operation::AddPicture,
+        {"no memory for the picture", Operation::TakePicture,
          Outcome::Failed(Failure::OutOfMemory, QStringLiteral("x")), "message", "SWright",
          QStringLiteral("JPEGファイルではありません。")},
-        {"another size", Operation::AddPicture,
+        {"another size", Operation::TakePicture,
          Outcome::Failed(Failure::WrongPictureSize, QStringLiteral("64x48 != 48x64")), "message",
          "Stagewright", QStringLiteral("画像のサイズが異なります。")},
-        {"picture that cannot be held", Operation::AddPicture,
+        {"picture that cannot be held", Operation::TakePicture,
          Outcome::Failed(Failure::CorruptPicture, QStringLiteral("Bogus marker")), "error", "",
          QStringLiteral("Bogus marker.")},
         {"opened", Operation::Open, {}, "", "", {}},

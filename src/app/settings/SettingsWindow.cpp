@@ -5,6 +5,7 @@
 #include "app/Cp932LineEdit.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
+#include "app/OutcomeMessage.h"
 #include "app/StandardError.h"
 #include "app/stage/Cp932TextEdit.h"
 #include "app/texts/SettingsTexts.h"
@@ -210,14 +211,9 @@ void SettingsWindow::LoadAboutPictureFile(const QString& fileName) {
     QByteArray bytes;
     if (!Messages::ReadPictureFile(this, fileName, bytes))
         return;
-    // The appearance choices stay as the user set them. Running out of memory has always been
-    // told as bytes that are no JPEG picture.
-    const Outcome loaded = document_.LoadAboutPicture(bytes);
-    if (loaded.failure == Outcome::Failure::NotJpeg ||
-        loaded.failure == Outcome::Failure::OutOfMemory)
-        Messages::TellNotJpeg(this);
-    else if (!loaded)
-        ShowStandardError(this, loaded.reason);
+    // The appearance choices stay as the user set them.
+    OutcomeMessage::Of(OutcomeMessage::Operation::TakePicture, document_.LoadAboutPicture(bytes))
+        .Show(this);
 }
 
 void SettingsWindow::readAboutPicture() {

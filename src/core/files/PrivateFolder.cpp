@@ -2,6 +2,7 @@
 
 #include "files/NativePath.h"
 #include "files/SystemReason.h"
+#include "files/WholeFile.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -186,30 +187,11 @@ QStringList PrivateFolder::Names() const {
     return names;
 }
 
-bool PrivateFolder::Read(const QString& name, QByteArray& bytes, qint64 maxBytes) const {
+Outcome PrivateFolder::Read(const QString& name, QByteArray& bytes, qint64 maxBytes) const {
     const int fd = OpenFile(name, O_RDONLY | O_NONBLOCK);
     if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
-    QByteArray read;
-    if (ok) {
-        read.resize(qsizetype(st.st_size));
-        qsizetype at = 0;
-        while (at < read.size()) {
-            const ssize_t n = ::read(fd, read.data() + at, size_t(read.size() - at));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            at += n;
-        }
-        read.truncate(at);
-    }
-    ::close(fd);
-    if (ok)
-        bytes = read;
-    return ok;
+        return Outcome::Failed(Outcome::Failure::CannotOpen, SystemReason());
+    return WholeFile::ReadOpened(fd, bytes, maxBytes);
 }
 
 QDateTime PrivateFolder::ModifiedAt(const QString& name) const {

@@ -55,8 +55,8 @@ public:
     bool IsOwnFile(const QString& name) const;
     // The names of the folder's entries, "." and ".." left out.
     QStringList Names() const;
-    // Reads a regular file whole, when it holds at most maxBytes.
-    bool Read(const QString& name, QByteArray& bytes, qint64 maxBytes) const;
+    // Reads a regular file whole, when it holds at most maxBytes; never through a link.
+    Outcome Read(const QString& name, QByteArray& bytes, qint64 maxBytes) const;
     // When the file was last written; invalid when it is not there.
     QDateTime ModifiedAt(const QString& name) const;
 

@@ -59,3 +59,10 @@ void ActionTextDrag::Finish() {
     document_.SetActionRect(stage_, current_,
                             SettleInside(action->GetRect(), view.right, view.bottom));
 }
+
+void ActionTextDrag::FinishAndRecord() {
+    if (!Dragging())
+        return;
+    Finish();
+    document_.Record(stage_, FinishedEdit());
+}

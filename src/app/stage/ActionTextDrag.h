@@ -33,6 +33,8 @@ public:
     void Step(const QPoint& at);
     // Ends the drag; a rectangle a step left partly outside the picture comes back inside.
     void Finish();
+    // Ends a drag in progress and records what it changed as one step; nothing without one.
+    void FinishAndRecord();
     bool Added() const { return added_; }
     // The drag just finished as one step: the text added (with its text as it is now), or the
     // rectangle moved or resized; null when it changed nothing.

@@ -42,10 +42,7 @@ void AddActionTextTool::Release(const QPoint&) {
 }
 
 void AddActionTextTool::Cancel() {
-    if (!drag_.Dragging())
-        return;
-    drag_.Finish();
-    document_.Record(stage_, drag_.FinishedEdit());
+    drag_.FinishAndRecord();
 }
 
 bool AddActionTextTool::Busy() const {

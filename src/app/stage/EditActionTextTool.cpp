@@ -53,10 +53,7 @@ void EditActionTextTool::Release(const QPoint&) {
 }
 
 void EditActionTextTool::Cancel() {
-    if (!drag_.Dragging())
-        return;
-    drag_.Finish();
-    document_.Record(stage_, drag_.FinishedEdit());
+    drag_.FinishAndRecord();
 }
 
 bool EditActionTextTool::Busy() const {

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 // The main window's controls and the parts kept beside it, found by their object names.
@@ -88,6 +89,11 @@ inline ProgressWindow* Progress(const MainWindow& w) {
 }
 inline RecoveryCopy& Recovery(const MainWindow& w) {
     return Named<RecoveryOffer>(w, "recoveryOffer")->copy();
+}
+// The status bar's line; empty while there is none.
+inline QString StatusLine(const MainWindow& w) {
+    const auto* bar = w.findChild<QStatusBar*>(QStringLiteral("statusBar"));
+    return bar ? bar->currentMessage() : QString();
 }
 // The window of the stage at position, or null when it was never shown.
 inline StageWindow* StageWindowAt(const MainWindow& w, int position) {

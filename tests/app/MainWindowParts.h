@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgressWindow.h"
 #include "app/RecoveryOffer.h"
+#include "app/SessionEnd.h"
 #include "app/StageCommands.h"
 #include "app/StageListModel.h"
 #include "app/StageListView.h"
@@ -89,6 +90,9 @@ inline ProgressWindow* Progress(const MainWindow& w) {
 }
 inline RecoveryCopy& Recovery(const MainWindow& w) {
     return Named<RecoveryOffer>(w, "recoveryOffer")->copy();
+}
+inline SessionEnd& SessionEndOf(const MainWindow& w) {
+    return *Named<SessionEnd>(w, "sessionEnd");
 }
 // The status bar's line; empty while there is none.
 inline QString StatusLine(const MainWindow& w) {

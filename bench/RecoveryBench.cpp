@@ -2,6 +2,10 @@
 // writing left to the copy's thread, against a plain Save of the same project by that thread.
 //   ratio 1: RecoveryCopyOnCallingThread / PlainSave                           target <= 1/20
 //   for information: the slowest of 20 such copies / PlainSave
+//   ratio 2: FinalCopyWhileOneIsWritten / PlainSaveWall                       target <= 2
+//   (the final copy at an end signal, taken while a copy is being written on the copy's
+//   thread, costs less than that copy and itself written one after the other; its own time is
+//   the one to read against the second the editor has at a signal)
 //   for information: the first pen move on a stage after a copy (its mask is copied then, as
 //   the snapshot still shares it) / a pen move on a mask shared with nobody
 #include "JpegFixtures.h"
@@ -124,6 +128,43 @@ void PlainSave(benchmark::State& state) {
 }
 BENCHMARK(PlainSave)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kCopies);
 
+// Wall time, the sync included, as the final copy's is.
+void PlainSaveWall(benchmark::State& state) {
+    Fixture& f = Shared();
+    const QString path = f.dir.filePath(QStringLiteral("plain.zmk"));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome saved = ProjectFiles::Save(path, f.project);
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+        if (!saved)
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(PlainSaveWall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The editor's thread at an end signal: a copy is just being written on the copy's thread when
+// the final one is asked for.
+void FinalCopyWhileOneIsWritten(benchmark::State& state) {
+    Fixture& f = Shared();
+    const QString original = f.dir.filePath(QStringLiteral("game.zmk"));
+    RecoveryCopy copy(f.dir.filePath(QStringLiteral("final")), [&] {
+        return RecoveryCopy::Contents{f.project.Snapshot(), original};
+    });
+    for (auto _ : state) {
+        copy.Write(f.project.Snapshot(), original);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome kept = copy.KeepFinal();
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+        if (!kept)
+            state.SkipWithError("the final copy failed");
+    }
+    copy.Discard();
+}
+BENCHMARK(FinalCopyWhileOneIsWritten)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 Rect PenAt(int step) {
     const int x = 300 + 13 * step % 1200, y = 200 + 7 * step % 600;
     return Rect{x - 50, y - 50, x + 50, y + 50};
@@ -169,5 +210,6 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"RecoveryCopyOnCallingThread", "PlainSave", 1.0 / 20, Measure::ManualTime},
          {"SlowestRecoveryCopyOnCallingThread", "PlainSave", 0, Measure::ManualTime},
+         {"FinalCopyWhileOneIsWritten", "PlainSaveWall", 2, Measure::ManualTime},
          {"FirstPenMoveAfterACopy", "PenMoveUnshared", 0, Measure::ManualTime}});
 }

@@ -93,6 +93,7 @@ private:
 } // namespace
 
 void StartEditor(MainWindow& mainWindow, const QString& file) {
+    mainWindow.CatchEndSignals();
     mainWindow.show();
     // Work left behind first, then the file asked for.
     new OnceExposed(*mainWindow.windowHandle(), mainWindow, [&mainWindow, file] {

@@ -18,5 +18,5 @@ void SetUpApplicationNames();
 void SetUpApplication(QApplication& app);
 // Shows the main window and, once the event loop runs, offers the work that editors which ended
 // without saving left behind; then, when file is not empty, opens it just as File > Open would
-// after the dialog.
+// after the dialog. From then on the end signals leave unsaved work in a recovery copy.
 void StartEditor(MainWindow& mainWindow, const QString& file);

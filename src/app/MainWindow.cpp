@@ -5,6 +5,7 @@
 #include "app/ProgressWindow.h"
 #include "app/RecoveryOffer.h"
 #include "app/ScreenFit.h"
+#include "app/SessionEnd.h"
 #include "app/StageCommands.h"
 #include "app/StageListDelegate.h"
 #include "app/StageListModel.h"
@@ -147,10 +148,14 @@ MainWindow::MainWindow(QWidget* parent)
     files_ = std::make_unique<FileCommands>(document_, *this, *progressWindow_, recovery_->copy());
     files_->setObjectName(QStringLiteral("fileCommands"));
     files_->setParent(this);
+    sessionEnd_ = std::make_unique<SessionEnd>(document_, *files_, recovery_->copy());
+    sessionEnd_->setObjectName(QStringLiteral("sessionEnd"));
+    sessionEnd_->setParent(this);
 }
 
 MainWindow::~MainWindow() {
     // A normal end: the copy goes with the editor. It asks the document for its contents.
+    sessionEnd_.reset();
     files_.reset();
     recovery_.reset();
     // The windows refer to the document, so they go first.
@@ -170,6 +175,10 @@ bool MainWindow::MayDiscardChanges() {
 
 void MainWindow::OpenProject(const QString& path) {
     files_->OpenProject(path);
+}
+
+void MainWindow::CatchEndSignals() {
+    sessionEnd_->CatchSignals();
 }
 
 QAction* MainWindow::MakeMenuItem(QMenu* menu, const char* name, const QString& caption,
@@ -224,7 +233,8 @@ void MainWindow::NewSettingsWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!files_->MayDiscardChanges()) {
+    // At the session's end the user has answered already, or could not be asked.
+    if (!sessionEnd_->Answered() && !files_->MayDiscardChanges()) {
         event->ignore();
         return;
     }

@@ -14,6 +14,7 @@ class QAction;
 class QMenu;
 class QPushButton;
 class RecoveryOffer;
+class SessionEnd;
 class SettingsWindow;
 class StageCommands;
 class StageListModel;
@@ -40,6 +41,8 @@ public:
     void OfferRecovery();
     bool MayDiscardChanges();
     void OpenProject(const QString& path);
+    // SIGTERM, SIGHUP and SIGINT leave unsaved work in a recovery copy (see SessionEnd).
+    void CatchEndSignals();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<RecoveryOffer> recovery_;
     std::unique_ptr<FileCommands> files_;
     std::unique_ptr<StageCommands> stages_;
+    std::unique_ptr<SessionEnd> sessionEnd_;
 
     QAction* saveMenuItem_ = nullptr;
     QAction* undoMenuItem_ = nullptr;

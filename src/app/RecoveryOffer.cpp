@@ -13,6 +13,8 @@
 #include "recovery/RecoveryFolder.h"
 
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QStatusBar>
 
 RecoveryOffer::RecoveryOffer(ProjectDocument& document, QWidget& owner)
     : document_(document), owner_(owner) {
@@ -22,6 +24,7 @@ RecoveryOffer::RecoveryOffer(ProjectDocument& document, QWidget& owner)
                                       path.isEmpty() ? document_.ProposedPath() : path};
     });
     FollowDocument();
+    TellWhetherCopiesAreKept();
 }
 
 RecoveryOffer::~RecoveryOffer() = default;
@@ -39,13 +42,35 @@ void RecoveryOffer::FollowDocument() {
         else
             copy_->Discard();
     });
-    // Told once, not at every change: the editor goes on working without a copy.
+}
+
+// The copy is tried again at every change; the user hears when it stops working and when it
+// works again, in a line that stays, and in a box only the first time, so a copy that keeps
+// failing and working brings no storm of boxes.
+void RecoveryOffer::TellWhetherCopiesAreKept() {
     connect(copy_.get(), &RecoveryCopy::noCopyCanBeKept, this, [this](const Outcome& why) {
-        Messages::Tell(
-            &owner_,
-            RecoveryTexts::NoRecoveryCopy(NativePath::Readable(copy_->FolderPath()), why.cause),
-            Messages::SWright());
+        ShowStatus(RecoveryTexts::NoRecoveryCopyNow(), 0);
+        if (toldInABox_)
+            return;
+        toldInABox_ = true;
+        Messages::Tell(&owner_,
+                       RecoveryTexts::NoRecoveryCopy(NativePath::Readable(copy_->FolderPath()),
+                                                     why.cause.isEmpty() ? why.reason : why.cause),
+                       Messages::SWright());
     });
+    connect(copy_.get(), &RecoveryCopy::copiesKeptAgain, this,
+            [this] { ShowStatus(RecoveryTexts::RecoveryCopiesKeptAgain(), 30000); });
+}
+
+// The status bar comes with the first thing to say.
+void RecoveryOffer::ShowStatus(const QString& text, int milliseconds) {
+    auto* window = qobject_cast<QMainWindow*>(&owner_);
+    if (!window)
+        return;
+    QStatusBar* bar = window->statusBar();
+    if (bar->objectName().isEmpty())
+        bar->setObjectName(QStringLiteral("statusBar"));
+    bar->showMessage(text, milliseconds);
 }
 
 void RecoveryOffer::Offer(FileCommands& files) {

@@ -27,8 +27,12 @@ public:
 private:
     // The document changed: the copy follows.
     void FollowDocument();
+    // Whether copies are kept is told in the owner's status line, and the first failure in a box.
+    void TellWhetherCopiesAreKept();
+    void ShowStatus(const QString& text, int milliseconds);
 
     ProjectDocument& document_;
     QWidget& owner_;
     std::unique_ptr<RecoveryCopy> copy_;
+    bool toldInABox_ = false;
 };

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgressWindow.h"
 #include "app/RecoveryOffer.h"
+#include "app/SessionEnd.h"
 #include "app/StageCommands.h"
 #include "app/StageListModel.h"
 #include "app/StageListView.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 // The main window's controls and the parts kept beside it, found by their object names.
@@ -88,6 +90,14 @@ inline ProgressWindow* Progress(const MainWindow& w) {
 }
 inline RecoveryCopy& Recovery(const MainWindow& w) {
     return Named<RecoveryOffer>(w, "recoveryOffer")->copy();
+}
+inline SessionEnd& SessionEndOf(const MainWindow& w) {
+    return *Named<SessionEnd>(w, "sessionEnd");
+}
+// The status bar's line; empty while there is none.
+inline QString StatusLine(const MainWindow& w) {
+    const auto* bar = w.findChild<QStatusBar*>(QStringLiteral("statusBar"));
+    return bar ? bar->currentMessage() : QString();
 }
 // The window of the stage at position, or null when it was never shown.
 inline StageWindow* StageWindowAt(const MainWindow& w, int position) {

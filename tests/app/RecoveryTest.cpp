@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -273,6 +274,112 @@ TEST_F(RecoveryTest, ACopyOthersCouldWriteIsSetAsideNotOffered) {
     EXPECT_TRUE(mainWindow.project().Stages.empty());
     EXPECT_FALSE(QFileInfo::exists(planted));
     EXPECT_TRUE(QFileInfo::exists(RecoveryFolder::SetAsideName(planted)));
+}
+
+} // namespace
+
+namespace {
+
+constexpr char kChildFailsFirst[] = "STAGEWRIGHT_TEST_CHILD_FAILS_FIRST";
+
+// An editor whose first call of one kind into the recovery folder fails (the shim preloaded by
+// the test below): it edits three times, writing its copy after each, and checks what it was
+// told. Its test result is the child's exit status.
+class RecoveryFailureChild : public AppFixture {};
+
+TEST_F(RecoveryFailureChild, DISABLED_KeepsTryingAndTellsOnce) {
+    const QString state = qEnvironmentVariable(kChildState);
+    if (state.isEmpty())
+        GTEST_SKIP() << "started only by the test below";
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+    const bool failsFirst = qEnvironmentVariableIsSet(kChildFailsFirst);
+    MainWindow mainWindow;
+    mainWindow.show();
+    ProjectDocument& document = mainWindow.document();
+    ASSERT_TRUE(document.Open(StageFile(QStringLiteral("game.zmk"), 2)));
+    const QString copy = Recovery(mainWindow).CopyPath();
+    const auto change = [&](const char* url) {
+        document.SetUrl(url);
+        Recovery(mainWindow).WriteNow();
+        Recovery(mainWindow).Flush();
+        QCoreApplication::processEvents();
+    };
+    const auto urlInCopy = [&] {
+        Project project;
+        return ProjectFiles::Open(copy, project) ? project.Settings.URL() : QByteArray();
+    };
+
+    change("http://first.example/");
+    if (failsFirst) {
+        EXPECT_EQ(urlInCopy(), QByteArray());
+        ASSERT_EQ(dialogs->shown.size(), 1u);
+        EXPECT_EQ(dialogs->shown[0].caption, QStringLiteral("SWright"));
+        EXPECT_TRUE(dialogs->shown[0].text.startsWith(
+            QStringLiteral("復元用のコピーを保存できません。\n%1\n(")
+                .arg(RecoveryFolder::Default())))
+            << dialogs->shown[0].text.toStdString();
+        EXPECT_EQ(StatusLine(mainWindow),
+                  QStringLiteral("復元用のコピーを保存できません。変更のたびに再び試みます。"));
+    } else {
+        EXPECT_EQ(urlInCopy(), QByteArray("http://first.example/"));
+        EXPECT_TRUE(dialogs->shown.empty());
+    }
+    change("http://second.example/");
+    change("http://third.example/");
+    EXPECT_EQ(urlInCopy(), QByteArray("http://third.example/"));
+    EXPECT_EQ(dialogs->shown.size(), failsFirst ? 1u : 0u) << "no storm of messages";
+    if (failsFirst) {
+        EXPECT_EQ(StatusLine(mainWindow),
+                  QStringLiteral("復元用のコピーをまた保存できるようになりました。"));
+    }
+}
+
+// A call into the recovery folder that fails once (a full disk, a failing sync) costs at most
+// the copy of that moment: the next change is copied, and the user is told once in between.
+TEST_F(RecoveryTest, WhatFailedOnceIsTriedAgainAtTheNextChange) {
+    struct Case {
+        const char* name;
+        const char* calls; // which calls the shim watches; all when null
+        int at;            // which of them fails
+        int error;
+        bool failsFirstCopy;
+    };
+    const Case cases[] = {
+        // As reported: the first write into the folder is the lock's, at start.
+        {"the lock, at start", nullptr, 1, ENOSPC, false},
+        {"the copy's data sync", "fdatasync", 1, EIO, true},
+        // The first write is the lock's note of its process, which the lock holds without.
+        {"the copy's write", "write", 2, ENOSPC, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir childState;
+        ASSERT_TRUE(childState.isValid());
+        // As the system names it, for the shim that watches it.
+        const QString stateHome = QFileInfo(childState.path()).canonicalFilePath();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildState), stateHome);
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAIL_CALLS_LIBRARY));
+        env.insert(QStringLiteral("STAGEWRIGHT_FAIL_FOLDER"),
+                   RecoveryFolder::For(stateHome, QString()));
+        env.insert(QStringLiteral("STAGEWRIGHT_FAIL_AT"), QString::number(c.at));
+        env.insert(QStringLiteral("STAGEWRIGHT_FAIL_ERRNO"), QString::number(c.error));
+        if (c.calls)
+            env.insert(QStringLiteral("STAGEWRIGHT_FAIL_CALLS"), QString::fromLatin1(c.calls));
+        if (c.failsFirstCopy)
+            env.insert(QString::fromLatin1(kChildFailsFirst), QStringLiteral("1"));
+        QProcess editor;
+        editor.setProcessEnvironment(env);
+        editor.setProcessChannelMode(QProcess::MergedChannels);
+        editor.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=RecoveryFailureChild.*"),
+                      QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(editor.waitForFinished(120000));
+        const QByteArray said = editor.readAll();
+        EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit) << said.toStdString();
+        EXPECT_EQ(editor.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -427,6 +428,103 @@ TEST_F(RecoveryCopyTest, NothingSwappedInLaterRedirectsTheCopy) {
     }
     EXPECT_EQ(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
+}
+
+} // namespace
+
+namespace {
+
+// Nothing that fails is final: a folder that could not be made, or a copy that could not be
+// written, is tried again at the next write. The user hears once when copies stop, and once when
+// they work again.
+TEST_F(RecoveryCopyTest, WhatFailedIsTriedAgainAtTheNextWrite) {
+    // A file where the folder should be: nothing can be made there until it goes.
+    ASSERT_TRUE(QDir().mkpath(dir_.path()));
+    QFile blocker(Folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    RecoveryCopy copy(Folder(), {});
+    ASSERT_FALSE(copy.Ready());
+    QSignalSpy stopped(&copy, &RecoveryCopy::noCopyCanBeKept);
+    QSignalSpy again(&copy, &RecoveryCopy::copiesKeptAgain);
+    auto& reports = Reports(copy);
+
+    copy.Write(ProjectOf(1, "first"), {});
+    Settle(copy);
+    copy.Write(ProjectOf(1, "second"), {});
+    Settle(copy);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(reports[1]);
+    EXPECT_EQ(stopped.size(), 1) << "told once, not at every write";
+    EXPECT_EQ(again.size(), 0);
+
+    ASSERT_TRUE(QFile::remove(Folder()));
+    copy.Write(ProjectOf(1, "third"), QStringLiteral("/p.zmk"));
+    Settle(copy);
+    ASSERT_TRUE(copy.Ready()) << copy.Ready().reason.toStdString();
+    EXPECT_TRUE(reports.back()) << reports.back().reason.toStdString();
+    EXPECT_EQ(DifferenceFromCopy(ProjectOf(1, "third"), copy), QString());
+    EXPECT_EQ(again.size(), 1);
+    EXPECT_EQ(ModeOf(Folder()), 0700u);
+
+    // The copy's own write fails (a folder took its name), and works once the name is free.
+    ASSERT_TRUE(QFile::remove(copy.CopyPath()));
+    ASSERT_TRUE(QDir().mkdir(copy.CopyPath()));
+    copy.Write(ProjectOf(1, "fourth"), QStringLiteral("/p.zmk"));
+    Settle(copy);
+    EXPECT_FALSE(reports.back());
+    EXPECT_EQ(stopped.size(), 2);
+    ASSERT_TRUE(QDir().rmdir(copy.CopyPath()));
+    copy.Write(ProjectOf(1, "fifth"), QStringLiteral("/p.zmk"));
+    Settle(copy);
+    EXPECT_TRUE(reports.back()) << reports.back().reason.toStdString();
+    EXPECT_EQ(DifferenceFromCopy(ProjectOf(1, "fifth"), copy), QString());
+    EXPECT_EQ(again.size(), 2);
+    EXPECT_EQ(stopped.size(), 2);
+}
+
+// The final copy at an end without a normal exit: written at once on the calling thread, after
+// (not before) the write that was in progress, and left for the next start.
+TEST_F(RecoveryCopyTest, TheFinalCopySupersedesTheWriteInProgressAndStays) {
+    QString copyPath;
+    QString pathFile;
+    const Project final = LargeProject("final");
+    const Project old = LargeProject("old");
+    {
+        RecoveryCopy copy(Folder(), [&] {
+            return RecoveryCopy::Contents{final.Snapshot(), QStringLiteral("/final.zmk")};
+        });
+        copyPath = copy.CopyPath();
+        pathFile = PathFileOf(copy);
+        auto& reports = Reports(copy);
+        copy.Write(old.Snapshot(), QStringLiteral("/older.zmk"));
+        copy.Write(old.Snapshot(), QStringLiteral("/old.zmk"));
+        copy.Changed();
+        const Outcome kept = copy.KeepFinal();
+        ASSERT_TRUE(kept) << kept.reason.toStdString();
+        EXPECT_EQ(DifferenceFromCopy(final, copy), QString());
+        Settle(copy);
+        EXPECT_EQ(DifferenceFromCopy(final, copy), QString()) << "nothing older came after it";
+        EXPECT_EQ(RecoveryFolder::ReadOriginalPath(pathFile), QStringLiteral("/final.zmk"));
+        EXPECT_TRUE(reports.empty()) << "what it overtook is not told";
+    }
+    EXPECT_TRUE(QFileInfo::exists(copyPath));
+    EXPECT_TRUE(QFileInfo::exists(pathFile));
+    EXPECT_EQ(Entries().filter(QStringLiteral(".lock")), QStringList());
+
+    // Work on after a final copy (a session's end that was cancelled) and end normally: the
+    // copy goes as ever.
+    auto copy = std::make_unique<RecoveryCopy>(Folder(), [] {
+        return RecoveryCopy::Contents{ProjectOf(1), {}};
+    });
+    ASSERT_TRUE(copy->KeepFinal());
+    copy->Write(ProjectOf(2), {});
+    Settle(*copy);
+    const QString later = copy->CopyPath();
+    ASSERT_TRUE(QFileInfo::exists(later));
+    copy.reset();
+    EXPECT_FALSE(QFileInfo::exists(later));
+    EXPECT_TRUE(QFileInfo::exists(copyPath)) << "another editor's kept copy is not touched";
 }
 
 } // namespace

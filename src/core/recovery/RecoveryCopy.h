@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,8 @@ class RecoveryLock;
 //
 // Copies are written on a thread of their own, one at a time; the calling thread only takes a
 // snapshot and queues it, and of the writes queued meanwhile only the newest is carried out.
+// Nothing that fails is final: a folder or lock that could not be made is tried again at the
+// next write, as is a copy whose write failed.
 class RecoveryCopy : public QObject {
     Q_OBJECT
 public:
@@ -44,15 +47,16 @@ public:
     RecoveryCopy(const QString& folder, Source source,
                  RecoverySchedule schedule = RecoverySchedule(), QObject* parent = nullptr);
     // A normal end: waits for the write in progress, drops a queued one and removes the copy,
-    // its path file and the lock.
+    // its path file and the lock; a copy KeepFinal wrote (and nothing since) stays.
     ~RecoveryCopy() override;
     RecoveryCopy(const RecoveryCopy&) = delete;
     RecoveryCopy& operator=(const RecoveryCopy&) = delete;
 
-    // Whether the folder and the lock could be made; when not, every write reports this.
+    // Whether the folder and the lock could be made; when not, every write tries again first and
+    // reports this when they still cannot.
     const Outcome& Ready() const { return ready_; }
     const QString& CopyPath() const { return copyPath_; }
-    const QString& FolderPath() const { return folder_.Path(); }
+    const QString& FolderPath() const { return folderPath_; }
 
     // Queues a write of snapshot, replacing a queued one that has not started. A project
     // without stages cannot be written: the copy and its path file are removed instead, in turn
@@ -68,14 +72,22 @@ public:
     void Discard();
     // Waits until every queued write is done (before a quit, in tests).
     void Flush();
+    // The editor ends without a normal exit (a signal, the desktop session's end): writes the
+    // source's contents on this thread, now, after the write in progress (which gives up at its
+    // next write where it can), and keeps that copy for the next start. The queued write and
+    // the schedule go. Nothing needs a copy when the project has no stages: the files go then.
+    Outcome KeepFinal();
 
 signals:
     // One write (or removal) finished, told on this object's thread. Writes replaced before
     // they started, and those Discard overtook, are not told.
     void writeFinished(const Outcome& outcome);
-    // No copy can be kept at all (Ready tells why): told once, at the first write asked for, so
-    // the user is not left believing there is one.
+    // No copy can be kept (the folder, the lock, a write or a sync failed; why says which):
+    // told once when copies stop working, not at every write, so the user is not left
+    // believing there is one.
     void noCopyCanBeKept(const Outcome& why);
+    // A copy was written again after noCopyCanBeKept.
+    void copiesKeptAgain();
 
 private:
     struct Job {
@@ -84,14 +96,22 @@ private:
         uint64_t generation = 0;
     };
 
+    // Makes the folder and takes the lock when that has not worked yet; false when it still
+    // does not.
+    bool MakeReady();
     void Run();
     Outcome Carry(const Job& job);
+    Outcome CarryCaught(const Job& job);
     Outcome RemoveFiles();
     void Report(const Outcome& outcome, uint64_t generation);
+    // Follows whether copies are being kept, telling the user of each change.
+    void Track(const Outcome& outcome);
     // Drops what is queued, waits for the write in progress and removes the files.
     void DropAndRemove(bool stop);
 
+    QString folderPath_;
     PrivateFolder folder_;
+    QString id_;
     QString copyPath_;
     QString copyName_;
     QString pathName_;
@@ -100,7 +120,10 @@ private:
     QTimer timer_;
     Outcome ready_;
     std::unique_ptr<RecoveryLock> lock_;
-    bool toldNoCopy_ = false;
+    // Whether the last write told worked; the user hears of each change of it.
+    bool keeping_ = true;
+    // KeepFinal wrote the copy, and nothing was asked of it since: it outlives this object.
+    bool kept_ = false;
     // Counts Discards on this object's thread: a finished write of an older generation is
     // not told.
     uint64_t generation_ = 0;
@@ -111,6 +134,8 @@ private:
     std::optional<Job> queued_;
     bool busy_ = false;
     bool stopping_ = false;
+    // A final copy supersedes the write in progress, which gives up at its next write.
+    std::atomic<bool> abandon_{false};
     // The path file's contents as last written; only the worker touches it while it runs.
     std::optional<QString> pathWritten_;
     std::thread worker_;

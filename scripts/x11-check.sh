@@ -41,7 +41,8 @@ start_editor
 
 windows() { xdotool search --pid "$editor" --onlyvisible 2>/dev/null || true; }
 wait_for_windows() { # count
-  for _ in $(seq 200); do
+  # A minute: a loaded machine may take long to start Qt.
+  for _ in $(seq 600); do
     [ "$(windows | wc -l)" -ge "$1" ] && return 0
     sleep 0.1
   done

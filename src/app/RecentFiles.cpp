@@ -25,6 +25,7 @@ QString WithoutMnemonic(const QString& text) {
 RecentFiles::RecentFiles(QMenu& fileMenu, QObject* parent) : QObject(parent) {
     menu_ = fileMenu.addMenu(RecentFilesTexts::RecentFilesMenu());
     menu_->setObjectName(QStringLiteral("recentFilesMenu"));
+    menu_->menuAction()->setObjectName(QStringLiteral("recentFilesMenuItem"));
     menu_->setToolTipsVisible(true);
     connect(&fileMenu, &QMenu::aboutToShow, this, &RecentFiles::Fill);
     Fill();

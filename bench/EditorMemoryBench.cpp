@@ -66,7 +66,9 @@ bool WriteProject(const QString& path) {
 // One measurement of the project at path: prints the ratio on its last line.
 int Measure(const QString& path) {
     const double fileBytes = double(QFileInfo(path).size());
-
+    // The editor's recent files and window place stay out of the user's settings.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     MainWindow mainWindow;
     mainWindow.show();
     // Warm-up: the window drawn once, fonts and styles loaded.

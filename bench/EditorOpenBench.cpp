@@ -127,6 +127,9 @@ BENCHMARK(ZmkInfo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1
 
 // The child's side: the main window shown, then Open of the file, timed in CPU seconds.
 int OpenOnce(const QString& path) {
+    // The editor's recent files and window place stay out of the user's settings.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     MainWindow mainWindow;
     mainWindow.show();
     QCoreApplication::processEvents();

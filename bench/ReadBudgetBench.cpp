@@ -146,6 +146,7 @@ public:
         return int(choices.size()) - 1;
     }
     void ErrorBox(QWidget*, const QString&) override {}
+    void AboutQt(QWidget*, const QString&) override {}
     int ExecModal(QDialog&) override { return 0; }
     QAction* Popup(QMenu&, const QPoint&) override { return nullptr; }
 
@@ -165,6 +166,9 @@ int OpenOnce(int argc, char** argv) {
     QApplication app(argc, argv);
     SetUpApplication(app);
     Dialogs::Install(std::make_unique<AnsweringDialogs>());
+    // The editor's recent files and window place stay out of the user's settings.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     MainWindow mainWindow;
     mainWindow.show();
     QCoreApplication::processEvents();

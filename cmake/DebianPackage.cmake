@@ -22,9 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 # Their triggers register the MIME type, the desktop entry and the icon; qt6-wayland lets the
 # editor run on a Wayland desktop without XWayland; Qt's image formats plugins let zmk render
-# write .webp.
+# write .webp; xdg-open shows Help > 使い方's guide in the desktop's browser.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "shared-mime-info, desktop-file-utils, hicolor-icon-theme, qt6-wayland, qt6-image-formats-plugins")
+    "shared-mime-info, desktop-file-utils, hicolor-icon-theme, qt6-wayland, qt6-image-formats-plugins, xdg-utils")
 # bash-completion loads the completions of both programs.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xdg-utils, bash-completion")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 include(CPack)

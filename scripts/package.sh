@@ -36,6 +36,14 @@ expected=(
   /usr/share/man/man1/zmk.1.gz
   /usr/share/doc/stagewright/copyright
   /usr/share/doc/stagewright/changelog.gz
+  /usr/share/doc/stagewright/guide/index.html
+  /usr/share/doc/stagewright/guide/index.en.html
+  /usr/share/doc/stagewright/guide/guide.css
+  /usr/share/doc/stagewright/guide/ja/main-window.png
+  /usr/share/doc/stagewright/guide/ja/stage-add.png
+  /usr/share/doc/stagewright/guide/ja/stage-edit.png
+  /usr/share/doc/stagewright/guide/ja/stage-mosaic.png
+  /usr/share/doc/stagewright/guide/ja/settings.png
   /usr/share/bash-completion/completions/zmk
   /usr/share/bash-completion/completions/stagewright
 )
@@ -51,7 +59,7 @@ for p in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo fonts-ipafont-got
   check "depends on $p" grep -qE "(^|, )$p( |,|$)" <<<"$depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for p in shared-mime-info qt6-wayland qt6-image-formats-plugins; do
+for p in shared-mime-info qt6-wayland qt6-image-formats-plugins xdg-utils; do
   check "recommends $p" grep -qE "(^|, )$p( |,|$)" <<<"$recommends"
 done
 

@@ -121,6 +121,10 @@ void QtDialogs::ErrorBox(QWidget* owner, const QString& text) {
     box.exec();
 }
 
+void QtDialogs::AboutQt(QWidget* owner, const QString& caption) {
+    QMessageBox::aboutQt(owner, caption);
+}
+
 QString QtDialogs::AskOpenFile(QWidget* owner, const QString& filter, const QString& folder) {
     // The typed name need not exist: opening a missing file is reported by the command.
     QFileDialog dialog(owner, QString(), folder, ToQtFilter(filter));

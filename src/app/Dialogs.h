@@ -32,6 +32,8 @@ public:
     // The standard error box: error icon, OK, the application title as caption. The text is shown
     // as given (see ShowStandardError for the "." rule).
     virtual void ErrorBox(QWidget* owner, const QString& text) = 0;
+    // Qt's own about box, with caption.
+    virtual void AboutQt(QWidget* owner, const QString& caption) = 0;
     // filter in the "description|patterns" form; an empty result means cancelled.
     QString OpenFile(QWidget* owner, const QString& filter, Folder folder);
     // Any number of files; none when cancelled.
@@ -73,6 +75,7 @@ public:
     int Choose(QWidget* owner, const QString& text, const QString& caption,
                const QStringList& choices) override;
     void ErrorBox(QWidget* owner, const QString& text) override;
+    void AboutQt(QWidget* owner, const QString& caption) override;
     int ExecModal(QDialog& dialog) override;
     QAction* Popup(QMenu& menu, const QPoint& globalPos) override;
 

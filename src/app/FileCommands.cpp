@@ -82,6 +82,10 @@ void FileCommands::OpenProject(const QString& path) {
     const Outcome opened = document_.Open(path, &progress_);
     progress_.End();
     OutcomeMessage::Of(OutcomeMessage::Operation::Open, opened, path).Show(&owner_);
+    if (opened)
+        emit fileUsed(path);
+    else
+        emit openFailed(path);
 }
 
 QString FileCommands::DraggedProject(const QMimeData* data) {
@@ -95,6 +99,10 @@ QString FileCommands::DraggedProject(const QMimeData* data) {
 }
 
 void FileCommands::OpenDropped(const QString& path) {
+    OpenListed(path);
+}
+
+void FileCommands::OpenListed(const QString& path) {
     if (MayDiscardChanges())
         OpenProject(path);
 }
@@ -107,5 +115,9 @@ bool FileCommands::MaySave() {
 }
 
 void FileCommands::SaveProject(const QString& path) {
-    OutcomeMessage::Of(OutcomeMessage::Operation::Save, document_.Save(path)).Show(&owner_);
+    const Outcome saved = document_.Save(path);
+    OutcomeMessage::Of(OutcomeMessage::Operation::Save, saved).Show(&owner_);
+    // A save that only warns has written the file.
+    if (saved)
+        emit fileUsed(path);
 }

@@ -38,6 +38,15 @@ public:
     static QString DraggedProject(const QMimeData* data);
     // A project file dropped onto the window is opened as Open opens one.
     void OpenDropped(const QString& path);
+    // A project file chosen by name outside the dialog (from the recent files) is opened as
+    // Open opens one, after the question about unsaved changes.
+    void OpenListed(const QString& path);
+
+signals:
+    // The project was read from path, or written to it.
+    void fileUsed(const QString& path);
+    // Opening path failed; the user has been told why.
+    void openFailed(const QString& path);
 
 private:
     // False, after telling the user, when the project may not be saved yet.

@@ -2,7 +2,9 @@
 
 #include "app/BringBack.h"
 #include "app/FileCommands.h"
+#include "app/HelpCommands.h"
 #include "app/ProgressWindow.h"
+#include "app/RecentFiles.h"
 #include "app/RecoveryOffer.h"
 #include "app/ScreenFit.h"
 #include "app/SessionEnd.h"
@@ -12,8 +14,10 @@
 #include "app/StageListView.h"
 #include "app/StageWindows.h"
 #include "app/StandardError.h"
+#include "app/WindowPlaces.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/stage/StageWindow.h"
+#include "app/texts/HelpTexts.h"
 #include "app/texts/MainWindowTexts.h"
 #include "app/texts/StepNames.h"
 #include "files/NativePath.h"
@@ -44,6 +48,7 @@ MainWindow::MainWindow(QWidget* parent)
                  [this] { files_->New(); });
     MakeMenuItem(fileMenu, "openMenuItem", OpenMenuItem(), QKeySequence::Open,
                  [this] { files_->Open(); });
+    BuildRecentFilesMenu(fileMenu);
     fileMenu->addSeparator();
     saveMenuItem_ = MakeMenuItem(fileMenu, "saveMenuItem", SaveMenuItem(), QKeySequence::Save,
                                  [this] { files_->Save(); });
@@ -57,6 +62,7 @@ MainWindow::MainWindow(QWidget* parent)
                                  [this] { document_.UndoProject(); });
     redoMenuItem_ = MakeMenuItem(editMenu, "redoMenuItem", QString(), QKeySequence::Redo,
                                  [this] { document_.RedoProject(); });
+    BuildHelpMenu();
 
     auto* client = new QWidget(this);
     // As wide as designed; taller when the user wants to see more stages at once.
@@ -137,6 +143,8 @@ MainWindow::MainWindow(QWidget* parent)
     resize(minimumSizeHint());
 
     NewSettingsWindow();
+    // Before it is shown: where it was left, or where the settings window has room beside it.
+    new WindowPlaces(*this, settingsWindow_->frameGeometry().size());
     ShowFileTitle();
     ShowProjectSteps();
     progressWindow_ = new ProgressWindow(this);
@@ -148,6 +156,8 @@ MainWindow::MainWindow(QWidget* parent)
     files_ = std::make_unique<FileCommands>(document_, *this, *progressWindow_, recovery_->copy());
     files_->setObjectName(QStringLiteral("fileCommands"));
     files_->setParent(this);
+    connect(files_.get(), &FileCommands::fileUsed, recentFiles_, &RecentFiles::Add);
+    connect(files_.get(), &FileCommands::openFailed, recentFiles_, &RecentFiles::Remove);
     sessionEnd_ = std::make_unique<SessionEnd>(document_, *files_, recovery_->copy());
     sessionEnd_->setObjectName(QStringLiteral("sessionEnd"));
     sessionEnd_->setParent(this);
@@ -199,6 +209,30 @@ QPushButton* MainWindow::MakeButton(const char* name, const QString& caption, in
     connect(button, &QPushButton::clicked, this,
             [this, command]() mutable { RunCommand(this, command); });
     return button;
+}
+
+void MainWindow::BuildRecentFilesMenu(QMenu* fileMenu) {
+    recentFiles_ = new RecentFiles(*fileMenu, this);
+    recentFiles_->setObjectName(QStringLiteral("recentFiles"));
+    connect(recentFiles_, &RecentFiles::chosen, this,
+            [this](const QString& path) { RunCommand(this, [&] { files_->OpenListed(path); }); });
+}
+
+void MainWindow::BuildHelpMenu() {
+    QMenu* helpMenu = menuBar()->addMenu(HelpTexts::HelpMenu());
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    auto* help = new HelpCommands(*this);
+    help->setObjectName(QStringLiteral("helpCommands"));
+    const auto item = [&](const char* name, const QString& caption, std::function<void()> command) {
+        QAction* action = helpMenu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this,
+                [this, command]() mutable { RunCommand(this, command); });
+    };
+    // The guide in the editor's language; Japanese until it may speak another.
+    item("guideMenuItem", HelpTexts::GuideMenuItem(), [help] { help->ShowGuide(); });
+    item("aboutMenuItem", HelpTexts::AboutMenuItem(), [help] { help->ShowAbout(); });
+    item("aboutQtMenuItem", HelpTexts::AboutQt(), [help] { help->ShowAboutQt(); });
 }
 
 void MainWindow::ShowFileTitle() {

@@ -13,6 +13,7 @@ class ProgressWindow;
 class QAction;
 class QMenu;
 class QPushButton;
+class RecentFiles;
 class RecoveryOffer;
 class SessionEnd;
 class SettingsWindow;
@@ -22,9 +23,9 @@ class StageListView;
 class StageWindows;
 
 // The main window: owns the project's document and builds the stage list, the buttons and the
-// File and Edit menus, wiring them to the commands kept beside it (FileCommands, StageCommands),
-// to the stage windows (StageWindows) and to the recovery copy (RecoveryOffer). Its controls
-// carry object names.
+// File, Edit and Help menus, wiring them to the commands kept beside it (FileCommands,
+// StageCommands, HelpCommands, RecentFiles), to the stage windows (StageWindows) and to the
+// recovery copy (RecoveryOffer); WindowPlaces places it. Its controls carry object names.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -58,6 +59,8 @@ private:
                           QKeySequence::StandardKey key, std::function<void()> command);
     QPushButton* MakeButton(const char* name, const QString& caption, int top,
                             std::function<void()> command);
+    void BuildRecentFilesMenu(QMenu* fileMenu);
+    void BuildHelpMenu();
     void NewSettingsWindow();
     void ShowFileTitle();
     void ShowProjectSteps();
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<StageCommands> stages_;
     std::unique_ptr<SessionEnd> sessionEnd_;
 
+    RecentFiles* recentFiles_ = nullptr;
     QAction* saveMenuItem_ = nullptr;
     QAction* undoMenuItem_ = nullptr;
     QAction* redoMenuItem_ = nullptr;

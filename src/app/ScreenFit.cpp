@@ -26,7 +26,7 @@ QMargins MarginsOf(const QWidget& window) {
 } // namespace
 
 QPoint PlaceBeside(const QRect& anchor, const QSize& size, const QRect& room) {
-    constexpr int kGap = 8;
+    constexpr int kGap = kBesideGap;
     QPoint at(anchor.right() + 1 + kGap, anchor.top());
     if (!room.isValid())
         return at;
@@ -37,6 +37,13 @@ QPoint PlaceBeside(const QRect& anchor, const QSize& size, const QRect& room) {
     at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
     at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
     return at;
+}
+
+QPoint PlacePair(const QSize& first, const QSize& second, const QRect& room) {
+    const int width = first.width() + kBesideGap + second.width();
+    const int height = std::max(first.height(), second.height());
+    return {room.left() + std::max(0, (room.width() - width) / 2),
+            room.top() + std::max(0, (room.height() - height) / 2)};
 }
 
 QMargins FrameMargins(const QWidget& window) {

@@ -29,11 +29,20 @@ void KeepOnScreen(QWidget& window, OnScreen where, const QWidget* anchor = nullp
 QRect FitInside(const QRect& client, const QMargins& frame, const QRect& room,
                 const QSize& minimum);
 
+// The room PlaceBeside leaves between the two windows.
+inline constexpr int kBesideGap = 8;
+
 // Where a window of the given frame size goes beside another's frame (anchor): to its right
 // where the room has space, else to its left, level with its top. Where neither side has space
 // enough, on the side with more, kept inside the room: it then covers as little of the other
 // window as that allows.
 QPoint PlaceBeside(const QRect& anchor, const QSize& size, const QRect& room);
+
+// Where the first of two windows goes (its frame's top-left corner) so that the second, of
+// frame size second, has room beside it on the right: the pair centred in the room. Where the
+// room is too narrow for both, the first goes to the room's left edge. Never above or left of
+// the room.
+QPoint PlacePair(const QSize& first, const QSize& second, const QRect& room);
 
 // The frame the window manager puts around a top-level window. Known only once the window has
 // been mapped; until then the frame of the window's owner stands for it (the window manager

@@ -99,23 +99,26 @@ TEST_F(MainWindowTest, StartsWithCaptionLayoutMenuAndHiddenWindows) {
     EXPECT_EQ(mainWindow.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_EQ(mainWindow.font().pixelSize(), 12);
 
-    // The File and Edit menus, items and separators top to bottom, with the platform's keys.
+    // The File and Edit menus, items and separators top to bottom, with the platform's keys;
+    // then the Help menu.
     const QList<QAction*> menus = mainWindow.menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("File(&F)"));
     EXPECT_EQ(menus[1]->text(), QStringLiteral("Edit(&E)"));
+    EXPECT_EQ(menus[2]->text(), QStringLiteral("ヘルプ(&H)"));
     QStringList items;
     QList<QKeySequence> keys;
     for (QAction* a : menus[0]->menu()->actions() + menus[1]->menu()->actions()) {
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        if (!a->isSeparator())
+        // The recent files' submenu has no key of its own.
+        if (!a->isSeparator() && !a->menu())
             keys << a->shortcut();
     }
     EXPECT_EQ(items, (QStringList{QStringLiteral("New(&N)"), QStringLiteral("Open(&O)"),
-                                  QStringLiteral("-"), QStringLiteral("Save(&S)"),
-                                  QStringLiteral("SaveAs(&A)"), QStringLiteral("-"),
-                                  QStringLiteral("Quit(&Q)"), QStringLiteral("Undo(&U)"),
-                                  QStringLiteral("Redo(&R)")}));
+                                  QStringLiteral("最近使ったファイル(&R)"), QStringLiteral("-"),
+                                  QStringLiteral("Save(&S)"), QStringLiteral("SaveAs(&A)"),
+                                  QStringLiteral("-"), QStringLiteral("Quit(&Q)"),
+                                  QStringLiteral("Undo(&U)"), QStringLiteral("Redo(&R)")}));
     const QKeySequence::StandardKey standard[] = {
         QKeySequence::New,  QKeySequence::Open, QKeySequence::Save, QKeySequence::SaveAs,
         QKeySequence::Quit, QKeySequence::Undo, QKeySequence::Redo};
@@ -265,9 +268,9 @@ TEST_F(MainWindowTest, EveryControlHasAnObjectNameOfItsOwn) {
         note(button, button->text());
     note(StageList(mainWindow), QStringLiteral("the stage list"));
     EXPECT_EQ(unnamed, QStringList());
-    EXPECT_EQ(names.size(), 16);
+    EXPECT_EQ(names.size(), 21);
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), 16) << "a name used twice";
+    EXPECT_EQ(names.size(), 21) << "a name used twice";
 }
 
 TEST_F(MainWindowTest, ListDrawsThumbnailsOnTheSelectionColourAndNoText) {

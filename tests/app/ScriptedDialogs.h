@@ -15,7 +15,7 @@
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "message", "error", "open", "save", "modal", "popup"
+        QString kind; // "message", "error", "aboutQt", "open", "save", "modal", "popup"
         QWidget* owner = nullptr;
         QString text;
         QString caption;
@@ -60,6 +60,10 @@ public:
     void ErrorBox(QWidget* owner, const QString& text) override {
         shown.push_back(
             {QStringLiteral("error"), owner, text, {}, Buttons::Ok, {}, {}, {}, {}, {}});
+    }
+    void AboutQt(QWidget* owner, const QString& caption) override {
+        shown.push_back(
+            {QStringLiteral("aboutQt"), owner, {}, caption, Buttons::Ok, {}, {}, {}, {}, {}});
     }
     QString AskOpenFile(QWidget* owner, const QString& filter, const QString& folder) override {
         shown.push_back(

@@ -11,4 +11,5 @@ top=$(cd "$(dirname "$0")" && pwd)
   cd "${BUILD_DIR:-$top/build}"
   ctest --output-on-failure -j2
 )
-"$top/scripts/package.sh"
+# The tests ran above, on the very objects the package build takes from ccache.
+DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck" "$top/scripts/package.sh"

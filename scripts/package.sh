@@ -38,6 +38,7 @@ expected=(
   /usr/share/doc/stagewright/changelog.gz
   /usr/share/bash-completion/completions/zmk
   /usr/share/bash-completion/completions/stagewright
+  /usr/share/thumbnailers/stagewright.thumbnailer
 )
 for f in "${expected[@]}"; do
   check "holds $f" grep -qx -- "$f" <<<"$contents"

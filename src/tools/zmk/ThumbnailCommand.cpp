@@ -61,15 +61,9 @@ int RunThumbnail(const QStringList& args) {
         Tool::SayFailure(in, made);
         return Tool::kExitFailed;
     }
-    QByteArray encoded;
-    if (qint64(thumbnail.width()) * thumbnail.height() >= FastPng::kFromPixels) {
-        encoded = FastPng::Encode(thumbnail);
-    } else {
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        if (!thumbnail.save(&buffer, "png"))
-            encoded.clear();
-    }
+    // A thumbnail is made once and kept by the file manager: the quick encoder's cheap filter and
+    // compression cost a fraction of Qt's, for a file a little larger.
+    const QByteArray encoded = FastPng::Encode(thumbnail);
     if (encoded.isEmpty()) {
         Tool::Err(QStringLiteral("%1: the picture could not be encoded").arg(out));
         return Tool::kExitFailed;

@@ -40,14 +40,12 @@ Outcome Make(QIODevice& device, int side, QImage& out, const ReadLimits& limits)
         const Outcome done = JpegPicture::DecodeScaled(
             reinterpret_cast<const uint8_t*>(picture.jpeg.constData()), size_t(picture.jpeg.size()),
             fit.width(), fit.height(), decoded);
-        if (!done) {
-            // Named as the reader names a picture that fails, at its chunk.
-            const QString where = QStringLiteral("ChunkStagePicture: stage 1: ");
-            if (done.failure == Outcome::Failure::CorruptPicture)
-                return Outcome::Failed(done.failure, where + done.reason, picture.offset,
-                                       done.reason);
-            return Outcome::Failed(done.failure, where + done.reason, picture.offset, done.cause);
-        }
+        // Named as the reader names a picture that fails, at its chunk; the decoder's own words
+        // stay the cause.
+        if (!done)
+            return Outcome::Failed(done.failure,
+                                   QStringLiteral("ChunkStagePicture: stage 1: ") + done.reason,
+                                   picture.offset, done.reason);
         QImage fitted = decoded.size() == fit
                             ? std::move(decoded)
                             : decoded.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

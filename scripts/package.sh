@@ -79,6 +79,7 @@ expected=(
   /usr/share/doc/stagewright/guide/ja/settings.png
   /usr/share/bash-completion/completions/zmk
   /usr/share/bash-completion/completions/stagewright
+  /usr/share/thumbnailers/stagewright.thumbnailer
 )
 for f in "${expected[@]}"; do
   check "holds $f" grep -qx -- "$f" <<<"$contents"

@@ -114,6 +114,11 @@ TEST_F(Completion, ProjectFilesFoldersAndPicturesWhereEachIsAsked) {
         {{QStringLiteral("render"), QStringLiteral("--mode"), QString()},
          {QStringLiteral("add"), QStringLiteral("edit"), QStringLiteral("mosaic")}},
         {{QStringLiteral("render"), QStringLiteral("--stage"), QString()}, {}},
+        {{QStringLiteral("thumbnail"), QString()}, zmkFiles},
+        {{QStringLiteral("thumbnail"), QStringLiteral("--size"), QStringLiteral("128"),
+          QStringLiteral("a.zmk"), QString()},
+         {QStringLiteral("c.png"), QStringLiteral("sub")}},
+        {{QStringLiteral("thumbnail"), QStringLiteral("--size"), QString()}, {}},
         {{QStringLiteral("info"), QStringLiteral("a.zmk"), QString()}, {}},
         {{QStringLiteral("info"), QStringLiteral("t")}, {QStringLiteral("two words.zmk")}},
     };

@@ -152,7 +152,11 @@ void ScramblePassword(uint8_t* block, const std::array<uint8_t, 2>& fileKey) {
         block[i] ^= fileKey[size_t(i % 2)];
 }
 
-bool ReadStagePictureChunk(ChunkInput& in) {
+namespace {
+
+// A ChunkStagePicture's fixed fields, up to the stage it names. False, with the reason, for a
+// chunk too short for them, a wrong tag or no such stage.
+bool ReadStagePictureHead(ChunkInput& in, int64_t& number, Stage*& stage) {
     const uint32_t type = ChunkType::StagePicture;
     if (!CheckLength(in, type, 12))
         return false;
@@ -161,21 +165,61 @@ bool ReadStagePictureChunk(ChunkInput& in) {
         return ShortRead(in, type);
     if (std::memcmp(fixed, kJpegTag, 4) != 0)
         return Refuse(in, type, QStringLiteral("the tag is not \"JEPG\""));
-    const int64_t number = uint32_t(GetBE32(fixed + 4));
-    Stage* stage = ChunkIo::StageNumbered(in.project, number);
-    if (!stage)
-        return NoSuchStage(in, type, number);
+    number = uint32_t(GetBE32(fixed + 4));
+    stage = ChunkIo::StageNumbered(in.project, number);
+    return stage || NoSuchStage(in, type, number);
+}
+
+QString StageOf(int64_t number) {
+    return QStringLiteral("stage %1: ").arg(number);
+}
+
+QString NoPictureIn(int64_t number) {
+    return QStringLiteral("stage %1 holds no readable JPEG picture").arg(number);
+}
+
+} // namespace
+
+bool ReadStagePictureChunk(ChunkInput& in) {
+    const uint32_t type = ChunkType::StagePicture;
+    int64_t number = 0;
+    Stage* stage = nullptr;
+    if (!ReadStagePictureHead(in, number, stage))
+        return false;
     QByteArray jpeg;
     if (!ReadPicturePayload(in, type, qint64(in.length) - 12, jpeg))
         return false;
-    const QString whose = QStringLiteral("stage %1: ").arg(number);
     JpegSize2D dims;
-    if (!TakePictureCost(in, type, whose,
-                         QStringLiteral("stage %1 holds no readable JPEG picture").arg(number), jpeg,
-                         dims))
+    if (!TakePictureCost(in, type, StageOf(number), NoPictureIn(number), jpeg, dims))
         return false;
-    return in.pictures.AddStagePicture(in.offset, TypeName(type) + QStringLiteral(": ") + whose,
+    return in.pictures.AddStagePicture(in.offset,
+                                       TypeName(type) + QStringLiteral(": ") + StageOf(number),
                                        *stage, std::move(jpeg), dims);
+}
+
+bool ReadStagePictureBytes(ChunkInput& in, int64_t wanted, StagePictureBytes& out) {
+    const uint32_t type = ChunkType::StagePicture;
+    int64_t number = 0;
+    Stage* stage = nullptr;
+    if (!ReadStagePictureHead(in, number, stage))
+        return false;
+    const qint64 payload = qint64(in.length) - 12;
+    if (number != wanted) {
+        if (!in.device.seek(in.device.pos() + payload))
+            return ShortRead(in, type);
+        return true;
+    }
+    QByteArray jpeg;
+    if (!ReadPayload(in, type, payload, jpeg))
+        return false;
+    JpegSize2D dims;
+    if (!TakePictureCost(in, type, StageOf(number), NoPictureIn(number), jpeg, dims))
+        return false;
+    out.jpeg = std::move(jpeg);
+    out.size = dims;
+    out.offset = in.offset;
+    out.found = true;
+    return true;
 }
 
 bool ReadStageTextChunk(ChunkInput& in) {

@@ -3,6 +3,7 @@
 #include "Project.h"
 #include "projectfile/PictureQueue.h"
 #include "projectfile/ReadBudget.h"
+#include "projectfile/StagePictureBytes.h"
 
 #include <QIODevice>
 #include <QString>
@@ -47,6 +48,10 @@ bool ReadAboutTextChunk(ChunkInput& in);
 bool ReadUrlChunk(ChunkInput& in);
 bool ReadPasswordChunk(ChunkInput& in);
 bool ReadMosaicChunk(ChunkInput& in);
+
+// ReadStagePictureChunk's checks and budget for the picture of stage wanted, whose bytes go to
+// out (found set) instead of being decoded; a picture of another stage is passed over unread.
+bool ReadStagePictureBytes(ChunkInput& in, int64_t wanted, StagePictureBytes& out);
 
 // Writers: each writes zero or more whole chunks; false when the device takes fewer bytes than
 // given or the chunk cannot be made. position is the stage's 0-based place in the project.

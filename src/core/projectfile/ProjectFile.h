@@ -3,6 +3,7 @@
 #include "Outcome.h"
 #include "Project.h"
 #include "projectfile/ReadBudget.h"
+#include "projectfile/StagePictureBytes.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -40,6 +41,14 @@ struct ReadOptions {
 // what had been applied and the caller clears it. The observer's End comes however it ends.
 Outcome ReadProject(QIODevice& device, Project& project, ProgressObserver* progress = nullptr,
                     const ReadOptions& options = {});
+
+// Reads a project file only as far as stage 1's picture, for a thumbnail: the headers and the
+// framing of every chunk before it are checked as ReadProject checks them, other chunks are
+// passed over unread, and the picture's bytes are held to the same budget but not decoded.
+// Refused when the file is, or has no stage or no picture for stage 1 before its end marker;
+// picture is set only on success.
+Outcome ReadStageOnePicture(QIODevice& device, StagePictureBytes& picture,
+                            const ReadLimits& limits = {});
 
 // Writes the project with a new file key, which goes to writtenKey on success. Fails at the
 // first short write (WriteFailed), for a project without a stage, with more than the file can

@@ -41,6 +41,10 @@ public:
         : device_(device), project_(project), progress_(progress), options_(options),
           budget_(device.size(), options.limits) {}
 
+    // Makes Run read only as far as stage 1's first picture, whose bytes go to picture
+    // undecoded; every other chunk before it is passed over as one of an unknown type is.
+    void StopAtStageOnePicture(StagePictureBytes& picture) { stageOnePicture_ = &picture; }
+
     bool Run();
     // Why Run failed; the offset of the header or chunk that failed, when known.
     const Outcome& Failure() const { return failure_; }
@@ -69,6 +73,7 @@ private:
     ReadBudget budget_;
     qint64 size_ = 0;
     qint64 chunkStart_ = 0;
+    StagePictureBytes* stageOnePicture_ = nullptr;
 };
 
 bool Reader::Run() {
@@ -120,6 +125,8 @@ bool Reader::ReadHeaders() {
 
     // At most 65535 empty stages: cheap, as an empty stage holds no picture or mask yet.
     const int count = GetBE16(fileHeader + 2);
+    if (stageOnePicture_ && count == 0)
+        return Fail(0, QStringLiteral("The file has no stages"));
     project_.Stages.reserve(project_.Stages.size() + size_t(count));
     for (int i = 0; i < count; ++i)
         project_.Stages.push_back(std::make_unique<Stage>());
@@ -158,11 +165,14 @@ Outcome Reader::ReadChunkList(ProgressGuard& progress, PictureQueue& pictures) {
             return Refusal(QStringLiteral("The file ends without an end marker"), start);
         const uint32_t type = uint32_t(GetBE32(head));
         if (got >= 4 && type == ChunkType::EndMarker)
-            return {};
+            return stageOnePicture_ ? Refusal(QStringLiteral("Stage 1 has no picture"), start)
+                                    : Outcome();
         if (got < 8)
             return Refusal(QStringLiteral("The chunk head is cut short"), start);
         if (Outcome read = ReadChunk(start, type, uint32_t(GetBE32(head + 4)), pictures); !read)
             return read;
+        if (stageOnePicture_ && stageOnePicture_->found)
+            return {};
     }
 }
 
@@ -181,6 +191,8 @@ Outcome Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length, PictureQ
     case ChunkType::Password: reader = ReadPasswordChunk; break;
     default: break;
     }
+    if (stageOnePicture_ && type != ChunkType::StagePicture)
+        reader = nullptr;
 
     // Every length is held against the bytes the file still has before anything is allocated.
     qint64 payload = 0;
@@ -204,16 +216,16 @@ Outcome Reader::ReadChunk(qint64 start, uint32_t type, uint32_t length, PictureQ
         return {};
     }
     ChunkInput in{device_, project_, start, length, budget_, pictures, {}};
-    if (!reader(in))
+    if (stageOnePicture_ ? !ReadStagePictureBytes(in, 1, *stageOnePicture_) : !reader(in))
         return chunkError(in.reason);
     return {};
 }
 
 } // namespace
 
-Outcome ReadProject(QIODevice& device, Project& project, ProgressObserver* progress,
-                    const ReadOptions& options) {
-    Reader reader(device, project, progress, options);
+namespace {
+
+Outcome Read(Reader& reader) {
     bool read = false;
     try {
         read = reader.Run();
@@ -231,4 +243,28 @@ Outcome ReadProject(QIODevice& device, Project& project, ProgressObserver* progr
     if (failed.reason.isEmpty())
         failed.reason = QStringLiteral("refused");
     return failed;
+}
+
+} // namespace
+
+Outcome ReadProject(QIODevice& device, Project& project, ProgressObserver* progress,
+                    const ReadOptions& options) {
+    Reader reader(device, project, progress, options);
+    return Read(reader);
+}
+
+Outcome ReadStageOnePicture(QIODevice& device, StagePictureBytes& picture,
+                            const ReadLimits& limits) {
+    // The stages the header announces are made, empty, so that every chunk is held to the
+    // same rules as when the whole file is read.
+    Project project;
+    ReadOptions options;
+    options.limits = limits;
+    Reader reader(device, project, nullptr, options);
+    StagePictureBytes found;
+    reader.StopAtStageOnePicture(found);
+    const Outcome read = Read(reader);
+    if (read)
+        picture = std::move(found);
+    return read;
 }

@@ -209,42 +209,35 @@ Outcome NoMemory() {
                            QStringLiteral("not enough memory for the picture"));
 }
 
-} // namespace
-
-namespace JpegPicture {
-
-bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out) {
-    if (!data || size == 0)
-        return false;
-    Decompressor d;
-    const jpeg_decompress_struct& cinfo = d.cinfo;
-    if (setjmp(d.err.jump)) {
-        // libjpeg stops at its own size limit after it has read the size: that header is
-        // readable, the picture is only too large.
-        const bool tooBig = d.err.pub.msg_code == JERR_IMAGE_TOO_BIG && cinfo.image_width > 0 &&
-                            cinfo.image_height > 0;
-        if (tooBig)
-            out = {int(cinfo.image_width), int(cinfo.image_height)};
-        return tooBig;
-    }
-    const int rc = d.ReadHeader(data, size);
-    const bool ok = rc == JPEG_HEADER_OK && cinfo.image_width > 0 && cinfo.image_height > 0;
-    if (ok)
-        out = {int(cinfo.image_width), int(cinfo.image_height)};
-    return ok;
+// The size libjpeg decodes to at 1/denominator: each side rounded up.
+JpegSize2D ScaledSize(const JpegSize2D& dims, int denominator) {
+    return {(dims.width + denominator - 1) / denominator,
+            (dims.height + denominator - 1) / denominator};
 }
 
-Outcome Decode(const uint8_t* data, size_t size, QImage& out, QImage raster) {
+// The largest of libjpeg's reductions (1/8, 1/4, 1/2) that still gives at least the size asked
+// for; 1 when none does.
+int ScaleFor(const JpegSize2D& dims, int minWidth, int minHeight) {
+    for (int denominator : {8, 4, 2}) {
+        const JpegSize2D scaled = ScaledSize(dims, denominator);
+        if (scaled.width >= minWidth && scaled.height >= minHeight)
+            return denominator;
+    }
+    return 1;
+}
+
+Outcome DecodeAt(const uint8_t* data, size_t size, int denominator, QImage& out, QImage raster) {
     JpegSize2D dims;
-    if (!ReadHeader(data, size, dims))
+    if (!JpegPicture::ReadHeader(data, size, dims))
         return Outcome::Failed(Outcome::Failure::NotJpeg, QStringLiteral("not a JPEG picture"));
     if (!WithinLimits(dims))
         return TooLarge(dims);
 
+    const JpegSize2D scaled = ScaledSize(dims, denominator);
     // QImage reports no memory by being null, never by throwing.
-    const bool fits = raster.width() == dims.width && raster.height() == dims.height &&
+    const bool fits = raster.width() == scaled.width && raster.height() == scaled.height &&
                       raster.format() == QImage::Format_RGB32 && raster.isDetached();
-    QImage image = fits ? std::move(raster) : NewPictureRaster(dims.width, dims.height);
+    QImage image = fits ? std::move(raster) : NewPictureRaster(scaled.width, scaled.height);
     if (image.isNull())
         return NoMemory();
 
@@ -272,6 +265,13 @@ Outcome Decode(const uint8_t* data, size_t size, QImage& out, QImage raster) {
         cinfo.out_color_space = JCS_EXT_ARGB;
 #endif
     }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denominator);
+    jpeg_calc_output_dimensions(&cinfo);
+    if (int(cinfo.output_width) != image.width() || int(cinfo.output_height) != image.height()) {
+        std::snprintf(d.err.message, sizeof d.err.message, "unexpected reduced size");
+        longjmp(d.err.jump, 1);
+    }
     jpeg_start_decompress(&cinfo);
     // A file of several scans has been read to its end by now: without its own end marker it is
     // whole only if no scan is missing.
@@ -298,6 +298,42 @@ Outcome Decode(const uint8_t* data, size_t size, QImage& out, QImage raster) {
     }
     out = std::move(image);
     return {};
+}
+
+} // namespace
+
+namespace JpegPicture {
+
+bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out) {
+    if (!data || size == 0)
+        return false;
+    Decompressor d;
+    const jpeg_decompress_struct& cinfo = d.cinfo;
+    if (setjmp(d.err.jump)) {
+        // libjpeg stops at its own size limit after it has read the size: that header is
+        // readable, the picture is only too large.
+        const bool tooBig = d.err.pub.msg_code == JERR_IMAGE_TOO_BIG && cinfo.image_width > 0 &&
+                            cinfo.image_height > 0;
+        if (tooBig)
+            out = {int(cinfo.image_width), int(cinfo.image_height)};
+        return tooBig;
+    }
+    const int rc = d.ReadHeader(data, size);
+    const bool ok = rc == JPEG_HEADER_OK && cinfo.image_width > 0 && cinfo.image_height > 0;
+    if (ok)
+        out = {int(cinfo.image_width), int(cinfo.image_height)};
+    return ok;
+}
+
+Outcome Decode(const uint8_t* data, size_t size, QImage& out, QImage raster) {
+    return DecodeAt(data, size, 1, out, std::move(raster));
+}
+
+Outcome DecodeScaled(const uint8_t* data, size_t size, int minWidth, int minHeight, QImage& out) {
+    JpegSize2D dims;
+    if (!ReadHeader(data, size, dims))
+        return Outcome::Failed(Outcome::Failure::NotJpeg, QStringLiteral("not a JPEG picture"));
+    return DecodeAt(data, size, ScaleFor(dims, minWidth, minHeight), out, {});
 }
 
 } // namespace JpegPicture

@@ -35,4 +35,9 @@ bool ReadHeader(const uint8_t* data, size_t size, JpegSize2D& out);
 // one.
 Outcome Decode(const uint8_t* data, size_t size, QImage& out, QImage raster = {});
 
+// The same at a reduced size, for a thumbnail: libjpeg's scaled decoding at 1/8, 1/4 or 1/2, the
+// smallest of them no narrower than minWidth and no lower than minHeight (full size when none
+// is), each side rounded up. The limits are those of the full picture.
+Outcome DecodeScaled(const uint8_t* data, size_t size, int minWidth, int minHeight, QImage& out);
+
 } // namespace JpegPicture

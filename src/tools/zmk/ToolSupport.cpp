@@ -47,7 +47,33 @@ void NoteOutError(int error) {
         OutError() = SystemReason(error ? error : EIO);
 }
 
-// Reads standard input to its end, refusing more than kMaxStdinBytes.
+Outcome HeaderAgain(QIODevice& device, HeaderInfo& header) {
+    if (HeaderInfo::Peek(device, header))
+        return {};
+    return Outcome::Failed(Outcome::Failure::ShortRead,
+                           QStringLiteral("cannot read the header again"));
+}
+
+} // namespace
+
+void Out(const QString& text) {
+    OutBytes(NativePath::Readable(text).toUtf8());
+}
+
+void OutBytes(const QByteArray& bytes) {
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+        std::fflush(stdout) != 0)
+        NoteOutError(errno);
+}
+
+QString FinishOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        NoteOutError(errno);
+    return OutError();
+}
+
 Outcome ReadStdin(QByteArray& bytes) {
     return UnlessOutOfMemory([&] {
         QByteArray read;
@@ -75,33 +101,6 @@ Outcome ReadStdin(QByteArray& bytes) {
         bytes = std::move(read);
         return Outcome();
     });
-}
-
-Outcome HeaderAgain(QIODevice& device, HeaderInfo& header) {
-    if (HeaderInfo::Peek(device, header))
-        return {};
-    return Outcome::Failed(Outcome::Failure::ShortRead,
-                           QStringLiteral("cannot read the header again"));
-}
-
-} // namespace
-
-void Out(const QString& text) {
-    OutBytes(NativePath::Readable(text).toUtf8());
-}
-
-void OutBytes(const QByteArray& bytes) {
-    errno = 0;
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
-        std::fflush(stdout) != 0)
-        NoteOutError(errno);
-}
-
-QString FinishOutput() {
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        NoteOutError(errno);
-    return OutError();
 }
 
 bool IsStdio(const QString& path) {

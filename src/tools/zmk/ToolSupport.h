@@ -40,6 +40,8 @@ bool IsStdio(const QString& path);
 // Standard input is read whole before the reader sees it (a pipe cannot be sought), so it is
 // held to this size; a larger project is named as a file.
 inline constexpr qint64 kMaxStdinBytes = qint64(1) << 30;
+// Reads standard input to its end, refusing more than kMaxStdinBytes.
+Outcome ReadStdin(QByteArray& bytes);
 // ProjectFiles::Open, with "-" for standard input; header, when given, is told the file's first
 // header.
 Outcome OpenProject(const QString& path, Project& project, HeaderInfo* header = nullptr,

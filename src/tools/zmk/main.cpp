@@ -28,6 +28,7 @@ const Command kCommands[] = {
     {"extract", RunExtract, "write a project file as a folder of JSON, JPEG and PNG files"},
     {"build", RunBuild, "build a project file from such a folder"},
     {"render", RunRender, "write what the stage window shows for a stage as a PNG picture"},
+    {"thumbnail", RunThumbnail, "write stage 1's picture, fitted to a square, as a PNG picture"},
 };
 
 QString Usage() {
@@ -37,7 +38,7 @@ QString Usage() {
         "them exactly as the editor does.\n\nCommands:\n");
     for (const Command& c : kCommands)
         text += QStringLiteral("  %1  %2\n")
-                    .arg(QLatin1String(c.name), -8)
+                    .arg(QLatin1String(c.name), -9)
                     .arg(QLatin1String(c.summary));
     text += QStringLiteral("\n'zmk COMMAND --help' describes a command. Exit status: 0 success, "
                            "1 failure, 2 wrong usage.\n'zmk --version' prints the version.\n");

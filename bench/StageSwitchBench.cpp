@@ -81,12 +81,10 @@ Editor& TheEditor() {
 
 void BM_StepToAWindowShownBefore(benchmark::State& state) {
     Editor& e = TheEditor();
-    // Every window made and shown once.
-    state.PauseTiming();
+    // Every window made and shown once; outside the measured loop.
     e.Restart();
     for (int i = 1; i < kStages; ++i)
         e.Step();
-    state.ResumeTiming();
     for (auto _ : state)
         e.Step();
 }
@@ -94,9 +92,7 @@ BENCHMARK(BM_StepToAWindowShownBefore)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_StepToANewWindow(benchmark::State& state) {
     Editor& e = TheEditor();
-    state.PauseTiming();
     e.Restart();
-    state.ResumeTiming();
     for (auto _ : state) {
         if (e.at + 1 >= kStages) {
             state.PauseTiming();

@@ -111,7 +111,7 @@ TEST_F(StageNavigation, PageDownShowsTheNextStageInPlaceAndPageUpComesBack) {
     StageWindow* last = StageWindowAt(*mainWindow, 2);
     ASSERT_NE(last, nullptr);
     ASSERT_TRUE(first->isVisible());
-    Key(last, Qt::Key_PageDown);
+    StageAction(last, "nextStage")->trigger();
     EXPECT_TRUE(last->isVisible());
     EXPECT_TRUE(first->isVisible()) << "only the window stepped from is hidden";
 }

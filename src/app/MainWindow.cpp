@@ -6,9 +6,11 @@
 #include "app/ProgressWindow.h"
 #include "app/RecentFiles.h"
 #include "app/RecoveryOffer.h"
+#include "app/RedoKeys.h"
 #include "app/ScreenFit.h"
 #include "app/SessionEnd.h"
 #include "app/StageCommands.h"
+#include "app/StageListButtons.h"
 #include "app/StageListDelegate.h"
 #include "app/StageListModel.h"
 #include "app/StageListView.h"
@@ -62,6 +64,7 @@ MainWindow::MainWindow(QWidget* parent)
                                  [this] { document_.UndoProject(); });
     redoMenuItem_ = MakeMenuItem(editMenu, "redoMenuItem", QString(), QKeySequence::Redo,
                                  [this] { document_.RedoProject(); });
+    redoMenuItem_->setShortcuts(RedoKeys());
     BuildHelpMenu();
 
     auto* client = new QWidget(this);
@@ -131,6 +134,11 @@ MainWindow::MainWindow(QWidget* parent)
     moveDown->setAccessibleName(MoveDownName());
     QPushButton* fileSettings =
         MakeButton("fileSettingsButton", FileSettingsButton(), 176, [this] { ShowFileSettings(); });
+    new StageListButtons(*stageList_, *deleteStage, *editStage, *moveUp, *moveDown);
+    // Undone or redone, the stage a step put back or moved is the one selected.
+    connect(&document_, &ProjectDocument::stageStepped, stageList_, &StageListView::SelectPosition);
+    connect(stageWindows_.get(), &StageWindows::steppedTo, stageList_,
+            &StageListView::SelectPosition);
     setTabOrder(stageList_, addStage);
     setTabOrder(addStage, deleteStage);
     setTabOrder(deleteStage, editStage);
@@ -305,7 +313,7 @@ void MainWindow::EditSelectedStage() {
     const int position = stageList_->SelectedPosition();
     if (position < 0 || position >= document_.StageCount())
         return;
-    BringBack(stageWindows_->Of(position));
+    stageWindows_->Show(position);
 }
 
 void MainWindow::MoveSelectedStage(int by) {

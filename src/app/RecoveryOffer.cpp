@@ -91,7 +91,8 @@ void RecoveryOffer::Offer(FileCommands& files) {
         case 0: {
             if (!files.MayDiscardChanges())
                 return;
-            const Outcome opened = document_.OpenRecovered(copy.CopyPath(), copy.OriginalPath());
+            const Outcome opened = document_.OpenRecovered(copy.CopyPath(), copy.OriginalPath(),
+                                                           copy.OriginalUnchanged());
             if (!opened) {
                 OutcomeMessage::Of(OutcomeMessage::Operation::Open, opened, copy.CopyPath())
                     .Show(&owner_);

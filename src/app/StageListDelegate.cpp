@@ -17,6 +17,12 @@ void StageListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
     painter->drawImage(option.rect.topLeft() + QPoint(kThumbInset, kThumbInset),
                        Thumbnail(index, decoration.value<QImage>(), painter->device()));
+    painter->save();
+    painter->setFont(NumberFont(option.font));
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(NumberArea(option.rect), Qt::AlignLeft | Qt::AlignVCenter,
+                      QString::number(index.row() + 1));
+    painter->restore();
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(option);
@@ -43,6 +49,19 @@ QImage StageListDelegate::Thumbnail(const QModelIndex& index, const QImage& thum
         return thumbnail;
     sharp.setDevicePixelRatio(ratio);
     return sharp;
+}
+
+QRect StageListDelegate::NumberArea(const QRect& item) {
+    const int left = item.left() + kThumbInset + Stage::kThumbSize + 2 * kThumbInset;
+    return QRect(left, item.top(), qMax(0, item.right() + 1 - left - kThumbInset), item.height());
+}
+
+QFont StageListDelegate::NumberFont(const QFont& listFont) {
+    // Larger and bold, so that it reads at a glance beside the picture; 65535 still fits.
+    QFont font = listFont;
+    font.setPixelSize(18);
+    font.setBold(true);
+    return font;
 }
 
 QSize StageListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

@@ -125,12 +125,14 @@ Outcome ProjectDocument::Open(const QString& path, ProgressObserver* progress) {
     return opened;
 }
 
-Outcome ProjectDocument::OpenRecovered(const QString& copyPath, const QString& originalPath) {
+Outcome ProjectDocument::OpenRecovered(const QString& copyPath, const QString& originalPath,
+                                       bool keepName) {
     const Outcome opened = Open(copyPath);
     if (!opened)
         return opened;
-    SetFilePath(QString());
-    proposedPath_ = originalPath;
+    const bool named = keepName && !originalPath.isEmpty();
+    SetFilePath(named ? originalPath : QString());
+    proposedPath_ = named ? QString() : originalPath;
     changedWithoutStep_ = true;
     UpdateModified();
     return opened;
@@ -322,10 +324,23 @@ bool ProjectDocument::StepProject(bool back) {
     ProjectEdit* step = back ? projectHistory_.StepBack() : projectHistory_.StepForward();
     if (!step)
         return false;
+    // The first stage the step puts back or moves is the one it is about.
+    int touched = -1;
+    const auto touch = [&touched](int position) {
+        if (touched < 0)
+            touched = position;
+    };
+    const QMetaObject::Connection inserted = connect(this, &ProjectDocument::stageInserted, touch);
+    const QMetaObject::Connection moved =
+        connect(this, &ProjectDocument::stageMoved, [&touch](int, int to) { touch(to); });
     ProjectStepAccess access(*this);
     back ? step->Undo(access) : step->Redo(access);
+    disconnect(inserted);
+    disconnect(moved);
     UpdateModified();
     emit projectHistoryChanged();
+    if (touched >= 0)
+        emit stageStepped(touched);
     return true;
 }
 

@@ -55,9 +55,11 @@ public:
     // Clears the project and reads the file at path into it; a file refused leaves it cleared
     // and untitled.
     Outcome Open(const QString& path, ProgressObserver* progress = nullptr);
-    // Reads a copy kept of a project that was never saved (see RecoveryCopy) as an untitled
-    // project that differs from every file, to be saved under originalPath or another name.
-    Outcome OpenRecovered(const QString& copyPath, const QString& originalPath);
+    // Reads a copy kept of a project that was never saved (see RecoveryCopy) as a project that
+    // differs from every file. With keepName (originalPath is there as it was when the copy was
+    // made) it takes originalPath as its file; otherwise it is untitled, to be saved under
+    // originalPath or another name.
+    Outcome OpenRecovered(const QString& copyPath, const QString& originalPath, bool keepName);
     // Writes the project to path, which becomes its file; nothing differs from it then. A
     // failure leaves the file that was there, and the document, as they were.
     Outcome Save(const QString& path);
@@ -149,6 +151,9 @@ signals:
     void settingsChanged();
     // A step of the project's history came or went, or was undone or redone.
     void projectHistoryChanged();
+    // A step of the project's history undone or redone put back or moved the stage now at
+    // position (after projectHistoryChanged).
+    void stageStepped(int position);
     // Beside each of the signals above but the ones before a change: for those that only need
     // to know that something changed.
     void changed();

@@ -124,6 +124,14 @@ TEST_F(ActionEdit, APlainClickAddsAZeroSizeActionTextThatIsKeptWhateverTheDialog
 TEST_F(ActionEdit, RightAndMiddleClicksDoNothingWhereNothingIsPicked) {
     Open(200, 150);
     stage->AddLoadedAction("a", {10, 10, 60, 60});
+    // A right click there opens only the window's own popup (next and previous stage), from
+    // which nothing is chosen here.
+    QStringList menus;
+    for (int i = 0; i < 2; ++i)
+        dialogs->popups.push_back([&menus](QMenu& menu) -> QAction* {
+            menus << menu.objectName();
+            return nullptr;
+        });
     QTest::mouseClick(View(), Qt::RightButton, {}, QPoint(30, 30)); // add mode
     QTest::mouseClick(View(), Qt::MiddleButton, {}, QPoint(100, 100));
     ChooseMode(1);
@@ -131,7 +139,8 @@ TEST_F(ActionEdit, RightAndMiddleClicksDoNothingWhereNothingIsPicked) {
     QTest::mouseClick(View(), Qt::MiddleButton, {}, QPoint(30, 30));
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(RectAt(0), (Rect{10, 10, 60, 60}));
-    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("stagePopup"), QStringLiteral("stagePopup")}));
+    EXPECT_EQ(dialogs->shown.size(), 2u) << "no other dialog";
     EXPECT_EQ(Parts(form).currentAction(), -1);
 }
 

@@ -15,6 +15,7 @@
 #include "app/stage/Cp932TextEdit.h"
 #include "app/stage/StageImage.h"
 #include "app/stage/StageWindow.h"
+#include "stage/Stage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <stdexcept>
 #include <vector>
@@ -300,13 +302,92 @@ TEST_F(MainWindowTest, ListDrawsThumbnailsOnTheSelectionColourAndNoText) {
     EXPECT_EQ(shot.pixelColor(first.topLeft() + QPoint(40, 70)), QColor(Qt::white));
     EXPECT_EQ(shot.pixelColor(first.topLeft() + QPoint(1, 1)), base);
     EXPECT_TRUE(near(shot.pixelColor(second.topLeft() + QPoint(2, 2)), Qt::blue));
-    // Right of the thumbnail only the background: the item text "Stage1" is not drawn.
-    for (int y = first.top() + 4; y < first.bottom() - 4; ++y)
-        for (int x = first.left() + 86; x < first.right() - 4; ++x)
-            ASSERT_EQ(shot.pixelColor(x, y), base) << x << "," << y;
-    for (int y = second.top() + 4; y < second.bottom() - 4; ++y)
-        for (int x = second.left() + 86; x < second.right() - 4; ++x)
-            ASSERT_EQ(shot.pixelColor(x, y), highlight) << x << "," << y;
+    // Right of the thumbnail only the background and the stage's number: the item text
+    // "Stage1" is not drawn.
+    const QFontMetrics metrics(StageListDelegate::NumberFont(StageList(mainWindow)->font()));
+    const auto inkOutsideNumber = [&](const QRect& item, const QString& number, QColor back) {
+        const QRect area = StageListDelegate::NumberArea(item);
+        QRect ink = metrics.boundingRect(area, Qt::AlignLeft | Qt::AlignVCenter, number);
+        ink.adjust(-1, -1, 1, 1);
+        int outside = 0, inside = 0;
+        for (int y = item.top() + 4; y < item.bottom() - 4; ++y)
+            for (int x = item.left() + 86; x < item.right() - 4; ++x) {
+                if (shot.pixelColor(x, y) == back)
+                    continue;
+                (ink.contains(x, y) ? inside : outside) += 1;
+            }
+        EXPECT_GT(inside, 10) << "the number is drawn";
+        return outside;
+    };
+    EXPECT_EQ(inkOutsideNumber(first, QStringLiteral("1"), base), 0);
+    EXPECT_EQ(inkOutsideNumber(second, QStringLiteral("2"), highlight), 0);
+}
+
+// The number beside each thumbnail reads at one and at two device pixels a point, in the room
+// the list already has.
+TEST_F(MainWindowTest, EachThumbnailCarriesItsNumberLegibleAtOneAndTwoPixelsAPoint) {
+    MainWindow mainWindow;
+    std::vector<QColor> colours(12, QColor(20, 20, 20));
+    AddStages(mainWindow, colours);
+    StageListView* list = StageList(mainWindow);
+    EXPECT_EQ(list->width(), 185);
+    // The item as wide as the viewport leaves it beside a vertical scroll bar.
+    const int width = 185 - 2 * list->frameWidth() -
+                      list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const QRect item(0, 0, width, StageListDelegate::kItemHeight);
+    const QFontMetrics metrics(StageListDelegate::NumberFont(list->font()));
+    EXPECT_LE(StageListDelegate::NumberArea(item).left() +
+                  metrics.horizontalAdvance(QStringLiteral("65535")),
+              item.right())
+        << "the largest number fits";
+    EXPECT_GE(metrics.height(), 16) << "larger than the list's 12-pixel text";
+
+    struct Drawn {
+        int ink = 0;        // device pixels of the number's colour, nearly
+        int left = 1 << 30; // its extent in points
+        int right = -1;
+    };
+    const auto draw = [&](int row, qreal ratio, bool selected) {
+        QImage screen(item.size() * ratio, QImage::Format_RGB32);
+        screen.setDevicePixelRatio(ratio);
+        QPainter painter(&screen);
+        QStyleOptionViewItem option;
+        option.rect = item;
+        option.palette = list->palette();
+        option.font = list->font();
+        option.state = selected ? QStyle::State_Selected : QStyle::State_None;
+        list->itemDelegate()->paint(&painter, option, ListModel(mainWindow)->index(row, 0));
+        painter.end();
+        const QColor back = list->palette().color(selected ? QPalette::Highlight : QPalette::Base);
+        const QColor text =
+            list->palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+        Drawn drawn;
+        const QRect area = StageListDelegate::NumberArea(item);
+        for (int y = int(area.top() * ratio); y < int((area.bottom() + 1) * ratio); ++y)
+            for (int x = int(area.left() * ratio); x < screen.width(); ++x) {
+                const QColor c = screen.pixelColor(x, y);
+                if (std::abs(qGray(c.rgb()) - qGray(text.rgb())) <
+                    std::abs(qGray(back.rgb()) - qGray(text.rgb())) / 4) {
+                    ++drawn.ink;
+                    drawn.left = std::min(drawn.left, int(x / ratio));
+                    drawn.right = std::max(drawn.right, int(x / ratio));
+                }
+            }
+        return drawn;
+    };
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        const Drawn one = draw(0, 1.0, selected);
+        const Drawn twelve = draw(11, 1.0, selected);
+        const Drawn sharp = draw(11, 2.0, selected);
+        EXPECT_GT(one.ink, 15) << "strokes in full text colour, not blurred into the background";
+        EXPECT_GT(twelve.right - twelve.left, one.right - one.left) << "two digits";
+        EXPECT_GE(one.left, Stage::kThumbSize + 2) << "beside the thumbnail, not over it";
+        // Drawn at the screen's own pixels: about four times the ink, in the same place.
+        EXPECT_GT(sharp.ink, 3 * twelve.ink);
+        EXPECT_NEAR(sharp.left, twelve.left, 1);
+        EXPECT_NEAR(sharp.right, twelve.right, 1);
+    }
 }
 
 TEST_F(MainWindowTest, AddInsertsBeforeTheSelectionOrAppendsAndRenumbers) {

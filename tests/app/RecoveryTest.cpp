@@ -4,9 +4,11 @@
 #include "ProjectFiles.h"
 #include "ZmkBuilder.h"
 #include "app/MainWindow.h"
+#include "files/FileStamp.h"
 #include "recovery/RecoveryCopy.h"
 #include "recovery/RecoveryFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -134,19 +136,109 @@ TEST_F(RecoveryTest, WorkOfAKilledEditorIsRestoredAsSaveWouldHaveWrittenIt) {
 
     EXPECT_EQ(Fixtures::DifferenceInFile(Read(expected), mainWindow.project()), QString());
     EXPECT_TRUE(mainWindow.document().IsModified());
-    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("untitled*"));
+    // The game is as it was when the copy was made: the work carries its name.
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("game.zmk*"));
     // Only this editor's own copy is left; the killed one's went once this one held the work.
     const QStringList files = Files();
     EXPECT_EQ(files.filter(QStringLiteral(".zmk")).size(), 1) << files.join(u' ').toStdString();
     EXPECT_EQ(files.filter(QStringLiteral(".lock")).size(), 1) << files.join(u' ').toStdString();
 
-    // Saving proposes the file the work came from; then nothing is left to recover.
-    dialogs->files = {game};
+    // Save writes the file the work came from, without asking; then nothing is left to
+    // recover.
+    const size_t shown = dialogs->shown.size();
     SaveMenuItem(mainWindow)->trigger();
-    EXPECT_EQ(dialogs->shown.back().kind, QStringLiteral("save"));
-    EXPECT_EQ(dialogs->shown.back().proposedName, game);
+    EXPECT_EQ(dialogs->shown.size(), shown);
     EXPECT_EQ(Fixtures::DifferenceInFile(Read(expected), Read(game)), QString());
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("game.zmk"));
     EXPECT_EQ(Files().filter(QStringLiteral(".zmk")).size(), 0);
+}
+
+// The note beside a copy keeps the original's size and modification time: only a file still as
+// it was then gives the restored work its name. Anything else (a file changed or gone since, a
+// note from before stamps were kept) leaves it untitled, and Save proposes the name.
+TEST_F(RecoveryTest, ARestoredProjectKeepsItsNameOnlyWhileTheOriginalIsUnchanged) {
+    enum class Since { Nothing, Rewritten, Touched, Removed, OldNote };
+    struct Case {
+        const char* what;
+        Since since;
+        bool named;
+    };
+    const Case cases[] = {
+        {"unchanged", Since::Nothing, true},
+        {"rewritten with other bytes", Since::Rewritten, false},
+        {"the same bytes written again later", Since::Touched, false},
+        {"gone", Since::Removed, false},
+        {"a note of the path alone", Since::OldNote, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString game = StageFile(QStringLiteral("game.zmk"), 2);
+        QFile gameFile(game);
+        ASSERT_TRUE(gameFile.open(QIODevice::ReadOnly));
+        const QByteArray before = gameFile.readAll();
+        gameFile.close();
+        QFile workFile(StageFile(QStringLiteral("work.zmk"), 3));
+        ASSERT_TRUE(workFile.open(QIODevice::ReadOnly));
+        const QByteArray copyBytes = workFile.readAll();
+        LeaveCopy(QStringLiteral("left"), copyBytes, game);
+        if (c.since != Since::OldNote) {
+            QFile note(RecoveryFolder::PathFile(folder, QStringLiteral("left")));
+            ASSERT_TRUE(note.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            note.write(RecoveryFolder::NoteBytes({game, FileStamp::Of(game)}));
+        }
+        switch (c.since) {
+        case Since::Rewritten:
+            WriteFile(QStringLiteral("game.zmk"), before + "more");
+            break;
+        case Since::Touched: {
+            const std::optional<FileStamp> stamp = FileStamp::Of(game);
+            QFile again(game);
+            ASSERT_TRUE(again.open(QIODevice::ReadWrite));
+            again.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60),
+                              QFileDevice::FileModificationTime);
+            again.close();
+            ASSERT_NE(FileStamp::Of(game), stamp);
+            break;
+        }
+        case Since::Removed:
+            ASSERT_TRUE(QFile::remove(game));
+            break;
+        case Since::Nothing:
+        case Since::OldNote:
+            break;
+        }
+
+        MainWindow mainWindow;
+        mainWindow.show();
+        dialogs->shown.clear();
+        dialogs->choices = {QStringLiteral("復元")};
+        mainWindow.OfferRecovery();
+        ASSERT_EQ(mainWindow.project().Stages.size(), 3u);
+        EXPECT_TRUE(mainWindow.document().IsModified());
+        EXPECT_EQ(ShownCaption(mainWindow),
+                  c.named ? QStringLiteral("game.zmk*") : QStringLiteral("untitled*"));
+
+        dialogs->shown.clear();
+        dialogs->files = {dir.filePath(QStringLiteral("chosen.zmk"))};
+        SaveMenuItem(mainWindow)->trigger();
+        if (c.named) {
+            EXPECT_TRUE(dialogs->shown.empty()) << "saved without asking";
+            EXPECT_EQ(Read(game).Stages.size(), 3u);
+        } else {
+            ASSERT_EQ(dialogs->shown.size(), 1u);
+            EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("save"));
+            EXPECT_EQ(dialogs->shown[0].proposedName, game);
+            EXPECT_EQ(Read(dir.filePath(QStringLiteral("chosen.zmk"))).Stages.size(), 3u);
+            if (c.since != Since::Removed) {
+                QFile left(game);
+                ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+                EXPECT_EQ(left.readAll(), c.since == Since::Rewritten ? before + "more" : before)
+                    << "the original is untouched";
+            }
+        }
+        EXPECT_FALSE(mainWindow.document().IsModified());
+        dialogs->files.clear();
+    }
 }
 
 TEST_F(RecoveryTest, ACopyIsKeptDiscardedOrSetAsideAsTheUserAnswers) {

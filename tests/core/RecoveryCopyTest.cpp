@@ -5,6 +5,8 @@
 #include "ProjectCompare.h"
 #include "ProjectFiles.h"
 #include "ScopedCoreApplication.h"
+#include "files/FileStamp.h"
+#include "files/NativePath.h"
 #include "recovery/RecoveryFolder.h"
 
 #include <QCoreApplication>
@@ -123,6 +125,65 @@ TEST_F(RecoveryCopyTest, APathChangedBetweenWritesIsNotedWithTheNextOne) {
     EXPECT_EQ(reports.size(), 2u);
     EXPECT_EQ(RecoveryFolder::ReadOriginalPath(PathFileOf(copy)), QStringLiteral("/saved/as.zmk"));
     EXPECT_EQ(DifferenceFromCopy(ProjectOf(2), copy), QString());
+}
+
+// The note keeps the original's size and modification time as they were when the copy was made,
+// so that a restore can tell whether the file is still the one the work belongs to.
+TEST_F(RecoveryCopyTest, TheNoteKeepsTheOriginalsStampWhenThereIsOne) {
+    const QString original = dir_.filePath(QStringLiteral("ゲーム.zmk"));
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("twelve bytes");
+    file.close();
+    const std::optional<FileStamp> stamp = FileStamp::Of(original);
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->size, 12);
+
+    RecoveryCopy copy(Folder(), {});
+    copy.Write(ProjectOf(1), original);
+    Settle(copy);
+    QFile noteFile(PathFileOf(copy));
+    ASSERT_TRUE(noteFile.open(QIODevice::ReadOnly));
+    const RecoveryFolder::Note note = RecoveryFolder::ParseNote(noteFile.readAll());
+    EXPECT_EQ(note.originalPath, original);
+    EXPECT_EQ(note.original, stamp);
+
+    // A file that is not there, an untitled project: the path alone.
+    const QString missing = dir_.filePath(QStringLiteral("missing.zmk"));
+    copy.Write(ProjectOf(1), missing);
+    Settle(copy);
+    noteFile.close();
+    ASSERT_TRUE(noteFile.open(QIODevice::ReadOnly));
+    const RecoveryFolder::Note gone = RecoveryFolder::ParseNote(noteFile.readAll());
+    EXPECT_EQ(gone.originalPath, missing);
+    EXPECT_FALSE(gone.original);
+}
+
+TEST(RecoveryNote, ReadsWhatItWritesAndANoteOfThePathAlone) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString path;
+        std::optional<FileStamp> stamp;
+    };
+    const QString raw = NativePath::FromBytes("/g\x83\x51\x81.zmk"); // not UTF-8
+    const Case cases[] = {
+        {"written", RecoveryFolder::NoteBytes({raw, FileStamp{1234, 1700000000123456789}}), raw,
+         FileStamp{1234, 1700000000123456789}},
+        {"path alone", RecoveryFolder::OriginalPathBytes(QStringLiteral("/a b/c.zmk")),
+         QStringLiteral("/a b/c.zmk"), std::nullopt},
+        {"empty", QByteArray(), QString(), std::nullopt},
+        {"a field missing", QByteArray("/c.zmk\0size 5", 13), QStringLiteral("/c.zmk"),
+         std::nullopt},
+        {"a field unreadable", QByteArray("/c.zmk\0size x\0mtime-ns 7", 24),
+         QStringLiteral("/c.zmk"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RecoveryFolder::Note note = RecoveryFolder::ParseNote(c.bytes);
+        EXPECT_EQ(note.originalPath, c.path);
+        EXPECT_EQ(note.original, c.stamp);
+    }
 }
 
 // The writer cannot write a project without stages, and the reader's refusal of one is no

@@ -9,8 +9,10 @@ AddActionTextTool::AddActionTextTool(ProjectDocument& document, const Stage& sta
     : document_(document), stage_(stage), drag_(drag), host_(host) {}
 
 void AddActionTextTool::Press(MouseButton button, const QPoint& at) {
-    if (button != MouseButton::Left)
+    if (button != MouseButton::Left) {
+        host_.OfferStagePopup(at);
         return;
+    }
     document_.InsertAction(stage_, 0, Rect{at.x(), at.y(), at.x(), at.y()}, QByteArray());
     drag_.SetCurrentAction(0);
     drag_.Start(HitZone::BottomRight, at, true);

@@ -33,8 +33,11 @@ void EditActionTextTool::Press(MouseButton button, const QPoint& at) {
         if (zone != HitZone::Outside)
             picked = i;
     }
-    if (picked < 0)
+    if (picked < 0) {
+        if (button == MouseButton::Right)
+            host_.OfferStagePopup(at);
         return;
+    }
     drag_.SetCurrentAction(picked);
     if (button == MouseButton::Right) {
         if (const std::optional<ActionCommand> command = host_.ChooseCommand(at))

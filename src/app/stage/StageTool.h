@@ -18,6 +18,8 @@ public:
     virtual int PenRadius() const = 0;
     // Opens the action-text popup at a point of the picture; the command chosen, if any.
     virtual std::optional<ActionCommand> ChooseCommand(const QPoint& at) = 0;
+    // A right press that no tool uses, at a point of the picture: the window's own popup.
+    virtual void OfferStagePopup(const QPoint&) {}
     // Shows the text dialog holding text; gives back its text however it was closed.
     virtual QByteArray AskText(const QByteArray& text) = 0;
     // Changes the pointer shape over the view when it differs from the one shown.

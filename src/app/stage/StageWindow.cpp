@@ -3,6 +3,7 @@
 #include "ProjectDocument.h"
 #include "app/Dialogs.h"
 #include "app/Messages.h"
+#include "app/RedoKeys.h"
 #include "app/ScreenFit.h"
 #include "app/stage/ActionTextDialog.h"
 #include "app/stage/Cp932TextEdit.h"
@@ -40,6 +41,7 @@ StageWindow::StageWindow(ProjectDocument& document, const Stage& stage, QWidget*
     setMinimumSize(679, toolPanel_->height() + 64 + view_->PointerLine().height() +
                             view_->horizontalScrollBar()->sizeHint().height());
     BuildPopup();
+    BuildStagePopup();
     BuildHistoryControls();
     BuildZoom();
     FollowDocument();
@@ -209,6 +211,67 @@ void StageWindow::BuildPopup() {
     add(ActionCommand::Delete, QStringLiteral("delete"));
 }
 
+void StageWindow::BuildStagePopup() {
+    stagePopup_ = new QMenu(this);
+    stagePopup_->setObjectName(QStringLiteral("stagePopup"));
+    const auto add = [this](const QString& caption, const char* name, Qt::Key key,
+                            void (StageWindow::*wanted)()) {
+        QAction* action = stagePopup_->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(QKeySequence(key));
+        addAction(action);
+        connect(action, &QAction::triggered, this, wanted);
+    };
+    add(StageWindowTexts::NextStage(), "nextStage", Qt::Key_PageDown,
+        &StageWindow::nextStageWanted);
+    add(StageWindowTexts::PreviousStage(), "previousStage", Qt::Key_PageUp,
+        &StageWindow::previousStageWanted);
+    // Wherever on the panel no control has a menu of its own.
+    toolPanel_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolPanel_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowStagePopup(toolPanel_->mapToGlobal(at)); });
+}
+
+void StageWindow::ShowStagePopup(const QPoint& globalPos) {
+    if (QAction* chosen = Dialogs::Instance().Popup(*stagePopup_, globalPos))
+        chosen->trigger();
+}
+
+void StageWindow::OfferStagePopup(const QPoint& at) {
+    ShowStagePopup(view_->GlobalPoint(at));
+}
+
+StageWindow::Look StageWindow::CurrentLook() const {
+    return {geometry(),
+            windowState(),
+            view_->Zoom(),
+            view_->Policy().Fits(),
+            {view_->horizontalScrollBar()->value(), view_->verticalScrollBar()->value()},
+            tools_->Mode()};
+}
+
+void StageWindow::TakeZoomAndMode(const Look& look) {
+    if (look.fits)
+        view_->FitToWindow();
+    else
+        view_->ZoomTo(look.zoom);
+    if (QAbstractButton* button = modeButtons_->button(int(look.mode)))
+        button->setChecked(true);
+    ChangeMode(look.mode);
+}
+
+void StageWindow::TakePlace(const Look& look) {
+    setGeometry(look.geometry);
+    setWindowState(look.states & ~Qt::WindowMinimized);
+    TakeZoomAndMode(look);
+}
+
+void StageWindow::ScrollTo(const QPoint& scroll) {
+    // The scroll bars keep a value within their range.
+    view_->horizontalScrollBar()->setValue(scroll.x());
+    view_->verticalScrollBar()->setValue(scroll.y());
+}
+
 void StageWindow::BuildHistoryControls() {
     // In the free room right of the stage text, leaving every other control where it was.
     undoButton_ = new QPushButton(StageWindowTexts::Undo(), toolPanel_);
@@ -226,14 +289,9 @@ void StageWindow::BuildHistoryControls() {
     undoAction_ = new QAction(this);
     undoAction_->setObjectName(QStringLiteral("undoAction"));
     undoAction_->setShortcuts(QKeySequence::Undo);
-    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
-    for (const QKeySequence& key :
-         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
-        if (!redoKeys.contains(key))
-            redoKeys << key;
     redoAction_ = new QAction(this);
     redoAction_->setObjectName(QStringLiteral("redoAction"));
-    redoAction_->setShortcuts(redoKeys);
+    redoAction_->setShortcuts(RedoKeys());
     addAction(undoAction_);
     addAction(redoAction_);
     connect(undoAction_, &QAction::triggered, this, &StageWindow::Undo);

@@ -4,7 +4,10 @@
 #include "app/stage/StageTool.h"
 #include "view/EditMode.h"
 #include "view/StageComposer.h"
+#include "view/Zoom.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -39,6 +42,29 @@ public:
     // Caption "Stage n".
     void SetStageNumber(int number);
 
+    // How the window shows its stage, for another stage's window to take over.
+    struct Look {
+        QRect geometry;
+        Qt::WindowStates states;
+        ::Zoom zoom;
+        bool fits = false;
+        QPoint scroll;
+        EditMode mode = EditMode::AddActionText;
+    };
+    Look CurrentLook() const;
+    // The zoom (or fitting the window) and the editing mode of look.
+    void TakeZoomAndMode(const Look& look);
+    // Those and the place, size and window state; before the window is shown.
+    void TakePlace(const Look& look);
+    // The view scrolled as near to scroll as the picture allows; once the window is shown.
+    void ScrollTo(const QPoint& scroll);
+
+signals:
+    // PageDown and PageUp, or the popup's items: this window's place to the next or the
+    // previous stage's.
+    void nextStageWanted();
+    void previousStageWanted();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -47,6 +73,9 @@ protected:
 private:
     void BuildLayout();
     void BuildPopup();
+    void BuildStagePopup();
+    // The window's own popup, at a point of the screen.
+    void ShowStagePopup(const QPoint& globalPos);
     void BuildZoom();
     void BuildHistoryControls();
     void FollowDocument();
@@ -72,6 +101,7 @@ private:
     // ToolHost
     int PenRadius() const override;
     std::optional<ActionCommand> ChooseCommand(const QPoint& at) override;
+    void OfferStagePopup(const QPoint& at) override;
     QByteArray AskText(const QByteArray& text) override;
     void SetPointerShape(Qt::CursorShape shape) override;
     int HandleReach() const override;
@@ -95,6 +125,7 @@ private:
     QComboBox* zoomBox_ = nullptr;
     QMenu* editPopup_ = nullptr;
     std::array<QAction*, 6> popupActions_{};
+    QMenu* stagePopup_ = nullptr;
     QPushButton* undoButton_ = nullptr;
     QPushButton* redoButton_ = nullptr;
     QAction* undoAction_ = nullptr;

@@ -101,6 +101,14 @@ QString StepName(StageStep step) {
     return {};
 }
 
+QString NextStage() {
+    return QCoreApplication::translate("StageWindow", "次のステージ");
+}
+
+QString PreviousStage() {
+    return QCoreApplication::translate("StageWindow", "前のステージ");
+}
+
 QString Undo() {
     return QCoreApplication::translate("StageWindow", "元に戻す");
 }

@@ -34,6 +34,10 @@ QString Command(ActionCommand command);
 // editing, restacking and deleting it as the popup's items.
 QString StepName(StageStep step);
 
+// The window's own popup: the next and the previous stage's window in this one's place.
+QString NextStage();
+QString PreviousStage();
+
 // The history buttons, and their tips naming the step they would take back or do again.
 QString Undo();
 QString Redo();

@@ -82,8 +82,16 @@ AbandonedCopy::AbandonedCopy(std::shared_ptr<const PrivateFolder> folder, const 
                              std::unique_ptr<RecoveryLock> lock)
     : folder_(std::move(folder)), id_(id),
       copyPath_(RecoveryFolder::CopyFile(folder_->Path(), id)),
-      originalPath_(RecoveryFolder::ReadOriginalPath(*folder_, id)),
-      writtenAt_(folder_->ModifiedAt(RecoveryFolder::CopyName(id))), lock_(std::move(lock)) {}
+      writtenAt_(folder_->ModifiedAt(RecoveryFolder::CopyName(id))), lock_(std::move(lock)) {
+    RecoveryFolder::Note note = RecoveryFolder::ReadNote(*folder_, id);
+    originalPath_ = std::move(note.originalPath);
+    originalStamp_ = note.original;
+}
+
+bool AbandonedCopy::OriginalUnchanged() const {
+    return !originalPath_.isEmpty() && originalStamp_ &&
+           FileStamp::Of(originalPath_) == originalStamp_;
+}
 
 AbandonedCopy::AbandonedCopy(AbandonedCopy&&) noexcept = default;
 AbandonedCopy& AbandonedCopy::operator=(AbandonedCopy&&) noexcept = default;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Outcome.h"
+#include "files/FileStamp.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PrivateFolder;
@@ -33,6 +35,10 @@ public:
     const QString& CopyPath() const { return copyPath_; }
     // The project's file when the copy was written; empty when the project was untitled.
     const QString& OriginalPath() const { return originalPath_; }
+    // Whether the project's file is there as it was when the copy was made, so that the copy
+    // may take its name again. False for an untitled project and for a copy whose note keeps
+    // no stamp.
+    bool OriginalUnchanged() const;
     // When the copy was last written.
     const QDateTime& WrittenAt() const { return writtenAt_; }
 
@@ -53,6 +59,7 @@ private:
     QString id_;
     QString copyPath_;
     QString originalPath_;
+    std::optional<FileStamp> originalStamp_;
     QDateTime writtenAt_;
     std::unique_ptr<RecoveryLock> lock_;
 };

@@ -1,5 +1,6 @@
 #include "recovery/RecoveryCopy.h"
 
+#include "files/FileStamp.h"
 #include "files/SafeSave.h"
 #include "files/SystemReason.h"
 #include "projectfile/ProjectFile.h"
@@ -241,7 +242,9 @@ Outcome RecoveryCopy::Carry(const Job& job) {
     if (!written)
         return written;
     if (pathWritten_ != job.originalPath) {
-        const QByteArray bytes = RecoveryFolder::OriginalPathBytes(job.originalPath);
+        // The file as it is now, so that a restore can tell whether it changed since.
+        const QByteArray bytes =
+            RecoveryFolder::NoteBytes({job.originalPath, FileStamp::Of(job.originalPath)});
         const Outcome noted = SafeSave::WriteIn(
             folder_.Fd(), folder_.Path(), pathName_,
             [&](QIODevice& device) { return device.write(bytes) == bytes.size(); },

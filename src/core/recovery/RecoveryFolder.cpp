@@ -78,18 +78,57 @@ QString RecoveryFolder::SetAsideName(const QString& path) {
     return path + QStringLiteral(".damaged");
 }
 
+RecoveryFolder::Note RecoveryFolder::ParseNote(const QByteArray& bytes) {
+    // The path, then fields after a NUL, which no path holds: a note of the path alone reads
+    // as one without a stamp.
+    const qsizetype end = bytes.indexOf('\0');
+    Note note{NativePath::FromBytes(end < 0 ? bytes : bytes.left(end)), std::nullopt};
+    if (end < 0)
+        return note;
+    std::optional<qint64> size, modified;
+    for (const QByteArray& field : bytes.mid(end + 1).split('\0')) {
+        const qsizetype space = field.indexOf(' ');
+        bool ok = false;
+        const qint64 value = field.mid(space + 1).toLongLong(&ok);
+        if (space < 0 || !ok)
+            continue;
+        if (field.left(space) == "size")
+            size = value;
+        else if (field.left(space) == "mtime-ns")
+            modified = value;
+    }
+    if (size && modified)
+        note.original = FileStamp{*size, *modified};
+    return note;
+}
+
+QByteArray RecoveryFolder::NoteBytes(const Note& note) {
+    QByteArray bytes = OriginalPathBytes(note.originalPath);
+    if (note.original) {
+        bytes += '\0';
+        bytes += "size " + QByteArray::number(note.original->size);
+        bytes += '\0';
+        bytes += "mtime-ns " + QByteArray::number(note.original->modifiedNs);
+    }
+    return bytes;
+}
+
+RecoveryFolder::Note RecoveryFolder::ReadNote(const PrivateFolder& folder, const QString& id) {
+    QByteArray bytes;
+    if (!folder.Read(PathName(id), bytes, kMaxPathFileBytes))
+        return {};
+    return ParseNote(bytes);
+}
+
 QString RecoveryFolder::ReadOriginalPath(const QString& pathFile) {
     QByteArray bytes;
     if (!WholeFile::Read(pathFile, bytes, kMaxPathFileBytes))
         return {};
-    return NativePath::FromBytes(bytes);
+    return ParseNote(bytes).originalPath;
 }
 
 QString RecoveryFolder::ReadOriginalPath(const PrivateFolder& folder, const QString& id) {
-    QByteArray bytes;
-    if (!folder.Read(PathName(id), bytes, kMaxPathFileBytes))
-        return {};
-    return NativePath::FromBytes(bytes);
+    return ReadNote(folder, id).originalPath;
 }
 
 QByteArray RecoveryFolder::OriginalPathBytes(const QString& originalPath) {

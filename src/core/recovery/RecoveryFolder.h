@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Outcome.h"
+#include "files/FileStamp.h"
 #include "files/PrivateFolder.h"
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 
 // Where recovery copies live and what each is made of: for an editor's id, the copy <id>.zmk,
@@ -39,9 +41,20 @@ public:
     // What a damaged copy or its path file is renamed to.
     static QString SetAsideName(const QString& path);
 
+    // What a path file notes: the project file's path (empty while untitled) and that file's
+    // stamp when the copy was made. Notes written before stamps were kept have none.
+    struct Note {
+        QString originalPath;
+        std::optional<FileStamp> original;
+    };
+    static Note ReadNote(const PrivateFolder& folder, const QString& id);
+    static Note ParseNote(const QByteArray& bytes);
+    static QByteArray NoteBytes(const Note& note);
+
     // The project file's path noted in a path file; empty when there is none or it cannot be
     // read.
     static QString ReadOriginalPath(const QString& pathFile);
     static QString ReadOriginalPath(const PrivateFolder& folder, const QString& id);
+    // A note of the path alone.
     static QByteArray OriginalPathBytes(const QString& originalPath);
 };

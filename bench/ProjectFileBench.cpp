@@ -1,7 +1,9 @@
 // ReadProject of a 20-stage 1280 x 960 project against plain libjpeg decoding of its 20 JPEGs
-// into rasters made and kept as the reader's, and a save of it (WriteProject through SafeSave)
-// against a save of the file's bytes in one write. The saves go to a memory file system where
-// there is one, so that the disk's syncing, the same on both sides, hides nothing.
+// into rasters made and kept as the reader's, shared among as many threads as the read decodes
+// on (CPU time of every thread: what the same cores cost without our code), and a save of it
+// (WriteProject through SafeSave) against a save of the file's bytes in one write. The saves go to
+// a memory file system where there is one, so that the disk's syncing, the same on both sides,
+// hides nothing.
 #include "JpegFixtures.h"
 #include "PlainDecode.h"
 #include "RatioReport.h"
@@ -17,7 +19,6 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
-
 
 namespace {
 
@@ -86,7 +87,10 @@ void ReadProjectOf20Stages(benchmark::State& state) {
         benchmark::DoNotOptimize(project.Stages.back()->ImageBuffer().constBits());
     }
 }
-BENCHMARK(ReadProjectOf20Stages)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
+BENCHMARK(ReadProjectOf20Stages)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->MeasureProcessCPUTime();
 
 void PlainLibjpegDecodeOf20(benchmark::State& state) {
     Fixture& f = Shared();
@@ -95,9 +99,13 @@ void PlainLibjpegDecodeOf20(benchmark::State& state) {
         benchmark::DoNotOptimize(pictures.back().constBits());
     }
 }
-BENCHMARK(PlainLibjpegDecodeOf20)->Unit(benchmark::kMillisecond)->MinTime(1.0)->MeasureProcessCPUTime();
+BENCHMARK(PlainLibjpegDecodeOf20)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->MeasureProcessCPUTime();
 
-// For information: the same shared among a thread per core, as the read shares its pictures.
+// The same shared among a thread per core, as the read shares its pictures: on a shared virtual
+// machine decoding on two cores costs more CPU than on one before our code does anything.
 void PlainLibjpegDecodeOnEveryCore(benchmark::State& state) {
     Fixture& f = Shared();
     const size_t threads = size_t(std::max(1, QThread::idealThreadCount()));
@@ -153,7 +161,9 @@ void SaveInOneWrite(benchmark::State& state, Fixture& f) {
     }
 }
 
-void WriteProjectOf20Stages(benchmark::State& state) { SaveInto(state, Shared()); }
+void WriteProjectOf20Stages(benchmark::State& state) {
+    SaveInto(state, Shared());
+}
 
 // The first save after every mask was edited: each mosaic block is found and encoded afresh
 // (repeated saves reuse the block a mask keeps until it changes).
@@ -170,22 +180,28 @@ void WriteProjectAfterMaskEdits(benchmark::State& state) {
 BENCHMARK(WriteProjectAfterMaskEdits)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(WriteProjectOf20Stages)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-void OneWriteOfAsManyBytes(benchmark::State& state) { SaveInOneWrite(state, Shared()); }
+void OneWriteOfAsManyBytes(benchmark::State& state) {
+    SaveInOneWrite(state, Shared());
+}
 BENCHMARK(OneWriteOfAsManyBytes)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-void WriteProjectLargeMosaics(benchmark::State& state) { SaveInto(state, SharedLarge()); }
+void WriteProjectLargeMosaics(benchmark::State& state) {
+    SaveInto(state, SharedLarge());
+}
 BENCHMARK(WriteProjectLargeMosaics)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-void OneWriteOfAsManyBytesLarge(benchmark::State& state) { SaveInOneWrite(state, SharedLarge()); }
+void OneWriteOfAsManyBytesLarge(benchmark::State& state) {
+    SaveInOneWrite(state, SharedLarge());
+}
 BENCHMARK(OneWriteOfAsManyBytesLarge)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 } // namespace
 
 int main(int argc, char** argv) {
     return BenchRatios::Main(argc, argv,
-                             {{"ReadProjectOf20Stages", "PlainLibjpegDecodeOf20", 1.10},
+                             {{"ReadProjectOf20Stages", "PlainLibjpegDecodeOnEveryCore", 1.05},
+                              {"ReadProjectOf20Stages", "PlainLibjpegDecodeOf20", 0},
                               {"PlainLibjpegDecodeOnEveryCore", "PlainLibjpegDecodeOf20", 0},
-                              {"ReadProjectOf20Stages", "PlainLibjpegDecodeOnEveryCore", 0},
                               {"ReadProjectOf20Stages", "PlainLibjpegDecodeOf20IntoOneRaster", 0},
                               {"WriteProjectOf20Stages", "OneWriteOfAsManyBytes", 1.10},
                               {"WriteProjectAfterMaskEdits", "OneWriteOfAsManyBytes", 1.5},

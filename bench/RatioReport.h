@@ -18,9 +18,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <utility>
@@ -43,11 +43,40 @@ struct Pair {
 
 inline const char* Name(Measure m) {
     switch (m) {
-    case Measure::CpuTime: return "CPU time";
-    case Measure::WallTime: return "wall time";
-    case Measure::ManualTime: return "own measure";
+    case Measure::CpuTime:
+        return "CPU time";
+    case Measure::WallTime:
+        return "wall time";
+    case Measure::ManualTime:
+        return "own measure";
     }
     return "";
+}
+
+// Prints the RATIO line of one figure from its rounds' ratios: their median against the limit
+// (0 for a figure shown for information), the least beside it. measure says what was compared.
+inline void PrintRatio(const std::string& measured, const std::string& baseline,
+                       std::vector<double> ratios, double limit, const std::string& measure) {
+    constexpr size_t kMinRounds = 3;
+    const size_t rounds = ratios.size();
+    if (rounds < kMinRounds) {
+        std::printf("RATIO %s / %s: %zu rounds measured, %zu needed (target <= %.2f) MISSING\n",
+                    measured.c_str(), baseline.c_str(), rounds, kMinRounds, limit);
+        return;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double median =
+        rounds % 2 ? ratios[rounds / 2] : (ratios[rounds / 2 - 1] + ratios[rounds / 2]) / 2;
+    const double least = ratios.front();
+    if (limit <= 0) {
+        std::printf("RATIO %s / %s = %.3f (%s, median of %zu rounds, least %.3f; for "
+                    "information)\n",
+                    measured.c_str(), baseline.c_str(), median, measure.c_str(), rounds, least);
+        return;
+    }
+    std::printf("RATIO %s / %s = %.3f (%s, median of %zu rounds, least %.3f; target <= %.2f) %s\n",
+                measured.c_str(), baseline.c_str(), median, measure.c_str(), rounds, least, limit,
+                median > 0 && median <= limit ? "ok" : "OVER");
 }
 
 class Reporter : public benchmark::ConsoleReporter {
@@ -99,21 +128,7 @@ public:
             std::vector<double> ratios;
             for (size_t i = 0; i < rounds; ++i)
                 ratios.push_back(bottom[i] > 0 ? top[i] / bottom[i] : 0);
-            std::sort(ratios.begin(), ratios.end());
-            const double median = rounds % 2 ? ratios[rounds / 2]
-                                             : (ratios[rounds / 2 - 1] + ratios[rounds / 2]) / 2;
-            const double least = ratios.front();
-            if (p.limit <= 0) {
-                std::printf("RATIO %s / %s = %.3f (%s, median of %zu rounds, least %.3f; for "
-                            "information)\n",
-                            p.measured.c_str(), p.baseline.c_str(), median, Name(p.measure),
-                            rounds, least);
-                continue;
-            }
-            std::printf("RATIO %s / %s = %.3f (%s, median of %zu rounds, least %.3f; target <= "
-                        "%.2f) %s\n",
-                        p.measured.c_str(), p.baseline.c_str(), median, Name(p.measure), rounds,
-                        least, p.limit, median > 0 && median <= p.limit ? "ok" : "OVER");
+            PrintRatio(p.measured, p.baseline, ratios, p.limit, Name(p.measure));
         }
     }
 

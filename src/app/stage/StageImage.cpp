@@ -103,22 +103,35 @@ void StageImage::DrawPenOutline(QPainter& painter, const QRect& exposed) {
         darkRing_ = OutlineRing(box.size());
         lightRing_ = box.width() > 4 && box.height() > 4 ? OutlineRing(box.size() - QSize(2, 2))
                                                          : OutlineRing();
+        ringPicture_ = RingPicture();
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    // Dark and light side by side, so that it shows over any picture and over the mosaic. The
-    // points are those of the exposed part alone, so no clip is needed: drawing a whole ellipse
-    // for every rectangle painted would cost more than the pen's own work.
-    const auto draw = [&](const OutlineRing& ring, QPoint topLeft, Qt::GlobalColor colour) {
-        outlinePoints_.clear();
-        ring.AppendPoints(topLeft, exposed, outlinePoints_);
-        if (outlinePoints_.isEmpty())
-            return;
-        painter.setPen(QPen(colour, 0));
-        painter.drawPoints(outlinePoints_);
-    };
-    draw(darkRing_, box.topLeft(), Qt::black);
-    draw(lightRing_, box.topLeft() + QPoint(1, 1), Qt::white);
+    // Dark and light side by side, so that it shows over any picture and over the mosaic. Only
+    // the exposed part is drawn, so no clip is needed: drawing a whole ellipse for every
+    // rectangle painted would cost more than the pen's own work. Where the painter maps a widget
+    // pixel onto one pixel of its device, the kept picture of the rings gives the same pixels
+    // as their points, several times cheaper.
+    const QTransform& toDevice = painter.deviceTransform();
+    const bool pixelForPixel = toDevice.type() <= QTransform::TxTranslate &&
+                               toDevice.dx() == std::floor(toDevice.dx()) &&
+                               toDevice.dy() == std::floor(toDevice.dy());
+    if (!ringPicture_.isNull() && pixelForPixel) {
+        const QRect part = exposed.intersected(box);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(part.topLeft(), ringPicture_, part.translated(-box.topLeft()));
+    } else {
+        const auto draw = [&](const OutlineRing& ring, QPoint topLeft, Qt::GlobalColor colour) {
+            outlinePoints_.clear();
+            ring.AppendPoints(topLeft, exposed, outlinePoints_);
+            if (outlinePoints_.isEmpty())
+                return;
+            painter.setPen(QPen(colour, 0));
+            painter.drawPoints(outlinePoints_);
+        };
+        draw(darkRing_, box.topLeft(), Qt::black);
+        draw(lightRing_, box.topLeft() + QPoint(1, 1), Qt::white);
+    }
     // A pen larger than the view shows none of its outline, and the pointer is hidden: marks
     // around the centre tell where it is. The centre itself stays clear to aim with. The view
     // is what the scroll area's viewport shows of this widget.
@@ -137,6 +150,28 @@ void StageImage::DrawPenOutline(QPainter& painter, const QRect& exposed) {
         }
     }
     painter.restore();
+}
+
+QImage StageImage::RingPicture() const {
+    const QSize box = darkRing_.Box();
+    // Up to a pen of radius 50 at zoom 8; a larger one draws its points.
+    constexpr qint64 kMostPixels = 1 << 20;
+    if (box.isEmpty() || qint64(box.width()) * box.height() > kMostPixels)
+        return {};
+    QImage picture(box, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return picture; // no memory: the points are drawn instead
+    picture.fill(Qt::transparent);
+    // Opaque where a point is drawn, the light ring over the dark one as they are drawn.
+    const auto put = [&](const OutlineRing& ring, QPoint topLeft, QRgb colour) {
+        QPolygon points;
+        ring.AppendPoints(topLeft, QRect(QPoint(0, 0), box), points);
+        for (const QPoint& p : points)
+            reinterpret_cast<QRgb*>(picture.scanLine(p.y()))[p.x()] = colour;
+    };
+    put(darkRing_, QPoint(0, 0), qRgb(0, 0, 0));
+    put(lightRing_, QPoint(1, 1), qRgb(255, 255, 255));
+    return picture;
 }
 
 void StageImage::Paint(QPainter& painter, const QRect& exposed) {
@@ -158,8 +193,8 @@ void StageImage::Paint(QPainter& painter, const QRect& exposed) {
             DrawEnlarged(painter, source, zoom_.num);
         else
             painter.drawImage(
-            QRectF(source.left * f, source.top * f, source.Width() * f, source.Height() * f),
-            *raster_, QRect(source.left, source.top, source.Width(), source.Height()));
+                QRectF(source.left * f, source.top * f, source.Width() * f, source.Height() * f),
+                *raster_, QRect(source.left, source.top, source.Width(), source.Height()));
     }
     DrawFrames(painter, exposed);
     DrawPenOutline(painter, exposed);

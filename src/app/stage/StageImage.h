@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/stage/OutlineRing.h"
 #include "Rect.h"
+#include "app/stage/OutlineRing.h"
 #include "view/FrameGeometry.h"
 #include "view/Zoom.h"
 
@@ -98,6 +98,8 @@ private:
     void TakeSize();
     void DrawFrames(QPainter& painter, const QRect& exposed);
     void DrawPenOutline(QPainter& painter, const QRect& exposed);
+    // The rings of the outline's box as a picture, or null for a box too large to keep one.
+    QImage RingPicture() const;
     // Draws source enlarged n times, pixel for pixel as a nearest-pixel scaling would.
     void DrawEnlarged(QPainter& painter, const Rect& source, int n);
 
@@ -117,5 +119,9 @@ private:
     // The outline's dark and light rings for the box it has now, and scratch for their points.
     OutlineRing darkRing_, lightRing_;
     QPolygon outlinePoints_;
+    // The same rings drawn once into a picture of the box's size, transparent elsewhere, while
+    // the box is small enough to keep one (null otherwise): a paint then lays down the exposed
+    // part in one blend instead of drawing its points one by one.
+    QImage ringPicture_;
     int pointerChanges_ = 0;
 };

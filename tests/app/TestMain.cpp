@@ -10,6 +10,11 @@ int main(int argc, char** argv) {
     // The editors under test keep their recovery copies here, not among the user's.
     QTemporaryDir state;
     qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    // The editor as written, whatever the desktop's language: the tests read its texts. An
+    // English test installs the translation itself.
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        qunsetenv(name);
+    qputenv("LANG", "C");
     QApplication app(argc, argv);
     SetUpApplication(app);
     ::testing::InitGoogleTest(&argc, argv);

@@ -238,10 +238,7 @@ void SettingsWindow::GrowForTexts() {
     const int adult = TextShortfall(*adultCheck_);
     int left =
         adult + std::max(TextShortfall(*readPictureButton_), TextShortfall(*clearPictureButton_));
-    for (const QWidget* control :
-         {static_cast<QWidget*>(ruleGroup_), static_cast<QWidget*>(urlLabel_),
-          static_cast<QWidget*>(passwordLabel_)})
-        left = std::max(left, TextShortfall(*control));
+    left = std::max(left, TextShortfall(*ruleGroup_));
     for (const QRadioButton* button : ruleButtons_)
         left = std::max(left, TextShortfall(*button));
     int right = TextShortfall(*aboutPictureLabel_);
@@ -251,6 +248,10 @@ void SettingsWindow::GrowForTexts() {
         right = std::max(right, TextShortfall(*button));
     for (const QRadioButton* button : placeButtons_)
         right = std::max(right, TextShortfall(*button));
+    // A one-line label has free room to its right: it takes what its text needs ("URL" itself
+    // is a few pixels wider than its place).
+    for (QLabel* label : {urlLabel_, passwordLabel_})
+        label->resize(label->width() + TextShortfall(*label), label->height());
     if (left == 0 && right == 0)
         return;
     const auto widen = [](QWidget* control, int by) {
@@ -264,8 +265,8 @@ void SettingsWindow::GrowForTexts() {
     widen(ruleGroup_, left);
     for (QRadioButton* button : ruleButtons_)
         widen(button, left);
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             aboutTextLabel_, aboutTextEdit_, urlLabel_, urlEdit_, passwordLabel_, passwordEdit_})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{aboutTextLabel_, aboutTextEdit_, urlEdit_, passwordEdit_})
         widen(control, left);
     rightColumnShift_ = left;
     for (QGroupBox* group : {timingGroup_, placeGroup_}) {

@@ -254,31 +254,31 @@
     </message>
     <message>
         <source>一回負けたら最初に戻る</source>
-        <translation>One loss: back to the start</translation>
+        <translation>Lose once: restart</translation>
     </message>
     <message>
         <source>一回負けたら一つ戻る</source>
-        <translation>One loss: back one stage</translation>
+        <translation>Lose once: step back</translation>
     </message>
     <message>
         <source>三回負けたら最初に戻る</source>
-        <translation>Three losses: back to the start</translation>
+        <translation>Lose 3 times: restart</translation>
     </message>
     <message>
         <source>ファイル読み込み時に表示しない</source>
-        <translation>Don&apos;t show when the file is opened</translation>
+        <translation>Don&apos;t show on opening</translation>
     </message>
     <message>
         <source>ファイル読み込み時に表示する</source>
-        <translation>Show when the file is opened</translation>
+        <translation>Show on opening</translation>
     </message>
     <message>
         <source>メインウィンドウの右隣に表示</source>
-        <translation>Show to the right of the main window</translation>
+        <translation>Show beside the main window</translation>
     </message>
     <message>
         <source>画面中央に表示</source>
-        <translation>Show in the centre of the screen</translation>
+        <translation>Show in the screen centre</translation>
     </message>
 </context>
 <context>

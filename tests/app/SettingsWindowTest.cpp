@@ -1,10 +1,10 @@
-#include "app/settings/SettingsWindow.h"
 #include "AppFixture.h"
 #include "MainWindowParts.h"
 #include "ProjectDocument.h"
 #include "SettingsWindowParts.h"
 #include "app/Cp932LineEdit.h"
 #include "app/MainWindow.h"
+#include "app/settings/SettingsWindow.h"
 #include "app/stage/Cp932TextEdit.h"
 #include "settings/FileSettings.h"
 
@@ -117,8 +117,7 @@ TEST_F(SettingsWindowTest, EveryControlHasANameOfItsOwn) {
         names << control->objectName();
     }
     EXPECT_EQ(names.size(), 21);
-    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size())
-        << names.join(u' ').toStdString();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << names.join(u' ').toStdString();
 }
 
 TEST_F(SettingsWindowTest, EachControlEditsItsField) {

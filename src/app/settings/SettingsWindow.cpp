@@ -7,7 +7,6 @@
 #include "app/Messages.h"
 #include "app/OutcomeMessage.h"
 #include "app/StandardError.h"
-#include "app/TextRoom.h"
 #include "app/stage/Cp932TextEdit.h"
 #include "app/texts/SettingsTexts.h"
 #include "app/texts/StepNames.h"
@@ -28,7 +27,7 @@ const QRect kAboutImageCreated(184, 152, 345, 249);
 } // namespace
 
 SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
-    : QWidget(owner, Qt::Window), document_(document), outerWidth_(kOuterWidth) {
+    : QWidget(owner, Qt::Window), document_(document) {
     setWindowTitle(SettingsTexts::WindowCaption());
     // Until the window system tells the frame's size, the whole size is taken as the client's.
     resize(kOuterWidth, kOuterHeight);
@@ -118,7 +117,6 @@ SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
     aboutPictureView_->setScaledContents(false);
     aboutPictureView_->setAccessibleName(aboutPictureLabel_->text());
     aboutPictureRoom_->setWidget(aboutPictureView_);
-    GrowForTexts();
     LayOutAboutRoom();
 
     // Tab order of the layout: rules, adult, about text, URL, password, the two picture buttons,
@@ -230,65 +228,11 @@ void SettingsWindow::clearAboutPicture() {
     document_.ClearAboutPicture();
 }
 
-void SettingsWindow::GrowForTexts() {
-    // The layout fits the Japanese captions. Where a translation's caption lacks room, the left
-    // column widens by what its widest caption lacks (the adult box pushing the picture buttons
-    // along), the right column moves over by as much and its groups widen into the window's free
-    // room, and the window grows by what they need beyond it.
-    const int adult = TextShortfall(*adultCheck_);
-    int left =
-        adult + std::max(TextShortfall(*readPictureButton_), TextShortfall(*clearPictureButton_));
-    left = std::max(left, TextShortfall(*ruleGroup_));
-    for (const QRadioButton* button : ruleButtons_)
-        left = std::max(left, TextShortfall(*button));
-    int right = TextShortfall(*aboutPictureLabel_);
-    for (const QWidget* control : {timingGroup_, placeGroup_})
-        right = std::max(right, TextShortfall(*control));
-    for (const QRadioButton* button : timingButtons_)
-        right = std::max(right, TextShortfall(*button));
-    for (const QRadioButton* button : placeButtons_)
-        right = std::max(right, TextShortfall(*button));
-    // A one-line label has free room to its right: it takes what its text needs ("URL" itself
-    // is a few pixels wider than its place).
-    for (QLabel* label : {urlLabel_, passwordLabel_})
-        label->resize(label->width() + TextShortfall(*label), label->height());
-    if (left == 0 && right == 0)
-        return;
-    const auto widen = [](QWidget* control, int by) {
-        control->resize(control->width() + by, control->height());
-    };
-    widen(adultCheck_, adult);
-    for (QPushButton* button : {readPictureButton_, clearPictureButton_}) {
-        button->move(button->x() + adult, button->y());
-        widen(button, left - adult);
-    }
-    widen(ruleGroup_, left);
-    for (QRadioButton* button : ruleButtons_)
-        widen(button, left);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{aboutTextLabel_, aboutTextEdit_, urlEdit_, passwordEdit_})
-        widen(control, left);
-    rightColumnShift_ = left;
-    for (QGroupBox* group : {timingGroup_, placeGroup_}) {
-        group->move(group->x() + left, group->y());
-        widen(group, right);
-        for (QRadioButton* button : group->findChildren<QRadioButton*>())
-            widen(button, right);
-    }
-    aboutPictureLabel_->move(aboutPictureLabel_->x() + left, aboutPictureLabel_->y());
-    widen(aboutPictureLabel_, right);
-    const int rightEdge = timingGroup_->geometry().right() + 1;
-    const int labelEdge = aboutPictureLabel_->geometry().right() + 1;
-    outerWidth_ = std::max(kOuterWidth + left, std::max(rightEdge, labelEdge) + 8);
-    resize(outerWidth_, kOuterHeight);
-}
-
 void SettingsWindow::LayOutAboutRoom() {
     // The room reaches from the view's place to the window's edges (at least the created size).
-    const int roomLeft = kAboutImageCreated.left() + rightColumnShift_;
-    const int w = std::max(0, width() - roomLeft - 8);
+    const int w = std::max(0, width() - kAboutImageCreated.left() - 8);
     const int h = std::max(0, height() - kAboutImageCreated.top() - 8);
-    aboutPictureRoom_->setGeometry(roomLeft, kAboutImageCreated.top(), w, h);
+    aboutPictureRoom_->setGeometry(kAboutImageCreated.left(), kAboutImageCreated.top(), w, h);
 }
 
 void SettingsWindow::resizeEvent(QResizeEvent* event) {
@@ -305,6 +249,6 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] {
         const QSize frame = frameGeometry().size() - geometry().size();
         if (frame.width() > 0 || frame.height() > 0)
-            resize(outerWidth_ - frame.width(), kOuterHeight - frame.height());
+            resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
     });
 }

@@ -48,7 +48,6 @@ private:
     void PickPlace(int index);
     void ShowAboutImage();
     void LayOutAboutRoom();
-    void GrowForTexts();
 
     ProjectDocument& document_;
     QGroupBox* ruleGroup_ = nullptr;
@@ -71,10 +70,6 @@ private:
     QScrollArea* aboutPictureRoom_ = nullptr;
     QLabel* aboutPictureView_ = nullptr;
     bool outerSizeSet_ = false;
-    // The outer width and how far the right column moved, when captions longer than the
-    // Japanese ones widened the layout.
-    int outerWidth_ = 0;
-    int rightColumnShift_ = 0;
     bool showing_ = false;             // the controls are being set from the record
     std::optional<qint64> shownImage_; // the cache key of the picture shown
 };

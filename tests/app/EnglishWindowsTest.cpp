@@ -85,7 +85,8 @@ std::optional<Room> RoomOf(QWidget* widget) {
         option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
         const QRect caption =
             style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
-        return Room{group->title(), Advance(group, group->title()),
+        // Measured as the style measures it for the caption's rectangle.
+        return Room{group->title(), group->fontMetrics().horizontalAdvance(group->title()),
                     std::min(caption.width(), group->width() - caption.left())};
     }
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {

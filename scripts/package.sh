@@ -65,6 +65,7 @@ expected=(
   /usr/share/icons/hicolor/scalable/apps/$id.svg
   /usr/share/icons/hicolor/48x48/apps/$id.png
   /usr/share/icons/hicolor/256x256/apps/$id.png
+  /usr/share/stagewright/translations/stagewright_en.qm
   /usr/share/man/man1/stagewright.1.gz
   /usr/share/man/man1/zmk.1.gz
   /usr/share/doc/stagewright/copyright

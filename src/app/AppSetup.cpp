@@ -1,6 +1,7 @@
 #include "app/AppSetup.h"
 
 #include "Version.h"
+#include "app/InterfaceLanguage.h"
 #include "app/MainWindow.h"
 #include "app/Messages.h"
 #include "app/StandardError.h"
@@ -10,28 +11,10 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QPointer>
 #include <QTimer>
-#include <QTranslator>
 #include <QWindow>
 #include <functional>
-
-namespace {
-
-// Qt's texts in Japanese, but for the command line's, which answers in English as its help does.
-class QtTextsTranslator : public QTranslator {
-public:
-    using QTranslator::QTranslator;
-    QString translate(const char* context, const char* sourceText, const char* disambiguation,
-                      int n) const override {
-        if (qstrcmp(context, "QCommandLineParser") == 0)
-            return {};
-        return QTranslator::translate(context, sourceText, disambiguation, n);
-    }
-};
-
-} // namespace
 
 QIcon ApplicationIcon() {
     QIcon icon;
@@ -50,16 +33,12 @@ void SetUpApplicationNames() {
 
 void SetUpApplication(QApplication& app) {
     SetUpApplicationNames();
+    // Before the first text is taken: the title is one.
+    InterfaceLanguage::Install(app, InterfaceLanguage::Current());
     // Only the name: a display name would be appended to every window's caption on X11, and
     // applicationDisplayName() falls back to the name anyway.
     app.setApplicationName(Messages::ProgramName());
     UseWindowClass(app);
-    // Qt's own texts (file dialogs, standard buttons) in the language of ours, whatever the
-    // locale; without the translations installed they stay English.
-    auto* qtTexts = new QtTextsTranslator(&app);
-    if (qtTexts->load(QStringLiteral("qtbase_ja"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qtTexts);
     QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setFont(UiFont());
 }

@@ -3,6 +3,7 @@
 #include "app/BringBack.h"
 #include "app/FileCommands.h"
 #include "app/HelpCommands.h"
+#include "app/InterfaceLanguage.h"
 #include "app/ProgressWindow.h"
 #include "app/RecentFiles.h"
 #include "app/RecoveryOffer.h"
@@ -238,7 +239,7 @@ void MainWindow::BuildHelpMenu() {
                 [this, command]() mutable { RunCommand(this, command); });
     };
     // The guide in the editor's language; Japanese until it may speak another.
-    item("guideMenuItem", HelpTexts::GuideMenuItem(), [help] { help->ShowGuide(); });
+    item("guideMenuItem", HelpTexts::GuideMenuItem(), [help] { help->ShowGuide(InterfaceLanguage::Current()); });
     item("aboutMenuItem", HelpTexts::AboutMenuItem(), [help] { help->ShowAbout(); });
     item("aboutQtMenuItem", HelpTexts::AboutQt(), [help] { help->ShowAboutQt(); });
 }

@@ -1,4 +1,5 @@
 #include "app/AppSetup.h"
+#include "app/InterfaceLanguage.h"
 #include "app/MainWindow.h"
 #include "app/StandardError.h"
 #include "app/StartArguments.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     SetUpApplicationNames();
     if (AsksOnlyForHelpOrVersion(RawArguments(argc, argv))) {
         QCoreApplication app(argc, argv);
+        InterfaceLanguage::Install(app, InterfaceLanguage::Current());
         return Print(ParseStartArguments(QCoreApplication::arguments()));
     }
     // Without a display the GUI application would abort before wrong usage could be told.

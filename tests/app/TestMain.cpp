@@ -13,6 +13,11 @@ int main(int argc, char** argv) {
     // And their recent files and window places here.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    // The editor as written, whatever the desktop's language: the tests read its texts. An
+    // English test installs the translation itself.
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        qunsetenv(name);
+    qputenv("LANG", "C");
     QApplication app(argc, argv);
     SetUpApplication(app);
     ::testing::InitGoogleTest(&argc, argv);

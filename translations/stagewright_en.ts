@@ -13,6 +13,61 @@
     </message>
 </context>
 <context>
+    <name>Help</name>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>使い方(&amp;U)</source>
+        <translation>&amp;User Guide</translation>
+    </message>
+    <message>
+        <source>バージョン情報(&amp;A)</source>
+        <translation>&amp;About Stagewright</translation>
+    </message>
+    <message>
+        <source>Qt について</source>
+        <translation>About &amp;Qt</translation>
+    </message>
+    <message>
+        <source>バージョン情報</source>
+        <translation>About Stagewright</translation>
+    </message>
+    <message>
+        <source>%1
+バージョン %2
+
+.zmk ファイルを作るエディターです。
+
+MIT ライセンスのフリーソフトウェアです。
+Copyright (c) 2026 The Stagewright developers</source>
+        <translation>%1
+Version %2
+
+An editor for .zmk files.
+
+Free software under the MIT licence.
+Copyright (c) 2026 The Stagewright developers</translation>
+    </message>
+    <message>
+        <source>使い方のページが見つかりません。
+
+%1</source>
+        <translation>The user guide was not found.
+
+%1</translation>
+    </message>
+    <message>
+        <source>使い方のページを開けませんでした。
+
+%1</source>
+        <translation>The user guide could not be opened.
+
+%1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>untitled</source>
@@ -222,6 +277,21 @@
     </message>
 </context>
 <context>
+    <name>RecentFiles</name>
+    <message>
+        <source>最近使ったファイル(&amp;R)</source>
+        <translation>&amp;Recent Files</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>一覧を消去</source>
+        <translation>&amp;Clear List</translation>
+    </message>
+</context>
+<context>
     <name>Recovery</name>
     <message>
         <source>復元用のコピーを保存できません。
@@ -236,6 +306,14 @@
 %1</source>
         <translation>Recovery copies that were not safe were renamed instead of being used.
 %1</translation>
+    </message>
+    <message>
+        <source>復元用のコピーを保存できません。変更のたびに再び試みます。</source>
+        <translation>No recovery copy can be kept. It will be tried again at every change.</translation>
+    </message>
+    <message>
+        <source>復元用のコピーをまた保存できるようになりました。</source>
+        <translation>Recovery copies are being kept again.</translation>
     </message>
 </context>
 <context>
@@ -401,6 +479,14 @@
     <message>
         <source>&#x3000;矩形: 左 %1, 上 %2, 幅 %3, 高さ %4</source>
         <translation>   Rectangle: left %1, top %2, width %3, height %4</translation>
+    </message>
+    <message>
+        <source>次のステージ</source>
+        <translation>Next Stage</translation>
+    </message>
+    <message>
+        <source>前のステージ</source>
+        <translation>Previous Stage</translation>
     </message>
 </context>
 <context>

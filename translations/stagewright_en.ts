@@ -28,7 +28,7 @@
     </message>
     <message>
         <source>Qt について</source>
-        <translation>About &amp;Qt</translation>
+        <translation>About Qt</translation>
     </message>
     <message>
         <source>バージョン情報</source>
@@ -288,7 +288,7 @@ Copyright (c) 2026 The Stagewright developers</translation>
     </message>
     <message>
         <source>一覧を消去</source>
-        <translation>&amp;Clear List</translation>
+        <translation>Clear List</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "app/stage/Cp932TextEdit.h"
 #include "settings/FileSettings.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -58,7 +59,15 @@ TEST_F(SettingsWindowTest, ControlsHaveTheirCaptionsPlacesAndTabOrder) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.geometry.y());
-        EXPECT_EQ(row.control->geometry(), row.geometry);
+        if (row.control == parts.urlLabel) {
+            // As designed, but as wide as its text where the font writes it wider.
+            const QRect at = row.control->geometry();
+            EXPECT_EQ(at.topLeft(), row.geometry.topLeft());
+            EXPECT_EQ(at.height(), row.geometry.height());
+            EXPECT_EQ(at.width(), std::max(row.geometry.width(), row.control->sizeHint().width()));
+        } else {
+            EXPECT_EQ(row.control->geometry(), row.geometry);
+        }
         if (!row.caption)
             continue;
         const QString caption = QString::fromUtf8(row.caption);

@@ -171,7 +171,9 @@ TEST_F(StageNavigation, ThePopupSteps) {
 
     // And so does one on the panel, where no control has a menu of its own.
     dialogs->popups.push_back([&](QMenu&) { return StageAction(second, "previousStage"); });
-    QContextMenuEvent onPanel(QContextMenuEvent::Mouse, QPoint(600, 130));
+    const QPoint onPanelAt(600, 130);
+    QContextMenuEvent onPanel(QContextMenuEvent::Mouse, onPanelAt,
+                              Parts(second).toolPanel()->mapToGlobal(onPanelAt));
     QApplication::sendEvent(Parts(second).toolPanel(), &onPanel);
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(second->isVisible());

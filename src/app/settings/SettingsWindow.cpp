@@ -11,6 +11,7 @@
 #include "app/texts/SettingsTexts.h"
 #include "app/texts/StepNames.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -73,7 +74,9 @@ SettingsWindow::SettingsWindow(ProjectDocument& document, QWidget* owner)
 
     urlLabel_ = new QLabel(StepName(ProjectStep::Url), this);
     urlLabel_->setObjectName(QStringLiteral("urlLabel"));
-    urlLabel_->setGeometry(8, 312, 22, 12);
+    // The font standing in for the designed one writes "URL" wider than the 22 pixels it was
+    // given; the label has its row to itself, so it grows rather than cut its text.
+    urlLabel_->setGeometry(8, 312, std::max(22, urlLabel_->sizeHint().width()), 12);
 
     urlEdit_ = new Cp932LineEdit(this);
     urlEdit_->setObjectName(QStringLiteral("urlEdit"));

@@ -149,15 +149,5 @@ int RunRender(const QStringList& args) {
         Tool::Err(QStringLiteral("%1: the picture could not be encoded").arg(out));
         return Tool::kExitFailed;
     }
-    if (Tool::IsStdio(out)) {
-        Tool::OutBytes(encoded);
-        return Tool::kExitOk;
-    }
-    const Outcome saved = Tool::SaveBytes(out, encoded);
-    if (!saved) {
-        Tool::SayFailure(out, saved);
-        return Tool::kExitFailed;
-    }
-    Tool::SayWarning(saved);
-    return Tool::kExitOk;
+    return Tool::WritePictureOrSay(out, encoded) ? Tool::kExitOk : Tool::kExitFailed;
 }

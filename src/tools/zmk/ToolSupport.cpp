@@ -230,6 +230,20 @@ void SayWarning(const Outcome& outcome) {
         Err(QStringLiteral("warning: %1").arg(outcome.warning));
 }
 
+bool WritePictureOrSay(const QString& path, const QByteArray& encoded) {
+    if (IsStdio(path)) {
+        OutBytes(encoded);
+        return true;
+    }
+    const Outcome saved = SaveBytes(path, encoded);
+    if (!saved) {
+        SayFailure(path, saved);
+        return false;
+    }
+    SayWarning(saved);
+    return true;
+}
+
 Outcome SaveBytes(const QString& path, const QByteArray& bytes) {
     return SafeSave::Write(path,
                            [&](QIODevice& device) { return device.write(bytes) == bytes.size(); });

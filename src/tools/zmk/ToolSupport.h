@@ -77,6 +77,9 @@ bool LoadProjectFileOrSay(const QString& path, Project& project, HeaderInfo* hea
 bool SaveProjectFileOrSay(const QString& path, const Project& project);
 // Writes plain bytes the way a project is saved: aside, replacing path only when complete.
 Outcome SaveBytes(const QString& path, const QByteArray& bytes);
+// An encoded picture to path ("-": standard output) through SaveBytes, for a command that stops
+// there: says the failure or the warning on stderr; true when the picture is in place.
+bool WritePictureOrSay(const QString& path, const QByteArray& encoded);
 // A save that succeeded but has something to tell (a file that may not survive a power loss):
 // says "warning: ..." on stderr. The command still succeeds: the file is complete and in place.
 void SayWarning(const Outcome& outcome);

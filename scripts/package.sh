@@ -78,6 +78,11 @@ expected=(
   /usr/share/doc/stagewright/guide/ja/stage-edit.png
   /usr/share/doc/stagewright/guide/ja/stage-mosaic.png
   /usr/share/doc/stagewright/guide/ja/settings.png
+  /usr/share/doc/stagewright/guide/en/main-window.png
+  /usr/share/doc/stagewright/guide/en/stage-add.png
+  /usr/share/doc/stagewright/guide/en/stage-edit.png
+  /usr/share/doc/stagewright/guide/en/stage-mosaic.png
+  /usr/share/doc/stagewright/guide/en/settings.png
   /usr/share/bash-completion/completions/zmk
   /usr/share/bash-completion/completions/stagewright
   /usr/share/thumbnailers/stagewright.thumbnailer

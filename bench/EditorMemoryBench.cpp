@@ -3,6 +3,7 @@
 // closed after viewing, adds to the empty editor, against what the project cannot do without: its
 // decoded pictures plus the file's bytes. A stage window keeps nothing for its view once closed.
 // Each measurement runs in a fresh process; the verdict is the median of three.
+#include "EditorMemory.h"
 #include "JpegFixtures.h"
 #include "ZmkBuilder.h"
 #include "app/AppSetup.h"
@@ -31,20 +32,8 @@ constexpr int kStages = 20;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// VmRSS of this process in bytes, 0 when unknown.
-double ResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
-    return 0;
-}
-
-void Settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
+using EditorMemory::ResidentBytes;
+using EditorMemory::Settle;
 
 constexpr int kMeasurements = 3;
 constexpr double kTarget = 1.15;
@@ -85,22 +74,8 @@ int Measure(const QString& path) {
     }
     const double opened = ResidentBytes();
 
-    auto* list = mainWindow.findChild<StageListView*>(QStringLiteral("stageList"));
-    auto* edit = mainWindow.findChild<QPushButton*>(QStringLiteral("editStageButton"));
-    const auto* windows = mainWindow.findChild<StageWindows*>(QStringLiteral("stageWindows"));
-    for (int i = 0; i < kStages; ++i) {
-        list->SelectPosition(i);
-        edit->click();
-        StageWindow* window = windows->At(i);
-        if (!window || !window->isVisible()) {
-            std::fprintf(stderr, "stage %d was not shown\n", i + 1);
-            return 1;
-        }
-        window->repaint();
-        Settle();
-        window->close();
-        Settle();
-    }
+    if (!EditorMemory::ViewEveryStage(mainWindow, kStages))
+        return 1;
     const double viewed = ResidentBytes();
 
     const double rasters = double(kStages) * kWidth * kHeight * 4;

@@ -11,6 +11,7 @@
 //   scrolling the stage list from the first stage to the last a page at a time, every page
 //     painted / the number of pages x painting the first page, CPU time                <= 1.2
 //   the editor's thread's share of a recovery copy / a plain Save, as RecoveryBench   <= 1/20
+#include "EditorMemory.h"
 #include "JpegFixtures.h"
 #include "PlainDecode.h"
 #include "ProjectFiles.h"
@@ -69,20 +70,8 @@ double ThreadCpuSeconds() {
     return Clock(CLOCK_THREAD_CPUTIME_ID);
 }
 
-// VmRSS of this process in bytes, 0 when unknown.
-double ResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
-    return 0;
-}
-
-void Settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
+using EditorMemory::ResidentBytes;
+using EditorMemory::Settle;
 
 // Where the fixture lives: the project file and, beside it, its pictures for the baseline.
 QString ProjectPath(const QString& dir) {
@@ -202,22 +191,8 @@ int MeasureMemory(const QString& dir) {
         return 1;
     Settle();
     const double opened = ResidentBytes();
-    auto* list = editor.window.findChild<StageListView*>(QStringLiteral("stageList"));
-    auto* edit = editor.window.findChild<QPushButton*>(QStringLiteral("editStageButton"));
-    const auto* windows = editor.window.findChild<StageWindows*>(QStringLiteral("stageWindows"));
-    for (int i = 0; i < kStages; ++i) {
-        list->SelectPosition(i);
-        edit->click();
-        StageWindow* window = windows->At(i);
-        if (!window || !window->isVisible()) {
-            std::fprintf(stderr, "stage %d was not shown\n", i + 1);
-            return 1;
-        }
-        window->repaint();
-        Settle();
-        window->close();
-        Settle();
-    }
+    if (!EditorMemory::ViewEveryStage(editor.window, kStages))
+        return 1;
     const double viewed = ResidentBytes();
     const double needed = double(kStages) * kWidth * kHeight * 4 + double(QFileInfo(path).size());
     if (empty <= 0)

@@ -1,4 +1,4 @@
-#include "AppFixture.h"
+#include "RecoveryFolderFixture.h"
 #include "MainWindowParts.h"
 #include "ProjectCompare.h"
 #include "ProjectFiles.h"
@@ -26,21 +26,8 @@ constexpr char kChildState[] = "STAGEWRIGHT_TEST_CHILD_STATE";
 constexpr char kChildGame[] = "STAGEWRIGHT_TEST_CHILD_GAME";
 constexpr char kChildExpected[] = "STAGEWRIGHT_TEST_CHILD_EXPECTED";
 
-// The recovery folder of the editors a test makes: a state folder of the test's own.
-class RecoveryTest : public AppFixture {
+class RecoveryTest : public RecoveryFolderFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        previousState_ = qgetenv("XDG_STATE_HOME");
-        ASSERT_TRUE(state.isValid());
-        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
-        folder = RecoveryFolder::Default();
-    }
-    void TearDown() override {
-        qputenv("XDG_STATE_HOME", previousState_);
-        AppFixture::TearDown();
-    }
-
     // A copy left by an editor that is gone: no lock beside it.
     QString LeaveCopy(const QString& id, const QByteArray& bytes, const QString& originalPath) {
         EXPECT_TRUE(RecoveryFolder::Make(folder));
@@ -61,12 +48,6 @@ protected:
         EXPECT_TRUE(ProjectFiles::Open(path, project));
         return project;
     }
-
-    QTemporaryDir state;
-    QString folder;
-
-private:
-    QByteArray previousState_;
 };
 
 // An editor with unsaved work, as a process of its own: it opens the game, edits it, notes what

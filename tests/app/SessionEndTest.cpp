@@ -1,5 +1,5 @@
 #include "app/SessionEnd.h"
-#include "AppFixture.h"
+#include "RecoveryFolderFixture.h"
 #include "MainWindowParts.h"
 #include "ProjectFiles.h"
 #include "app/AppSetup.h"
@@ -28,20 +28,8 @@ constexpr char kChildState[] = "STAGEWRIGHT_TEST_SESSION_STATE";
 constexpr char kChildGame[] = "STAGEWRIGHT_TEST_SESSION_GAME";
 constexpr char kChanged[] = "http://changed.example/";
 
-// The recovery folder of the editors a test makes: a state folder of the test's own.
-class SessionEndTest : public AppFixture {
+class SessionEndTest : public RecoveryFolderFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        previousState_ = qgetenv("XDG_STATE_HOME");
-        ASSERT_TRUE(state.isValid());
-        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
-        folder = RecoveryFolder::Default();
-    }
-    void TearDown() override {
-        qputenv("XDG_STATE_HOME", previousState_);
-        AppFixture::TearDown();
-    }
     QStringList Copies() const {
         return QDir(folder).entryList({QStringLiteral("*.zmk")}, QDir::Files | QDir::Hidden);
     }
@@ -51,12 +39,6 @@ protected:
         EXPECT_TRUE(read) << read.reason.toStdString();
         return project.Settings.URL();
     }
-
-    QTemporaryDir state;
-    QString folder;
-
-private:
-    QByteArray previousState_;
 };
 
 // The editor as the program starts it, with a file named at start, given a change once the

@@ -133,7 +133,7 @@ void ThumbnailInProcess(benchmark::State& state) {
             state.SkipWithError("thumbnail failed");
             break;
         }
-        const QByteArray png = FastPng::Encode(thumbnail);
+        const QByteArray png = FastPng::Encode(thumbnail, FastPng::Packing::Stored);
         if (png.isEmpty()) {
             state.SkipWithError("encoding failed");
             break;

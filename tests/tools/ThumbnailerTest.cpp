@@ -1,5 +1,6 @@
 #include "HostileFiles.h"
 #include "JpegFixtures.h"
+#include "ProjectThumbnail.h"
 #include "ZmkBuilder.h"
 #include "ZmkToolFixture.h"
 
@@ -228,6 +229,38 @@ TEST_F(Thumbnailer, WritesStageOnesPictureFittedOrRefusesWithoutOutput) {
         EXPECT_TRUE(Near(png.pixel(png.width() / 2, png.height() / 2), c.colour))
             << QColor(png.pixel(png.width() / 2, png.height() / 2)).name().toStdString();
         EXPECT_TRUE(Near(png.pixel(0, png.height() - 1), c.colour));
+    }
+}
+
+TEST_F(Thumbnailer, ThePngHoldsTheThumbnailPixelForPixel) {
+    // The PNG is written without compression: its stored blocks, checksums and rows must give
+    // back exactly the thumbnail made in memory, whatever the width and however many blocks.
+    struct Case {
+        const char* name;
+        QSize picture;
+        int size;
+    };
+    const Case cases[] = {
+        {"1 x 1", {1, 1}, 256},
+        {"odd width, one stored block", {257, 3}, 256},
+        {"several stored blocks", {1920, 1080}, 256},
+        {"rows across many blocks", {600, 800}, 512},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString in = Path(QStringLiteral("p%1.zmk").arg(n).toUtf8().constData());
+        const QString out = Path(QStringLiteral("p%1.png").arg(n++).toUtf8().constData());
+        ZmkToolFixture::WriteAll(
+            in, ProjectOf({Fixtures::EncodeJpeg(
+                    Fixtures::PatternImage(c.picture.width(), c.picture.height(), n))}));
+        const Result r = RunThumbnailer(in, out, c.size);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QImage expected;
+        ASSERT_TRUE(ProjectThumbnail::Make(in, c.size, expected));
+        QImage png;
+        ASSERT_TRUE(png.load(out, "PNG"));
+        EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), expected);
     }
 }
 

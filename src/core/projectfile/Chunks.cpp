@@ -1,5 +1,6 @@
 #include "projectfile/Chunks.h"
 
+#include "FreshPages.h"
 #include "projectfile/ByteOrder.h"
 #include "projectfile/LineEnds.h"
 #include "stage/JpegLayout.h"
@@ -62,6 +63,7 @@ bool ReadPayload(ChunkInput& in, uint32_t type, qint64 n, QByteArray& out) {
     } catch (const std::bad_alloc&) {
         return NoPayloadMemory(in, type, n);
     }
+    PrefaultFreshPages(out.data(), size_t(n));
     return ChunkIo::Read(in.device, out.data(), n) || ShortRead(in, type);
 }
 

@@ -1,5 +1,7 @@
 #include "stage/JpegLayout.h"
 
+#include "stage/EntropyEnd.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -100,21 +102,9 @@ bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
                 work += c->samples;
         }
         layout.scanWork = SaturatingAdd(layout.scanWork, known ? work : layout.samples);
-        // Entropy-coded data ends at a marker other than a stuffed zero or a restart. memchr
-        // finds each 0xFF far faster than a loop over the bytes.
-        bool ended = false;
-        while (i + 1 < size) {
-            const void* ff = std::memchr(p + i, 0xFF, size - 1 - i);
-            if (!ff)
-                break;
-            i = size_t(static_cast<const uint8_t*>(ff) - p);
-            const uint8_t next = p[i + 1];
-            if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7)) {
-                ended = true;
-                break;
-            }
-            ++i;
-        }
+        // Entropy-coded data ends at a marker other than a stuffed zero or a restart.
+        i = FindEntropyEnd(p, i, size);
+        const bool ended = i < size;
         if (!ended)
             break;
     }

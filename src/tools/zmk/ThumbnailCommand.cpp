@@ -63,7 +63,7 @@ int RunThumbnail(const QStringList& args) {
     }
     // A thumbnail is made once and kept by the file manager: the quick encoder's cheap filter and
     // compression cost a fraction of Qt's, for a file a little larger.
-    const QByteArray encoded = FastPng::Encode(thumbnail);
+    const QByteArray encoded = FastPng::Encode(thumbnail, FastPng::Packing::Stored);
     if (encoded.isEmpty()) {
         Tool::Err(QStringLiteral("%1: the picture could not be encoded").arg(out));
         return Tool::kExitFailed;

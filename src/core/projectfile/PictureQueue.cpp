@@ -6,8 +6,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <new>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -34,6 +34,10 @@ struct PictureQueue::Job {
     // Made ahead for the picture when its header gave its size; null when there was no memory
     // for it then (decoding tries again and says so).
     QImage raster;
+    // Whether the raster's pages are in. Whichever thread holds the job alone brings them in
+    // at once before decoding: the reading thread while it would otherwise wait for a worker,
+    // else the worker that decodes it.
+    bool pagesIn = false;
     // Set by whichever thread decoded the picture, under the queue's mutex when a worker did.
     bool finished = false;
     Stage::DecodedPicture picture;
@@ -45,16 +49,17 @@ struct PictureQueue::Job {
             Outcome decoded;
             if (about) {
                 picture.jpeg = std::move(jpeg);
-                decoded = JpegPicture::Decode(
-                    reinterpret_cast<const uint8_t*>(picture.jpeg.constData()),
-                    size_t(picture.jpeg.size()), picture.image);
+                decoded =
+                    JpegPicture::Decode(reinterpret_cast<const uint8_t*>(picture.jpeg.constData()),
+                                        size_t(picture.jpeg.size()), picture.image);
             } else {
+                BringPagesIn();
                 decoded = Stage::DecodePicture(std::move(jpeg), picture, std::move(raster));
             }
             if (decoded.failure == Outcome::Failure::CorruptPicture)
                 // Named like every other refusal; the decoder's own words stay the cause.
-                outcome = Outcome::Failed(Outcome::Failure::CorruptPicture,
-                                          where + decoded.reason, offset, decoded.reason);
+                outcome = Outcome::Failed(Outcome::Failure::CorruptPicture, where + decoded.reason,
+                                          offset, decoded.reason);
             else if (!decoded)
                 // Its header was read before: what fails now is memory.
                 outcome = Outcome::Failed(Outcome::Failure::Refused, noMemory, offset);
@@ -68,6 +73,12 @@ struct PictureQueue::Job {
         }
         jpeg = {};
         raster = {};
+    }
+
+    void BringPagesIn() {
+        if (!pagesIn && !raster.isNull())
+            PrefaultFreshPages(raster.bits(), size_t(raster.sizeInBytes()));
+        pagesIn = true;
     }
 };
 
@@ -101,10 +112,6 @@ bool PictureQueue::AddStagePicture(qint64 offset, const QString& where, Stage& s
         try {
             job->mask = MosaicMask(size.width, size.height, storage_);
             job->raster = NewPictureRaster(size.width, size.height);
-            // Its pages come in here, so that decoders on every core never zero fresh pages at
-            // the same time: on a virtual machine that costs a tenth more CPU.
-            if (!job->raster.isNull())
-                PrefaultFreshPages(job->raster.bits(), size_t(job->raster.sizeInBytes()));
         } catch (const std::bad_alloc&) {
             job->outcome = Outcome::Failed(Outcome::Failure::Refused, job->noMemory, offset);
             job->finished = true;
@@ -142,9 +149,12 @@ bool PictureQueue::Submit(std::unique_ptr<Job> job, int64_t pixels) {
     // What is done already goes to the project now, so that the queue holds only work.
     while (!jobs_.empty() && HandOverOldest(false)) {
     }
-    while (jobs_.size() >= window_)
+    while (jobs_.size() >= window_) {
+        if (BringPagesInWhileWaiting())
+            continue;
         if (!HandOverOldest(true))
             return false;
+    }
     if (firstFailure_ != kNoFailure)
         return false;
 
@@ -220,6 +230,47 @@ void PictureQueue::Work() {
         }
         done_.notify_all();
     }
+}
+
+bool PictureQueue::BringPagesInWhileWaiting() {
+    // Zeroing a raster's fresh pages costs about what decoding it does on a virtual machine.
+    // Left to the workers alone, they zero at the same time on every core, which costs a tenth
+    // more; done by the reading thread alone, it holds up the workers. So the reading thread
+    // zeroes while it would wait anyway: the picture that the workers will come to last, taken
+    // out of their reach meanwhile.
+    Job* job = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // One waiting picture at least is left for a worker that comes free meanwhile.
+        if (jobs_.front()->finished || waiting_.size() < 2)
+            return false;
+        const auto it = std::find_if(waiting_.rbegin(), waiting_.rend(), [](const Job* waiting) {
+            return !waiting->pagesIn && !waiting->about;
+        });
+        if (it == waiting_.rend())
+            return false;
+        job = *it;
+        waiting_.erase(std::next(it).base());
+    }
+    job->BringPagesIn();
+    try {
+        std::lock_guard<std::mutex> lock(mutex_);
+        waiting_.push_back(job);
+    } catch (const std::bad_alloc&) {
+        // No room to give it back: decoded here, rather than waited for in vain.
+        if (job->offset < firstFailure_)
+            job->Run();
+        if (!job->outcome.Ok())
+            NoteFailure(job->offset);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job->finished = true;
+        }
+        done_.notify_all();
+        return true;
+    }
+    wake_.notify_one();
+    return true;
 }
 
 bool PictureQueue::HandOverOldest(bool wait) {

@@ -68,6 +68,9 @@ private:
     bool StartWorkers();
     // False when the job could not be queued for the workers.
     bool HandToWorkers(Job* job);
+    // Brings in the pages of a waiting picture's raster, unless the oldest job is finished or
+    // none is left to do; true when it did.
+    bool BringPagesInWhileWaiting();
     // Hands over the oldest job's result, waiting for it when wait is set. False when it is not
     // finished (and not waited for) or failed; it then stays queued.
     bool HandOverOldest(bool wait);

@@ -14,7 +14,10 @@
 //
 // The allocator's threshold for giving large blocks their own mapping is fixed, as glibc would
 // otherwise raise it after the first large block is freed: one benchmark's frees would then
-// decide whether the next one's large blocks get fresh pages or recycled ones.
+// decide whether the next one's large blocks get fresh pages or recycled ones. A benchmark of the
+// editor's windows may leave it as the editor has it (LargeBlocks::AsTheEditor), where what it
+// measures recycles buffers as the editor does and its baseline's blocks have mappings of their
+// own either way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -144,10 +147,21 @@ private:
     bool contextShown_ = false;
 };
 
+// How the allocator maps large blocks while the benchmarks run.
+enum class LargeBlocks {
+    // Always mapped afresh, whatever was freed before (the default).
+    FixedThreshold,
+    // As the allocator decides for any program, as the editor runs: a benchmark of the editor's
+    // windows, whose window system buffers the allocator recycles in the editor, measures that.
+    AsTheEditor,
+};
+
 // Unless the command line asks for repetitions of its own, runs the given number of rounds, or
 // as many as --rounds=N says.
-inline int Main(int argc, char** argv, std::vector<Pair> pairs, int rounds = 5) {
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+inline int Main(int argc, char** argv, std::vector<Pair> pairs, int rounds = 5,
+                LargeBlocks largeBlocks = LargeBlocks::FixedThreshold) {
+    if (largeBlocks == LargeBlocks::FixedThreshold)
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::vector<char*> args(argv, argv + argc);
     static char once[] = "--benchmark_repetitions=1";
     static char shuffle[] = "--benchmark_enable_random_interleaving=true";

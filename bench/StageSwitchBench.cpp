@@ -3,7 +3,10 @@
 // composed and the events that follow handled, against composing a whole view alone.
 //   ratio 1: BM_StepToAWindowShownBefore / BM_ComposeWholeView                  target <= 1.5
 //   ratio 2: BM_StepToANewWindow / BM_ComposeWholeView                          target <= 5
-// 20 stages of 1920 x 1080, each with a picture of its own, a few action texts and mosaic.
+// 20 stages of 1920 x 1080, each with a picture of its own, a few action texts and mosaic. The
+// allocator maps large blocks as it does in the editor: a step's window system buffers (the
+// shown window's backing store) are then recycled from the window given back before, as they
+// are for an author, where a fixed threshold would fault in fresh pages for them at every step.
 #include "JpegFixtures.h"
 #include "RatioReport.h"
 #include "app/AppSetup.h"
@@ -21,6 +24,8 @@
 namespace {
 
 constexpr int kStages = 20;
+// A round takes about a second; more of them than the usual five steady the median.
+constexpr int kRounds = 15;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
@@ -74,9 +79,21 @@ struct Editor {
     }
 };
 
+// Made at the first benchmark, gone before the application.
+std::unique_ptr<Editor> theEditor;
+
 Editor& TheEditor() {
-    static Editor editor;
-    return editor;
+    if (!theEditor)
+        theEditor = std::make_unique<Editor>();
+    return *theEditor;
+}
+
+// The offscreen platform says at every step that it cannot raise a window or hint its size.
+QtMessageHandler otherMessages = nullptr;
+
+void QuietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!message.startsWith(QLatin1String("This plugin does not support")) && otherMessages)
+        otherMessages(type, context, message);
 }
 
 void BM_StepToAWindowShownBefore(benchmark::State& state) {
@@ -121,7 +138,13 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetUpApplication(app);
-    return BenchRatios::Main(argc, argv,
-                             {{"BM_StepToAWindowShownBefore", "BM_ComposeWholeView", 1.5},
-                              {"BM_StepToANewWindow", "BM_ComposeWholeView", 5}});
+    otherMessages = qInstallMessageHandler(QuietPlatform);
+    const int status =
+        BenchRatios::Main(argc, argv,
+                          {{"BM_StepToAWindowShownBefore", "BM_ComposeWholeView", 1.5},
+                           {"BM_StepToANewWindow", "BM_ComposeWholeView", 5}},
+                          kRounds, BenchRatios::LargeBlocks::AsTheEditor);
+    theEditor.reset();
+    qInstallMessageHandler(otherMessages);
+    return status;
 }

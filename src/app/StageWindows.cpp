@@ -68,6 +68,8 @@ void StageWindows::Step(StageWindow& from, int step) {
     const StageWindow::Look look = from.CurrentLook();
     StageWindow& next = Of(to);
     next.TakePlace(look);
+    // The stages' pictures have one size: the view going hands its raster to the one coming.
+    next.TakeRasterOf(from);
     BringBack(next);
     next.ScrollTo(look.scroll);
     from.close();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -79,11 +80,26 @@ bool StageComposer::EnsureRaster() {
 
 void StageComposer::ReleaseRaster() {
     raster_ = QImage();
+    adopted_ = false;
+}
+
+QImage StageComposer::TakeRaster() {
+    adopted_ = false;
+    return std::exchange(raster_, QImage());
+}
+
+void StageComposer::AdoptRaster(QImage raster) {
+    const Rect whole = WholePicture();
+    if (!raster_.isNull() || !raster.isDetached() || raster.format() != QImage::Format_RGB32 ||
+        raster.size() != QSize(whole.Width(), whole.Height()))
+        return;
+    raster_ = std::move(raster);
+    adopted_ = true;
 }
 
 Rect StageComposer::Compose(const Rect& rect) {
     // A raster made afresh holds nothing yet: all of it is composed.
-    const bool fresh = EnsureRaster();
+    const bool fresh = EnsureRaster() || std::exchange(adopted_, false);
     if (raster_.isNull())
         return {};
     const Rect clip = (fresh ? WholePicture() : rect).Intersected(WholePicture());

@@ -16,7 +16,9 @@ class Stage;
 // widget: the stage window shows the raster, `zmk render` writes it to a file.
 //
 // The raster is made when first composed and can be given back (ReleaseRaster) while nobody
-// looks at it; the next composition then makes it again and composes it whole.
+// looks at it; the next composition then makes it again and composes it whole. A view that goes
+// away as another comes can hand its raster over (TakeRaster, AdoptRaster) instead of one being
+// unmapped and a fresh one faulted in.
 class StageComposer {
 public:
     // font draws the position numbers; by default the application's font. Needs a
@@ -46,6 +48,11 @@ public:
     const QImage& Raster() const { return raster_; }
     QImage& Raster() { return raster_; }
     void ReleaseRaster();
+    // Gives up the raster, leaving none (as ReleaseRaster does), for another view to adopt.
+    QImage TakeRaster();
+    // Composes into raster from now on, when this view has none and it has the view's size (and
+    // is unshared): the next composition composes it whole. Otherwise raster is dropped.
+    void AdoptRaster(QImage raster);
 
     // What the frame of the action text at position index covers in the view: the 3-pixel
     // outline and the position number. Composing this area wipes the frame completely; empty for
@@ -75,4 +82,6 @@ private:
     EditMode mode_ = EditMode::AddActionText;
     bool mosaicOnly_ = false;
     bool framesShown_ = true;
+    // The raster holds another view's pixels: the next composition composes all of it.
+    bool adopted_ = false;
 };

@@ -116,6 +116,38 @@ TEST_F(StageNavigation, PageDownShowsTheNextStageInPlaceAndPageUpComesBack) {
     EXPECT_TRUE(first->isVisible()) << "only the window stepped from is hidden";
 }
 
+// The window stepped from hands its view's raster to the one stepped to, which composes its own
+// stage whole in it, in its own mode, whether shown before or not; the one hidden keeps none.
+TEST_F(StageNavigation, AStepComposesTheNextStageWholeInTheRasterOfTheOneHidden) {
+    AddStages(3);
+    mainWindow->document().InsertAction(mainWindow->document().StageAt(1), 0, {20, 20, 120, 90},
+                                        "a");
+    StageWindow* first = OpenFromList(0);
+    ASSERT_NE(first, nullptr);
+    const auto composedAlone = [&](int position, EditMode mode) {
+        StageComposer alone(mainWindow->document().StageAt(position));
+        alone.SetMode(mode);
+        alone.Compose(alone.WholePicture());
+        return alone.Raster();
+    };
+    StageWindow* from = first;
+    for (const int to : {1, 2, 1, 0}) {
+        const EditMode mode = to == 2 ? EditMode::EditMosaic : EditMode::AddActionText;
+        Parts(from).ChangeMode(mode);
+        const uchar* raster = Parts(from).composer().Raster().constBits();
+        ASSERT_NE(raster, nullptr);
+        Key(from,
+            to > StageList(*mainWindow)->SelectedPosition() ? Qt::Key_PageDown : Qt::Key_PageUp);
+        StageWindow* shown = StageWindowAt(*mainWindow, to);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(shown->isVisible()) << to;
+        EXPECT_TRUE(Parts(from).composer().Raster().isNull()) << to;
+        EXPECT_EQ(Parts(shown).composer().Raster().constBits(), raster) << to;
+        EXPECT_EQ(Parts(shown).composer().Raster(), composedAlone(to, mode)) << to;
+        from = shown;
+    }
+}
+
 TEST_F(StageNavigation, TheScrollIsKeptWithinTheNextPicture) {
     // Stages read from a file may differ in size: the scroll stays within the smaller one.
     Fixtures::ZmkBuilder file;

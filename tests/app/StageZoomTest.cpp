@@ -111,7 +111,8 @@ TEST_F(StageZoom, WholeNumberZoomsShowEachPicturePixelAsASquare) {
     ASSERT_TRUE(shown->LoadPicture(jpeg.constData(), jpeg.size()));
     Show(std::move(shown));
     const QImage composed = View()->Raster().copy();
-    for (int n : {2, 3, 4, 8}) {
+    // Every whole-number step, and 5, which only fitting a small picture gives.
+    for (int n : {2, 3, 4, 5, 6, 8}) {
         Parts(form).ZoomTo({n, 1});
         const QImage screen = Screen();
         ASSERT_EQ(screen.size(), QSize(41 * n, 29 * n)) << "zoom " << n;

@@ -312,6 +312,43 @@ TEST_F(Composer, AReleasedRasterIsMadeAndComposedWholeAgainWhenNeeded) {
     EXPECT_EQ(composer->Raster(), full);
 }
 
+// A raster handed over by another view holds that view's pixels: the first composition after it
+// composes all of it, whatever it is asked for, and only a raster of the view's size is taken.
+TEST_F(Composer, AnAdoptedRasterIsComposedWholeAndOnlyOfTheViewsSize) {
+    Open(50, 40, QColor(10, 200, 30));
+    stage->AddLoadedAction({}, {5, 5, 45, 35});
+    ComposeAll();
+    const QImage full = composer->Raster().copy();
+
+    QImage given = composer->TakeRaster();
+    EXPECT_TRUE(composer->Raster().isNull());
+    given.fill(kSentinel);
+    const uchar* bits = given.constBits();
+    composer->AdoptRaster(std::move(given));
+    EXPECT_EQ(composer->Compose({0, 0, 2, 2}), (Rect{0, 0, 50, 40}));
+    EXPECT_EQ(composer->Raster().constBits(), bits) << "composed where it was handed";
+    EXPECT_EQ(composer->Raster(), full);
+    EXPECT_EQ(composer->Compose({0, 0, 2, 2}), (Rect{0, 0, 2, 2})) << "whole once only";
+
+    // Refused: another size, a shared one, or while it has a raster of its own.
+    // The array keeps a reference to each: only a detached copy is unshared.
+    const QImage offered[] = {QImage(51, 40, QImage::Format_RGB32),
+                              QImage(50, 40, QImage::Format_RGB32),
+                              QImage(50, 40, QImage::Format_RGB32)};
+    for (int i = 0; i < 3; ++i) {
+        if (i < 2)
+            composer->ReleaseRaster();
+        QImage raster = offered[i];
+        if (i != 1)
+            raster.detach();
+        const uchar* refused = raster.constBits();
+        composer->AdoptRaster(std::move(raster));
+        EXPECT_NE(composer->Raster().constBits(), refused) << i;
+        ComposeAll();
+        EXPECT_EQ(composer->Raster(), full) << i;
+    }
+}
+
 void* volatile sink; // keeps the compiler from dropping the allocations
 
 // With no memory left for the raster, composing writes nothing and the raster stays null, so

@@ -13,6 +13,36 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// Each of count pixels repeated n times: known at compile time, the repeats of a pixel are a
+// few stores instead of a loop of its own.
+template <int N> void RepeatPixels(const QRgb* in, int count, QRgb* out) {
+    for (int x = 0; x < count; ++x, out += N)
+        for (int k = 0; k < N; ++k)
+            out[k] = in[x];
+}
+
+void RepeatPixels(const QRgb* in, int count, int n, QRgb* out) {
+    switch (n) {
+    case 2:
+        return RepeatPixels<2>(in, count, out);
+    case 3:
+        return RepeatPixels<3>(in, count, out);
+    case 4:
+        return RepeatPixels<4>(in, count, out);
+    case 6:
+        return RepeatPixels<6>(in, count, out);
+    case 8:
+        return RepeatPixels<8>(in, count, out);
+    default:
+        for (int x = 0; x < count; ++x)
+            std::fill_n(out + qsizetype(x) * n, n, in[x]);
+    }
+}
+
+} // namespace
+
 StageImage::StageImage(QWidget* parent) : QWidget(parent), frames_(font()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true); // the hover rule needs moves without a button
@@ -213,14 +243,15 @@ void StageImage::DrawEnlarged(QPainter& painter, const Rect& source, int n) {
         return;
     }
     const size_t rowBytes = size_t(size.width()) * sizeof(QRgb);
+    // Addressed from the start once: scanLine() checks for sharing at every row.
+    uchar* const scratch = enlarged_.bits();
+    const qsizetype stride = enlarged_.bytesPerLine();
     for (int y = source.top; y < source.bottom; ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(raster_->constScanLine(y)) + source.left;
-        const int first = (y - source.top) * n;
-        QRgb* out = reinterpret_cast<QRgb*>(enlarged_.scanLine(first));
-        for (int x = 0; x < source.Width(); ++x)
-            std::fill_n(out + qsizetype(x) * n, n, in[x]);
+        uchar* const first = scratch + qsizetype(y - source.top) * n * stride;
+        RepeatPixels(in, source.Width(), n, reinterpret_cast<QRgb*>(first));
         for (int k = 1; k < n; ++k)
-            std::memcpy(enlarged_.scanLine(first + k), out, rowBytes);
+            std::memcpy(first + k * stride, first, rowBytes);
     }
     painter.drawImage(QPoint(source.left * n, source.top * n), enlarged_,
                       QRect(QPoint(0, 0), size));

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <utility>
 
 StageView::StageView(const Stage& stage, StageComposer& composer, QWidget* parent)
     : QScrollArea(parent), composer_(composer) {
@@ -104,6 +105,15 @@ void StageView::ShowWhole() {
 
 void StageView::ReleaseRaster() {
     composer_.ReleaseRaster();
+}
+
+void StageView::TakeRasterOf(StageView& other) {
+    if (&other == this)
+        return;
+    QImage raster = other.composer_.TakeRaster();
+    // It shows nothing until it composes again.
+    other.image_->SetRaster(&other.composer_.Raster(), other.composer_.WholePicture());
+    composer_.AdoptRaster(std::move(raster));
 }
 
 bool StageView::event(QEvent* event) {

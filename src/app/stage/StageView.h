@@ -49,6 +49,8 @@ public:
     void ShowWhole();
     // Gives back the raster while the window is hidden.
     void ReleaseRaster();
+    // Takes over the raster of a view about to be hidden, to compose into when shown.
+    void TakeRasterOf(StageView& other);
 
     // The pointer at a picture pixel, or off the view: the pen's outline of penRadius around it
     // (none without one) and the line, with the rectangle dragged when there is one.

@@ -2,6 +2,7 @@
 
 #include "ProjectDocument.h"
 #include "app/Dialogs.h"
+#include "app/HeapTrim.h"
 #include "app/Messages.h"
 #include "app/RedoKeys.h"
 #include "app/ScreenFit.h"
@@ -29,7 +30,6 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <malloc.h>
 
 StageWindow::StageWindow(ProjectDocument& document, const Stage& stage, QWidget* owner)
     : QWidget(owner, Qt::Window), document_(document), stage_(stage), composer_(stage) {
@@ -266,6 +266,11 @@ void StageWindow::TakePlace(const Look& look) {
     TakeZoomAndMode(look);
 }
 
+void StageWindow::TakeRasterOf(StageWindow& from) {
+    if (!isVisible())
+        view_->TakeRasterOf(*from.view_);
+}
+
 void StageWindow::ScrollTo(const QPoint& scroll) {
     // The scroll bars keep a value within their range.
     view_->horizontalScrollBar()->setValue(scroll.x());
@@ -409,7 +414,7 @@ void StageWindow::GiveBackNativeWindow() {
     const QPoint place = pos();
     destroy();
     move(place);
-    malloc_trim(0);
+    TrimHeapSoon();
 }
 
 void StageWindow::ChangeMode(EditMode mode) {

@@ -56,6 +56,9 @@ public:
     void TakeZoomAndMode(const Look& look);
     // Those and the place, size and window state; before the window is shown.
     void TakePlace(const Look& look);
+    // The view's raster of from, which is about to be hidden, composed afresh when this window
+    // is shown; before the window is shown.
+    void TakeRasterOf(StageWindow& from);
     // The view scrolled as near to scroll as the picture allows; once the window is shown.
     void ScrollTo(const QPoint& scroll);
 
@@ -95,7 +98,7 @@ private:
     void RedrawFrames(const std::vector<Rect>& framesBefore, bool renumbered);
     void ShowStageText();
     // A closed window may not be shown again for a long time; its native window and backing
-    // store (a window-sized image each) and the freed view raster go back to the system.
+    // store (a window-sized image each) go back to the system, and soon the heap's free pages.
     void GiveBackNativeWindow();
 
     // ToolHost

@@ -148,11 +148,12 @@ TEST(JpegLayout, CountsWhatEachStepOfDecodingCosts) {
         EXPECT_EQ(layout.Work(), int64_t(c.passes * 8192 * 8192))
             << c.kind.name << (c.kind.progressive ? " progressive" : "");
     }
-    // Four full components kept after a single scan of their DC coefficients: smoothed and
-    // converted, they cost more than twice a baseline CMYK picture.
+    // Four full components kept after a single scan of their DC coefficients, and smoothed for
+    // want of their AC ones: more than three times a baseline CMYK picture.
     const JpegLayout dc = LayoutOf(Fixtures::FourComponentJpeg(
         Fixtures::Inks::Cmyk, Fixtures::Progression::DcScans, 8192, 8192));
-    EXPECT_EQ(dc.Work(), int64_t(14.3125 * 8192 * 8192));
+    EXPECT_TRUE(dc.smoothed);
+    EXPECT_EQ(dc.Work(), int64_t(22.3125 * 8192 * 8192));
 }
 
 // Every picture a real encoder makes of the largest size held fits the budget of the file that
@@ -226,7 +227,7 @@ TEST(ReadProject, ReadsRealPicturesOfEveryKind) {
 
 // The worst a small file held before four-component pictures were counted in full (three DC
 // scans over 8192 x 8192 in 235 bytes, 2.2 to 3.6 s of decoding) is refused before decoding;
-// the largest such picture a small file may hold is about half that size.
+// the largest such picture a small file may hold is less than half that size.
 TEST(ReadBudget, RefusesFourFullComponentsKeptOverTheLargestPicture) {
     using Fixtures::Inks;
     using Fixtures::Progression;
@@ -240,7 +241,7 @@ TEST(ReadBudget, RefusesFourFullComponentsKeptOverTheLargestPicture) {
         {Inks::Cmyk, Progression::DcScans, 8192, false},
         {Inks::Ycck, Progression::DcScans, 8192, false},
         {Inks::Cmyk, Progression::Simple, 8192, false},
-        {Inks::Cmyk, Progression::DcScans, 5600, true},
+        {Inks::Cmyk, Progression::DcScans, 3600, true},
         {Inks::Ycck, Progression::Simple, 3200, true},
         {Inks::Ycck, Progression::Baseline, 8192, true},
     };
@@ -400,7 +401,7 @@ TEST(ReadBudget, AViewIsHeldToWhatTheReadLeft) {
     const int side = 256;
     const int64_t pass = int64_t(side) * side;
     ReadOptions options;
-    options.limits.scanWorkFloor = 16 * pass;
+    options.limits.scanWorkFloor = 24 * pass;
     options.limits.viewWorkPerPixel = 6;
     options.limits.scanWorkPerByte = 0;
     using Fixtures::Progression;
@@ -409,10 +410,10 @@ TEST(ReadBudget, AViewIsHeldToWhatTheReadLeft) {
         double passes; // what reading the picture takes
         bool viewFits;
     };
-    // Baseline CMYK leaves 9.75 passes; kept after a DC scan, its coefficients leave 1.69: the
-    // view needs 6.
+    // Baseline CMYK leaves 17.75 passes; kept after a DC scan and smoothed, its coefficients
+    // leave 1.69: the view needs 6.
     for (const Case c :
-         {Case{Progression::Baseline, 6.25, true}, Case{Progression::DcScans, 14.3125, false}}) {
+         {Case{Progression::Baseline, 6.25, true}, Case{Progression::DcScans, 22.3125, false}}) {
         ReadBudget left(0);
         options.budgetLeft = &left;
         Project p;
@@ -421,7 +422,7 @@ TEST(ReadBudget, AViewIsHeldToWhatTheReadLeft) {
             Fixtures::FourComponentJpeg(Fixtures::Inks::Cmyk, c.progression, side, side));
         ASSERT_TRUE(Fixtures::ReadBytes(file, p, &error, nullptr, options))
             << error.reason.toStdString();
-        EXPECT_EQ(left.ScanWorkAllowance(), 16 * pass);
+        EXPECT_EQ(left.ScanWorkAllowance(), 24 * pass);
         const QString over = left.TakeView(side, side);
         EXPECT_EQ(over.isEmpty(), c.viewFits) << over.toStdString();
         if (!c.viewFits) {
@@ -429,7 +430,7 @@ TEST(ReadBudget, AViewIsHeldToWhatTheReadLeft) {
                                            "this file to %1 sample passes, more than the %2 a "
                                            "file of %3 bytes may take")
                                 .arg(int64_t(c.passes * pass) + 6 * pass)
-                                .arg(16 * pass)
+                                .arg(24 * pass)
                                 .arg(file.size()));
         }
     }

@@ -11,7 +11,11 @@ constexpr int kMaxComponents = 4;
 struct Component {
     int id = 0;
     int64_t samples = 0;
+    // The first nine AC coefficients a scan has brought to their last bit (bits 1 to 9).
+    unsigned finished = 0;
 };
+
+constexpr unsigned kFirstNineAc = 0x3FE;
 
 bool IsFrameMarker(uint8_t code) {
     // SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC).
@@ -32,6 +36,9 @@ constexpr int64_t kRasterPer64Pixels = 16;     // its four fresh bytes a pixel
 // A buffered picture's coefficients: two fresh bytes a sample, zeroed, then filled scan by scan,
 // read again for the output and smoothed where bits are missing.
 constexpr int64_t kKeptCoefficientsPerBlock = 192;
+// Smoothing such a picture's blocks where coefficients lack bits: each block estimated from its
+// neighbours.
+constexpr int64_t kSmoothingPerBlock = 128;
 
 // Colour conversion to the raster, per 64 pixels: grey is copied, three components are converted
 // by libjpeg, four (CMYK, or YCCK that libjpeg turns into CMYK first) by libjpeg and then by us.
@@ -50,6 +57,8 @@ int64_t JpegLayout::Work() const {
     work = SaturatingAdd(work, Pixels() / 64 * perPixel);
     if (buffered)
         work = SaturatingAdd(work, blocks * kKeptCoefficientsPerBlock);
+    if (smoothed)
+        work = SaturatingAdd(work, blocks * kSmoothingPerBlock);
     return work;
 }
 
@@ -130,12 +139,23 @@ bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
             else
                 work += c->samples;
         }
+        Component* scanned[kMaxComponents] = {};
+        for (int s = 0; known && s < named; ++s)
+            scanned[s] = std::find_if(frame, frame + layout.components,
+                                      [&](const Component& f) { return f.id == seg[1 + 2 * s]; });
         // A progressive scan decodes the coefficients of its spectral band in every block (libjpeg
         // refuses a band out of order); a sequential one all 64, whatever its header says.
         int64_t band = 64;
         if (layout.progressive && known && segSize >= size_t(3 + 2 * named)) {
             const int ss = seg[1 + 2 * named], se = seg[2 + 2 * named];
             band = ss <= se && se < 64 ? se - ss + 1 : 64;
+            // A scan whose last bit is bit 0 finishes its band's coefficients.
+            if ((seg[3 + 2 * named] & 15) == 0 && ss <= se && se < 64) {
+                const unsigned bandBits =
+                    unsigned((uint64_t(2) << std::min(se, 9)) - (uint64_t(1) << ss));
+                for (int s = 0; s < named; ++s)
+                    scanned[s]->finished |= bandBits & kFirstNineAc;
+            }
         }
         layout.scanWork =
             SaturatingAdd(layout.scanWork, (known ? work : layout.samples) / 64 * band);
@@ -162,6 +182,10 @@ bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
     }
     if (!haveFrame)
         return false;
+    // libjpeg smooths the blocks of a progressive picture where any of the first nine AC
+    // coefficients of a component lacks bits.
+    for (int c = 0; layout.progressive && c < layout.components; ++c)
+        layout.smoothed = layout.smoothed || (frame[c].finished & kFirstNineAc) != kFirstNineAc;
     out = layout;
     return true;
 }

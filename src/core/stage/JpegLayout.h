@@ -25,13 +25,17 @@ struct JpegLayout {
     // Whether the decoder keeps every coefficient of the picture until its last scan: a
     // progressive picture, or one whose first scan lacks a component.
     bool buffered = false;
+    // Whether libjpeg smooths its blocks: a progressive picture whose scans leave any of the
+    // first nine AC coefficients of a component without its last bit.
+    bool smoothed = false;
 
     int64_t Pixels() const { return int64_t(width) * height; }
 
     // What decoding the picture costs in all, in coefficients a scan decodes (a sample pass being
     // one per sample): its scans, then one output pass (the inverse transform of every
     // component's blocks, upsampling, colour conversion, the raster's fresh pages) and, for a
-    // buffered picture, its kept coefficients, which cost three such passes.
+    // buffered picture, its kept coefficients, which cost three such passes, and their smoothing
+    // where bits are missing, two more.
     int64_t Work() const;
 
     // Walks the markers as libjpeg does, skipping entropy-coded data, to the end of image or of

@@ -3,10 +3,10 @@
 #include "ProjectDocument.h"
 #include "ScriptedDialogs.h"
 #include "StageFixtures.h"
+#include "StageWindowParts.h"
 #include "app/stage/StageWindow.h"
 #include "projectfile/ProjectFile.h"
 #include "view/StageComposer.h"
-#include "StageWindowParts.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -163,7 +163,8 @@ TEST_F(RenderCommand, AViewBeyondWhatTheReadLeftIsRefused) {
     const QString hostile = dir.filePath(QStringLiteral("hostile.zmk"));
     QFile f(hostile);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Fixtures::CmykScansOverAHugePicture(3, 8192));
+    f.write(Fixtures::OneStage(Fixtures::FourComponentJpeg(
+        Fixtures::Inks::Cmyk, Fixtures::Progression::Baseline, 8192, 8192)));
     f.close();
     const RenderRun run = Render({hostile, out, QStringLiteral("--stage"), QStringLiteral("1")});
     EXPECT_EQ(run.exitCode, 1);

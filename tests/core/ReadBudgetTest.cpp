@@ -1,3 +1,4 @@
+#include "projectfile/ReadBudget.h"
 #include "HostileFiles.h"
 #include "JpegEdits.h"
 #include "JpegFixtures.h"
@@ -5,15 +6,17 @@
 #include "StageFixtures.h"
 #include "ZmkBuilder.h"
 #include "projectfile/ProjectFile.h"
-#include "projectfile/ReadBudget.h"
 #include "stage/JpegLayout.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <cstdlib>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,20 +39,30 @@ TEST(JpegLayout, CountsScansAndTheSamplesEachWalks) {
     EXPECT_EQ(baseline.scans, 1);
     EXPECT_EQ(baseline.samples, 64 * 32 * 3 / 2);
     EXPECT_EQ(baseline.scanWork, baseline.samples);
+    EXPECT_EQ(baseline.upsampled, 2);
+    EXPECT_FALSE(baseline.buffered);
 
-    // The simple progression: ten scans, eight passes over the pixels in all.
-    const JpegLayout progressive = LayoutOf(Fixtures::MakeJpeg(64, 32, Qt::red, JpegKind::Progressive));
+    // The simple progression: ten scans, each decoding its band of coefficients in every block
+    // of its components (32 of luma, 8 of each chroma): the DC scans one a block, the others up
+    // to 63. Every coefficient is kept until the last scan.
+    const JpegLayout progressive =
+        LayoutOf(Fixtures::MakeJpeg(64, 32, Qt::red, JpegKind::Progressive));
     EXPECT_TRUE(progressive.progressive);
+    EXPECT_TRUE(progressive.buffered);
     EXPECT_EQ(progressive.scans, 10);
-    EXPECT_EQ(progressive.scanWork, 8 * 64 * 32);
+    EXPECT_EQ(progressive.scanWork, 2 * 48 + 32 * (5 + 58 + 63 + 63) + 2 * 2 * 8 * 63);
 
     // Partial blocks count whole; every repeated scan counts again, whatever its size in bytes.
-    const QByteArray arithmetic = Fixtures::MakeJpeg(9, 9, Qt::red, JpegKind::ArithmeticProgressive);
+    const QByteArray arithmetic =
+        Fixtures::MakeJpeg(9, 9, Qt::red, JpegKind::ArithmeticProgressive);
     const JpegLayout repeated = LayoutOf(Fixtures::WithRepeatedLastScan(arithmetic, 90));
     EXPECT_TRUE(repeated.arithmetic);
     EXPECT_EQ(repeated.scans, 100);
     EXPECT_EQ(repeated.samples, 16 * 16 + 2 * 8 * 8);
-    EXPECT_EQ(repeated.scanWork, LayoutOf(arithmetic).scanWork + 90 * 16 * 16);
+    EXPECT_EQ(repeated.scanWork, LayoutOf(arithmetic).scanWork + 90 * 4 * 63);
+
+    // A sequential picture whose first scan lacks components is kept whole too.
+    EXPECT_TRUE(LayoutOf(Fixtures::MakeJpeg(16, 16, Qt::red, JpegKind::NonInterleaved)).buffered);
 
     const JpegLayout grey = LayoutOf(Fixtures::MakeJpeg(17, 8, Qt::red, JpegKind::Greyscale));
     EXPECT_EQ(grey.samples, 24 * 8);
@@ -57,6 +70,196 @@ TEST(JpegLayout, CountsScansAndTheSamplesEachWalks) {
     JpegLayout none;
     EXPECT_FALSE(JpegLayout::Read(reinterpret_cast<const uint8_t*>("\xFF\xD8\xFF\xD9"), 4, none));
     EXPECT_FALSE(JpegLayout::Read(nullptr, 0, none));
+}
+
+// Pictures as real encoders make them: libjpeg with its defaults for the colour space, the
+// sampling and, where asked, its simple progression and arithmetic coding; flat, the smallest
+// such a picture gets.
+struct Kind {
+    const char* name;
+    int components;
+    J_COLOR_SPACE space; // as stored
+    bool subsampled;     // chroma at half size both ways
+    bool progressive;
+    bool arithmetic;
+};
+
+QByteArray Encode(const Kind& kind, int width, int height) {
+    const std::vector<unsigned char> row(size_t(width) * size_t(kind.components), 120);
+    const J_COLOR_SPACE input = kind.components == 1   ? JCS_GRAYSCALE
+                                : kind.components == 3 ? JCS_RGB
+                                                       : JCS_CMYK;
+    return Fixtures::EncodeRows(
+        width, height, kind.components, input,
+        [&](jpeg_compress_struct& cinfo) {
+            jpeg_set_colorspace(&cinfo, kind.space);
+            for (int c = 0; c < kind.components; ++c) {
+                const bool full = !kind.subsampled || c == 0 || c == 3;
+                cinfo.comp_info[c].h_samp_factor = full && kind.subsampled ? 2 : 1;
+                cinfo.comp_info[c].v_samp_factor = full && kind.subsampled ? 2 : 1;
+            }
+            cinfo.arith_code = kind.arithmetic;
+            if (kind.progressive)
+                jpeg_simple_progression(&cinfo);
+        },
+        [&](int) { return row.data(); });
+}
+
+const Kind kGrey{"grey", 1, JCS_GRAYSCALE, false, false, false};
+const Kind k420{"4:2:0", 3, JCS_YCbCr, true, false, false};
+const Kind k444{"4:4:4", 3, JCS_YCbCr, false, false, false};
+const Kind kCmyk{"CMYK", 4, JCS_CMYK, false, false, false};
+const Kind kYcck{"YCCK", 4, JCS_YCCK, false, false, false};
+const Kind kYcck420{"YCCK 4:2:0", 4, JCS_YCCK, true, false, false};
+
+Kind Progressive(Kind k) {
+    k.progressive = true;
+    return k;
+}
+Kind Arithmetic(Kind k) {
+    k.arithmetic = true;
+    return k;
+}
+
+// What decoding a picture of 8192 x 8192 costs, in passes over its pixels: the scans, the
+// output (transform, upsampling, colours, raster) and the coefficients a progressive picture
+// keeps, which cost most.
+TEST(JpegLayout, CountsWhatEachStepOfDecodingCosts) {
+    struct Case {
+        Kind kind;
+        double passes;
+    };
+    const Case cases[] = {
+        {kGrey, 1.625},                 // 1 + 0.375 transform + 0.25 raster
+        {k420, 3.0625},                 // 1.5 + 0.5625 + 0.5 upsampling + 0.25 colour + 0.25
+        {k444, 4.625},                  // 3 + 1.125 + 0.25 + 0.25
+        {kCmyk, 6.25},                  // 4 + 1.5 + 0.5 colour + 0.25
+        {kYcck, 6.25},                  //
+        {kYcck420, 4.6875},             // 2.5 + 0.9375 + 2 * 0.25 + 0.5 + 0.25
+        {Progressive(kGrey), 6.609375}, // 191 coefficients a block + 0.625 + 3 kept
+        {Progressive(k420), 10.046875}, // 255 / 64 + 1.5625 + 4.5 kept
+        {Progressive(k444), 17.609375}, // 447 / 64 + 1.625 + 9 kept
+        {Progressive(kCmyk), 26.1875},  // 764 / 64 + 2.25 + 12 kept
+        {Progressive(kYcck), 26.1875},  //
+    };
+    for (const Case& c : cases) {
+        const JpegLayout layout =
+            LayoutOf(Fixtures::WithAnnouncedSize(Encode(c.kind, 16, 16), 8192, 8192));
+        EXPECT_EQ(layout.Work(), int64_t(c.passes * 8192 * 8192))
+            << c.kind.name << (c.kind.progressive ? " progressive" : "");
+    }
+    // Four full components kept after a single scan of their DC coefficients, and smoothed for
+    // want of their AC ones: more than three times a baseline CMYK picture.
+    const JpegLayout dc = LayoutOf(Fixtures::FourComponentJpeg(
+        Fixtures::Inks::Cmyk, Fixtures::Progression::DcScans, 8192, 8192));
+    EXPECT_TRUE(dc.smoothed);
+    EXPECT_EQ(dc.Work(), int64_t(22.3125 * 8192 * 8192));
+}
+
+// Every picture a real encoder makes of the largest size held fits the budget of the file that
+// holds it: a Huffman-coded one (what encoders make) by its bytes, at their fewest (a flat
+// picture), and an arithmetic-coded one, whose flat picture is nearly empty, by the floor, but
+// for a progressive one of more than two full components: that costs more than a small file
+// may (17.6 to 26.2 passes over 64 mebipixels) and holds at most 38 and 25 mebipixels.
+TEST(ReadBudget, LetsThroughEveryPictureARealEncoderMakesOfTheLargestSize) {
+    struct Case {
+        Kind kind;
+        bool passes;
+    };
+    const Case cases[] = {
+        {kGrey, true},
+        {k420, true},
+        {k444, true},
+        {kCmyk, true},
+        {kYcck, true},
+        {kYcck420, true},
+        {Progressive(kGrey), true},
+        {Progressive(k420), true},
+        {Progressive(k444), true},
+        {Progressive(kCmyk), true},
+        {Progressive(kYcck), true},
+        {Arithmetic(kGrey), true},
+        {Arithmetic(k420), true},
+        {Arithmetic(k444), true},
+        {Arithmetic(kCmyk), true},
+        {Arithmetic(kYcck), true},
+        {Arithmetic(Progressive(kGrey)), true},
+        {Arithmetic(Progressive(k420)), true},
+        {Arithmetic(Progressive(k444)), false},
+        {Arithmetic(Progressive(kCmyk)), false},
+    };
+    for (const Case& c : cases) {
+        // A flat picture's bytes grow with its blocks: those of 8192 x 8192 are 64 times those of
+        // 1024 x 1024. The layout of the large one is that of the small one with its size.
+        const QByteArray small = Encode(c.kind, 1024, 1024);
+        const JpegLayout layout = LayoutOf(Fixtures::WithAnnouncedSize(small, 8192, 8192));
+        const int64_t fileSize = 200 + 64 * int64_t(small.size());
+        ReadBudget budget(fileSize);
+        const QString over = budget.TakePicture(layout);
+        const std::string name =
+            std::string(c.kind.name) + (c.kind.progressive ? " progressive" : "") +
+            (c.kind.arithmetic ? " arithmetic" : "") + " in " + std::to_string(fileSize) + " bytes";
+        EXPECT_EQ(over.isEmpty(), c.passes) << name << ": " << over.toStdString();
+    }
+    // The refused ones pass a size below: a progressive CMYK picture of 5000 x 5000.
+    ReadBudget budget(1000);
+    EXPECT_TRUE(budget
+                    .TakePicture(LayoutOf(Fixtures::WithAnnouncedSize(
+                        Encode(Arithmetic(Progressive(kCmyk)), 16, 16), 5000, 5000)))
+                    .isEmpty());
+}
+
+// Pictures made by libjpeg of every kind, at a size a test can decode, read within their
+// file's budget and decode.
+TEST(ReadProject, ReadsRealPicturesOfEveryKind) {
+    for (const Kind& kind :
+         {kGrey, k420, k444, kCmyk, kYcck, kYcck420, Progressive(k420), Progressive(k444),
+          Progressive(kCmyk), Progressive(kYcck), Arithmetic(Progressive(kYcck))}) {
+        Project p;
+        Outcome error;
+        EXPECT_TRUE(Fixtures::ReadBytes(Fixtures::OneStage(Encode(kind, 2048, 1536)), p, &error))
+            << kind.name << (kind.progressive ? " progressive: " : ": ")
+            << error.reason.toStdString();
+        ASSERT_EQ(p.Stages.size(), 1u);
+        EXPECT_EQ(p.Stages[0]->ImageBuffer().size(), QSize(2048, 1536)) << kind.name;
+    }
+}
+
+// The worst a small file held before four-component pictures were counted in full (three DC
+// scans over 8192 x 8192 in 235 bytes, 2.2 to 3.6 s of decoding) is refused before decoding;
+// the largest such picture a small file may hold is less than half that size.
+TEST(ReadBudget, RefusesFourFullComponentsKeptOverTheLargestPicture) {
+    using Fixtures::Inks;
+    using Fixtures::Progression;
+    struct Case {
+        Inks inks;
+        Progression progression;
+        int height;
+        bool passes;
+    };
+    const Case cases[] = {
+        {Inks::Cmyk, Progression::DcScans, 8192, false},
+        {Inks::Ycck, Progression::DcScans, 8192, false},
+        {Inks::Cmyk, Progression::Simple, 8192, false},
+        {Inks::Cmyk, Progression::DcScans, 3600, true},
+        {Inks::Ycck, Progression::Simple, 3200, true},
+        {Inks::Ycck, Progression::Baseline, 8192, true},
+    };
+    for (const Case& c : cases) {
+        const QByteArray file = Fixtures::OneStage(
+            Fixtures::FourComponentJpeg(c.inks, c.progression, 8192, c.height, 3));
+        ASSERT_LT(file.size(), 1000);
+        ReadBudget budget(file.size());
+        const QString over = budget.TakePicture(
+            LayoutOf(Fixtures::FourComponentJpeg(c.inks, c.progression, 8192, c.height, 3)));
+        EXPECT_EQ(over.isEmpty(), c.passes) << c.height << ": " << over.toStdString();
+    }
+    Project p;
+    Outcome error;
+    EXPECT_FALSE(Fixtures::ReadBytes(Fixtures::CmykScansOverAHugePicture(3, 8192), p, &error));
+    EXPECT_TRUE(
+        error.reason.contains(QLatin1String("its picture's 3 scans over 8192 x 8192 pixels")))
+        << error.reason.toStdString();
 }
 
 // Takes count pictures and mosaic blocks from a budget for a file of fileSize bytes; the number
@@ -159,7 +362,8 @@ TEST(ReadProject, RefusesTheChunkThatOverdrawsTheBudget) {
     };
     const Case cases[] = {
         {"tiny pictures announcing large sizes",
-         Fixtures::TinyPicturesAnnouncingHugeSizes(10, side), threePictures, 0xFF00, 3, "pixels", 4},
+         Fixtures::TinyPicturesAnnouncingHugeSizes(10, side), threePictures, 0xFF00, 3, "pixels",
+         4},
         {"the same picture again and again", Fixtures::RepeatedPicture(10, side), threePictures,
          0xFF00, 3, "pixels", 1},
         {"many scans", Fixtures::ManyScansOverAHugePicture(60, side), littleWork, 0xFF00, 0,
@@ -191,52 +395,61 @@ TEST(ReadProject, RefusesTheChunkThatOverdrawsTheBudget) {
         << error.reason.toStdString();
 }
 
-// What the read leaves of the scan work is what composing and encoding a view may take: nine
+// What the read leaves of the scan work is what composing and encoding a view may take: five
 // sample passes a pixel. Small limits keep the pictures small.
 TEST(ReadBudget, AViewIsHeldToWhatTheReadLeft) {
     const int side = 256;
     const int64_t pass = int64_t(side) * side;
     ReadOptions options;
-    options.limits.scanWorkFloor = 16 * pass;
+    options.limits.scanWorkFloor = 24 * pass;
     options.limits.viewWorkPerPixel = 6;
     options.limits.scanWorkPerByte = 0;
+    using Fixtures::Progression;
     struct Case {
-        int cmykScans;
+        Progression progression;
+        double passes; // what reading the picture takes
         bool viewFits;
     };
-    // One scan of four components leaves 12 passes, three leave 4: the view needs 6.
-    for (const Case c : {Case{1, true}, Case{3, false}}) {
+    // Baseline CMYK leaves 17.75 passes; kept after a DC scan and smoothed, its coefficients
+    // leave 1.69: the view needs 6.
+    for (const Case c :
+         {Case{Progression::Baseline, 6.25, true}, Case{Progression::DcScans, 22.3125, false}}) {
         ReadBudget left(0);
         options.budgetLeft = &left;
         Project p;
         Outcome error;
-        ASSERT_TRUE(Fixtures::ReadBytes(Fixtures::CmykScansOverAHugePicture(c.cmykScans, side), p,
-                                        &error, nullptr, options))
+        const QByteArray file = Fixtures::OneStage(
+            Fixtures::FourComponentJpeg(Fixtures::Inks::Cmyk, c.progression, side, side));
+        ASSERT_TRUE(Fixtures::ReadBytes(file, p, &error, nullptr, options))
             << error.reason.toStdString();
-        EXPECT_EQ(left.ScanWorkAllowance(), 16 * pass);
+        EXPECT_EQ(left.ScanWorkAllowance(), 24 * pass);
         const QString over = left.TakeView(side, side);
         EXPECT_EQ(over.isEmpty(), c.viewFits) << over.toStdString();
         if (!c.viewFits) {
             EXPECT_EQ(over, QStringLiteral("its view of 256 x 256 pixels would bring the work for "
                                            "this file to %1 sample passes, more than the %2 a "
                                            "file of %3 bytes may take")
-                                .arg(18 * pass)
-                                .arg(16 * pass)
-                                .arg(Fixtures::CmykScansOverAHugePicture(3, side).size()));
+                                .arg(int64_t(c.passes * pass) + 6 * pass)
+                                .arg(24 * pass)
+                                .arg(file.size()));
         }
     }
-    // The default limits: the floor holds a view of the largest picture and a third of its
-    // samples decoded besides, not a whole pass of four components.
-    ReadBudget fresh(0);
-    EXPECT_TRUE(fresh.TakeView(8192, 8192).isEmpty());
-    ReadBudget afterCmyk(0);
-    JpegLayout cmyk;
-    cmyk.width = cmyk.height = 8192;
-    cmyk.components = 4;
-    cmyk.scans = 1;
-    cmyk.samples = cmyk.scanWork = int64_t(8192) * 8192 * 4;
-    EXPECT_TRUE(afterCmyk.TakePicture(cmyk).isEmpty());
-    EXPECT_FALSE(afterCmyk.TakeView(8192, 8192).isEmpty());
+    // The default limits: the floor holds the largest picture in 4:2:0 and its view, not a
+    // baseline picture of four components and its view.
+    struct Large {
+        QByteArray jpeg;
+        bool viewFits;
+    };
+    const Large large[] = {
+        {Fixtures::WithAnnouncedSize(Fixtures::MakeJpeg(16, 16), 8192, 8192), true},
+        {Fixtures::FourComponentJpeg(Fixtures::Inks::Cmyk, Progression::Baseline, 8192, 8192),
+         false},
+    };
+    for (const Large& l : large) {
+        ReadBudget budget(0);
+        EXPECT_TRUE(budget.TakePicture(LayoutOf(l.jpeg)).isEmpty());
+        EXPECT_EQ(budget.TakeView(8192, 8192).isEmpty(), l.viewFits);
+    }
 }
 
 TEST(ReadProject, RefusesManyScansOverAHugePictureBeforeDecodingIt) {
@@ -247,7 +460,8 @@ TEST(ReadProject, RefusesManyScansOverAHugePictureBeforeDecodingIt) {
     Outcome error;
     EXPECT_FALSE(Fixtures::ReadBytes(file, p, &error));
     EXPECT_EQ(error.offset, 72);
-    EXPECT_TRUE(error.reason.startsWith(QStringLiteral("ChunkStagePicture: stage 1: its picture's 499 scans")))
+    EXPECT_TRUE(error.reason.startsWith(
+        QStringLiteral("ChunkStagePicture: stage 1: its picture's 499 scans")))
         << error.reason.toStdString();
     EXPECT_TRUE(p.Stages[0]->JpegData().isEmpty());
 }
@@ -272,7 +486,8 @@ TEST(ReadProject, RunningOutOfMemoryIsARefusalWithAReason) {
         Outcome error;
         if (Fixtures::ReadBytes(ManyStages(), p, &error))
             return 1;
-        std::fprintf(stderr, "%s at %lld\n", qPrintable(error.reason), static_cast<long long>(error.offset));
+        std::fprintf(stderr, "%s at %lld\n", qPrintable(error.reason),
+                     static_cast<long long>(error.offset));
         return error.reason.contains(QLatin1String("memory"), Qt::CaseInsensitive) ? 0 : 2;
     });
     EXPECT_EQ(status, 0);

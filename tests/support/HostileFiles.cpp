@@ -27,7 +27,8 @@ QByteArray TinyPicturesAnnouncingHugeSizes(int stages, int side) {
 }
 
 QByteArray ManyScansOverAHugePicture(int scans, int side) {
-    const QByteArray progressive = MakeJpeg(16, 16, QColor(40, 90, 160), JpegKind::ArithmeticProgressive);
+    const QByteArray progressive =
+        MakeJpeg(16, 16, QColor(40, 90, 160), JpegKind::ArithmeticProgressive);
     // The simple progression has ten scans; the rest repeat the last, a full refinement pass.
     const QByteArray jpeg =
         WithAnnouncedSize(WithRepeatedLastScan(progressive, scans - 10), side, side);
@@ -69,24 +70,59 @@ QByteArray CmykScansOverAHugePicture(int scans, int side) {
     return ZmkBuilder().Headers(1).StagePicture(1, huge).End().Pad().Bytes();
 }
 
-QByteArray WorstWithinBudget(int side, int cmykScans, int mosaics, qsizetype size) {
-    const QByteArray picture =
-        cmykScans > 0 ? CmykScansOverAHugePicture(cmykScans, side)
-                      : ZmkBuilder().Headers(1).StagePicture(1, HugeAnnounced(side, JpegKind::Arithmetic)).Bytes();
-    // The picture chunk of that file, between its headers and its end marker.
-    const qsizetype at = ChunkOffset(picture, 0xFF00, 0);
-    const auto* p = reinterpret_cast<const uint8_t*>(picture.constData()) + at + 4;
-    const qsizetype length = qsizetype(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 |
-                                       uint32_t(p[2]) << 8 | p[3]);
+QByteArray FourComponentJpeg(Inks inks, Progression progression, int width, int height,
+                             int dcScans) {
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = 4;
+    for (int c = 0; c < 4; ++c)
+        dc.component_index[c] = c;
+    const std::vector<unsigned char> row(16 * 4, 100);
+    const QByteArray jpeg = EncodeRows(
+        16, 16, 4, JCS_CMYK,
+        [&](jpeg_compress_struct& cinfo) {
+            jpeg_set_colorspace(&cinfo, inks == Inks::Ycck ? JCS_YCCK : JCS_CMYK);
+            for (int c = 0; c < 4; ++c)
+                cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+            cinfo.arith_code = TRUE;
+            if (progression == Progression::Simple)
+                jpeg_simple_progression(&cinfo);
+            if (progression == Progression::DcScans) {
+                cinfo.scan_info = &dc;
+                cinfo.num_scans = 1;
+            }
+        },
+        [&](int) { return row.data(); });
+    const int copies = progression == Progression::DcScans ? dcScans - 1 : 0;
+    return WithAnnouncedSize(WithRepeatedLastScan(jpeg, copies), width, height);
+}
+
+QByteArray GreyRefinementsJpeg(int extra, int width, int height) {
+    const std::vector<unsigned char> row(16, 100);
+    const QByteArray jpeg = EncodeRows(
+        16, 16, 1, JCS_GRAYSCALE,
+        [&](jpeg_compress_struct& cinfo) {
+            cinfo.arith_code = TRUE;
+            jpeg_simple_progression(&cinfo);
+        },
+        [&](int) { return row.data(); });
+    return WithAnnouncedSize(WithRepeatedLastScan(jpeg, extra), width, height);
+}
+
+QByteArray OneStage(const QByteArray& jpeg) {
+    return ZmkBuilder().Headers(1).StagePicture(1, jpeg).End().Pad().Bytes();
+}
+
+QByteArray WorstWithinBudget(const QByteArray& jpeg, int width, int height, int mosaics,
+                             qsizetype size) {
     ZmkBuilder file;
-    file.Headers(1).Raw(picture.mid(at, 4 + length));
+    file.Headers(1).StagePicture(1, jpeg);
     for (int i = 0; i < mosaics; ++i)
-        file.Mosaic(1, Rect{0, 0, side, side}, {});
+        file.Mosaic(1, Rect{0, 0, width, height}, {});
     // An action text chunk is 20 bytes and its text; four more for the end marker.
     const QByteArray text = "ab";
     for (int n = 0; file.Size() + 20 + text.size() + 4 <= size; ++n) {
-        const int x = (n * 97) % (side - 64), y = (n * 61) % (side - 64);
-        file.ActionText(1, Rect{x, y, x + 64 + n % side / 2, y + 64 + n % side / 3}, text);
+        const int x = (n * 97) % (width - 64), y = (n * 61) % (height - 64);
+        file.ActionText(1, Rect{x, y, x + 64 + n % width / 2, y + 64 + n % height / 3}, text);
     }
     return file.End().Bytes();
 }

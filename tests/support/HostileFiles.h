@@ -24,12 +24,27 @@ QByteArray RepeatedPicture(int times, int side);
 // components) and then copies of it: four full-size components to buffer while decoding.
 QByteArray CmykScansOverAHugePicture(int scans, int side);
 
-// The costliest kind of file the read budget lets through at up to size bytes: the CMYK picture
-// of CmykScansOverAHugePicture with cmykScans scans (three fill the scan work floor of a side of
-// 8192) or, for none, an arithmetic-coded colour one, which leaves room for composing a view of
-// it; then mosaics whole-picture blocks without bytes and action texts (short texts, frames
-// spread over the picture) up to size bytes.
-QByteArray WorstWithinBudget(int side, int cmykScans, int mosaics, qsizetype size);
+// Four-component pictures as CMYK or as YCCK (which libjpeg turns into CMYK first), every
+// component at full resolution: arithmetic-coded 16 by 16 ones announcing width x height, as
+// baseline, as progressive with a single scan of the DC coefficients of all four and dcScans - 1
+// copies of it (the coefficients then smoothed when the picture is shown), or as libjpeg's
+// simple progression (18 scans).
+enum class Inks { Cmyk, Ycck };
+enum class Progression { Baseline, DcScans, Simple };
+QByteArray FourComponentJpeg(Inks inks, Progression progression, int width, int height,
+                             int dcScans = 1);
+// An arithmetic-coded progressive greyscale picture (libjpeg's simple progression, six scans)
+// announcing width x height, whose last scan, a refinement of every AC coefficient, is repeated
+// extra times.
+QByteArray GreyRefinementsJpeg(int extra, int width, int height);
+// A file of one stage with that picture.
+QByteArray OneStage(const QByteArray& jpeg);
+
+// The costliest kind of file the read budget lets through at up to size bytes: one stage with
+// the picture given (announcing width x height), then mosaics whole-picture blocks without
+// bytes and action texts (short texts, frames spread over the picture) up to size bytes.
+QByteArray WorstWithinBudget(const QByteArray& jpeg, int width, int height, int mosaics,
+                             qsizetype size);
 
 // Offset of the n-th (0-based) chunk of the given type, -1 when there is none.
 qsizetype ChunkOffset(const QByteArray& file, uint32_t type, int n);

@@ -96,11 +96,16 @@ bool TakePictureCost(ChunkInput& in, uint32_t type, const QString& whose, const 
     JpegLayout layout;
     if (!JpegLayout::Read(data, size, layout) || layout.width != dims.width ||
         layout.height != dims.height) {
-        // libjpeg read a header that our walk cannot follow: count the most scans it would take.
+        // libjpeg read a header that our walk cannot follow: count the costliest picture of its
+        // size, four full components over the most scans, every coefficient kept and smoothed.
+        layout = JpegLayout();
         layout.width = dims.width;
         layout.height = dims.height;
+        layout.components = 4;
+        layout.samples = layout.Pixels() * 4;
         layout.scans = kMaxJpegScans;
-        layout.scanWork = layout.Pixels() * 4 * kMaxJpegScans;
+        layout.scanWork = layout.samples * kMaxJpegScans;
+        layout.buffered = layout.smoothed = true;
     }
     const QString over = in.budget.TakePicture(layout);
     return over.isEmpty() || Refuse(in, type, whose + over);

@@ -38,20 +38,21 @@ QString ReadBudget::TakePicture(const JpegLayout& layout) {
             .arg(pixels_ + pixels)
             .arg(pixelAllowance_)
             .arg(fileSize_);
-    if (layout.scanWork > scanWorkAllowance_ - scanWork_)
+    const int64_t work = layout.Work();
+    if (work > scanWorkAllowance_ - scanWork_)
         return QStringLiteral("its picture's %1 scans over %2 x %3 pixels would bring the "
                               "decoding work for this file to %4 sample passes, more than the %5 "
                               "a file of %6 bytes may take")
             .arg(layout.scans)
             .arg(layout.width)
             .arg(layout.height)
-            .arg(scanWork_ > std::numeric_limits<int64_t>::max() - layout.scanWork
+            .arg(scanWork_ > std::numeric_limits<int64_t>::max() - work
                      ? std::numeric_limits<int64_t>::max()
-                     : scanWork_ + layout.scanWork)
+                     : scanWork_ + work)
             .arg(scanWorkAllowance_)
             .arg(fileSize_);
     Take(pixels_, pixels, pixelAllowance_);
-    Take(scanWork_, layout.scanWork, scanWorkAllowance_);
+    Take(scanWork_, work, scanWorkAllowance_);
     return {};
 }
 

@@ -14,11 +14,20 @@ struct ReadLimits {
     // is one picture of the largest size held at all, for the arithmetic-coded ones.
     int64_t pixelFloor = int64_t(64) << 20;
     int64_t pixelsPerByte = 1024;
-    // Scan work: the samples of the components of each scan, summed over the scans, as
-    // every scan walks all blocks of its components however few bytes it holds. A
-    // progressive picture takes about 8 such passes over its pixels, a baseline one 1.5, so
-    // the floor holds the largest picture made progressive with room to spare.
-    int64_t scanWorkFloor = int64_t(768) << 20;
+    // Decoding work (JpegLayout::Work), counted in coefficients a scan decodes, 64 to a block,
+    // so that a sequential scan over a picture is a pass over its samples: every scan over the
+    // blocks of its components however few bytes it holds (its worst, arithmetic-coded data
+    // that makes every coefficient a decision, about 3 ns a coefficient here), then the output
+    // pass, and the coefficients a progressive picture keeps, which cost three passes.
+    // The floor, the allowance of every file of up to 84 KB, holds the largest picture of any
+    // kind as baseline (at most 6.25 passes of its pixels, for four components), as
+    // progressive 4:2:0 (10.1), or as baseline with its view composed (zmk render: 4:2:0 3.1
+    // passes and 5 for the view, 4:4:4 9.6), so that no small file takes much more than 1.5 s.
+    // A real Huffman-coded picture spends at least two bits a block (one for its DC
+    // coefficient, one for the end of its AC ones, or two DC scans) and costs at most about 420
+    // a block (libjpeg's progression for four components), under 1700 a byte: 8192 a byte
+    // leaves it room.
+    int64_t scanWorkFloor = int64_t(672) << 20;
     int64_t scanWorkPerByte = 8 * 1024;
     // Mask pixels that mosaic blocks replace, each block counted by its part inside the
     // picture. A stored block holds 8 pixels per byte; its bytes may be missing (they then
@@ -27,8 +36,8 @@ struct ReadLimits {
     int64_t mosaicPerByte = 64;
     // Work done with a picture after the read, counted as scan work: composing a stage's view
     // (a raster of its own, frames and numbers over it) and encoding it as a PNG (zmk render)
-    // costs about as much per pixel as nine sample passes of decoding.
-    int64_t viewWorkPerPixel = 9;
+    // costs about as much per pixel as five sample passes of decoding at their worst.
+    int64_t viewWorkPerPixel = 5;
 };
 
 // What one read of a project file may spend, so that a small hostile file cannot take gigabytes

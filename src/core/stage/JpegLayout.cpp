@@ -13,7 +13,11 @@ constexpr int kMaxComponents = 4;
 struct Component {
     int id = 0;
     int64_t samples = 0;
+    // The first nine AC coefficients a scan has brought to their last bit (bits 1 to 9).
+    unsigned finished = 0;
 };
+
+constexpr unsigned kFirstNineAc = 0x3FE;
 
 bool IsFrameMarker(uint8_t code) {
     // SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC).
@@ -25,7 +29,40 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
                                                        : a + b;
 }
 
+// The cost of each step of decoding, counted in coefficients decoded by a scan (whose worst, an
+// arithmetic-coded decision for each, takes about 3 ns with libjpeg-turbo here), per block of 64
+// samples or per 64 pixels: what pictures of 64 mebipixels cost.
+constexpr int64_t kInverseTransformPerBlock = 24;
+constexpr int64_t kUpsamplingPer64Pixels = 16; // for each component below full resolution
+constexpr int64_t kRasterPer64Pixels = 16;     // its four fresh bytes a pixel
+// A buffered picture's coefficients: two fresh bytes a sample, zeroed, then filled scan by scan,
+// read again for the output and smoothed where bits are missing.
+constexpr int64_t kKeptCoefficientsPerBlock = 192;
+// Smoothing such a picture's blocks where coefficients lack bits: each block estimated from its
+// neighbours.
+constexpr int64_t kSmoothingPerBlock = 128;
+
+// Colour conversion to the raster, per 64 pixels: grey is copied, three components are converted
+// by libjpeg, four (CMYK, or YCCK that libjpeg turns into CMYK first) by libjpeg and then by us.
+int64_t ColourPer64Pixels(int components) {
+    return components >= 4 ? 32 : components >= 2 ? 16 : 0;
+}
+
 } // namespace
+
+int64_t JpegLayout::Work() const {
+    const int64_t blocks = samples / 64;
+    int64_t work = scanWork;
+    work = SaturatingAdd(work, blocks * kInverseTransformPerBlock);
+    const int64_t perPixel =
+        kUpsamplingPer64Pixels * upsampled + ColourPer64Pixels(components) + kRasterPer64Pixels;
+    work = SaturatingAdd(work, Pixels() / 64 * perPixel);
+    if (buffered)
+        work = SaturatingAdd(work, blocks * kKeptCoefficientsPerBlock);
+    if (smoothed)
+        work = SaturatingAdd(work, blocks * kSmoothingPerBlock);
+    return work;
+}
 
 bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
     if (!p || size < 4 || p[0] != 0xFF || p[1] != 0xD8)
@@ -80,6 +117,8 @@ bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
                 const int64_t blocksHigh = (int64_t(layout.height) * v + 8 * vMax - 1) / (8 * vMax);
                 frame[c] = {seg[6 + 3 * c], blocksWide * blocksHigh * 64};
                 layout.samples += frame[c].samples;
+                if (h < hMax || v < vMax)
+                    ++layout.upsampled;
             }
             haveFrame = true;
             continue;
@@ -94,14 +133,37 @@ bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
         const int named = segSize >= 1 ? seg[0] : 0;
         bool known = named >= 1 && named <= kMaxComponents && segSize >= size_t(1 + 2 * named);
         for (int s = 0; known && s < named; ++s) {
-            const Component* c = std::find_if(frame, frame + layout.components,
-                                              [&](const Component& f) { return f.id == seg[1 + 2 * s]; });
+            const Component* c =
+                std::find_if(frame, frame + layout.components,
+                             [&](const Component& f) { return f.id == seg[1 + 2 * s]; });
             if (c == frame + layout.components)
                 known = false;
             else
                 work += c->samples;
         }
-        layout.scanWork = SaturatingAdd(layout.scanWork, known ? work : layout.samples);
+        Component* scanned[kMaxComponents] = {};
+        for (int s = 0; known && s < named; ++s)
+            scanned[s] = std::find_if(frame, frame + layout.components,
+                                      [&](const Component& f) { return f.id == seg[1 + 2 * s]; });
+        // A progressive scan decodes the coefficients of its spectral band in every block (libjpeg
+        // refuses a band out of order); a sequential one all 64, whatever its header says.
+        int64_t band = 64;
+        if (layout.progressive && known && segSize >= size_t(3 + 2 * named)) {
+            const int ss = seg[1 + 2 * named], se = seg[2 + 2 * named];
+            band = ss <= se && se < 64 ? se - ss + 1 : 64;
+            // A scan whose last bit is bit 0 finishes its band's coefficients.
+            if ((seg[3 + 2 * named] & 15) == 0 && ss <= se && se < 64) {
+                const unsigned bandBits =
+                    unsigned((uint64_t(2) << std::min(se, 9)) - (uint64_t(1) << ss));
+                for (int s = 0; s < named; ++s)
+                    scanned[s]->finished |= bandBits & kFirstNineAc;
+            }
+        }
+        layout.scanWork =
+            SaturatingAdd(layout.scanWork, (known ? work : layout.samples) / 64 * band);
+        // libjpeg decides at the first scan whether it must keep every coefficient.
+        if (layout.scans == 1)
+            layout.buffered = layout.progressive || !known || named < layout.components;
         // Entropy-coded data ends at a marker other than a stuffed zero or a restart.
         i = FindEntropyEnd(p, i, size);
         const bool ended = i < size;
@@ -110,6 +172,10 @@ bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
     }
     if (!haveFrame)
         return false;
+    // libjpeg smooths the blocks of a progressive picture where any of the first nine AC
+    // coefficients of a component lacks bits.
+    for (int c = 0; layout.progressive && c < layout.components; ++c)
+        layout.smoothed = layout.smoothed || (frame[c].finished & kFirstNineAc) != kFirstNineAc;
     out = layout;
     return true;
 }

@@ -80,7 +80,7 @@ Monkey::Monkey(const Options& options, const QString& root)
     previousDialogs_ = Dialogs::Install(std::move(dialogs));
 
     choices_ = {
-        {"add pictures", 12, &Monkey::AddPictures},
+        {"add pictures", 8, &Monkey::AddPictures},
         {"delete stage", 3, &Monkey::DeleteStage},
         {"move up", 3, &Monkey::MoveUp},
         {"move down", 3, &Monkey::MoveDown},

@@ -22,10 +22,12 @@ trap 'rm -f "$log"' EXIT
 status=0
 QT_QPA_PLATFORM=offscreen "$build/tests/window_monkey" --seed "$seed" --minutes "$minutes" \
   --report-every 60 | tee "$log" || status=$?
-# The figures after the first five minutes (half the run when it is shorter than ten).
+# The figures after the first five minutes (half the run when it is shorter than ten). Resident
+# memory is taken with a fresh editor and an empty project at every report (idle_rss_kib), so
+# that it compares the same state; rss_kib is what the busy editor held just before.
 awk -v minutes="$minutes" '
   $1 == "figures" {
-    m = $3; rss = $7; fds = $9; threads = $11
+    m = $3; fds = $9; threads = $11; rss = $13
     settle = minutes >= 10 ? 5 : minutes / 2
     if (m + 0.01 < settle) next
     if (!started) { started = 1; baseRss = rss; minFd = maxFd = fds; minTh = maxTh = threads; baseMinute = m }
@@ -36,7 +38,7 @@ awk -v minutes="$minutes" '
   END {
     if (!started) { print "soak: too short for any figure after the first minutes"; exit 1 }
     growth = (lastRss - baseRss) * 100.0 / baseRss
-    printf "soak: resident memory %d KiB at minute %.1f, %d KiB at minute %.1f: %+.2f %% (limit 2 %%)\n", baseRss, baseMinute, lastRss, lastMinute, growth
+    printf "soak: resident memory (fresh editor) %d KiB at minute %.1f, %d KiB at minute %.1f: %+.2f %% (limit 2 %%)\n", baseRss, baseMinute, lastRss, lastMinute, growth
     printf "soak: open files %d..%d, threads %d..%d: %s\n", minFd, maxFd, minTh, maxTh, (minFd == maxFd && minTh == maxTh) ? "constant" : "NOT constant"
   }' "$log"
 exit "$status"

@@ -23,6 +23,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 // The failure injection this program is linked with (tests/shims/FailCalls.cpp).
@@ -236,12 +237,20 @@ int Monkey::Run() {
 }
 
 void Monkey::ReportFigures(double minutes) {
-    const ProcessFigures now = ProcessFigures::Now();
+    const ProcessFigures busy = ProcessFigures::Now();
     size_t historyBytes = Document().projectHistory().Bytes();
     for (int i = 0; i < Document().StageCount(); ++i)
         historyBytes += Document().History(Document().StageAt(i)).Bytes();
-    std::printf("figures minute %.2f actions %ld rss_kib %lld fds %d threads %d history_kib %zu\n",
-                minutes, done_, now.residentKiB, now.openFiles, now.threads, historyBytes / 1024);
+    // The same state at every report, so that what stays is what leaked: a fresh editor, its
+    // project empty, the memory the allocator holds free given back.
+    EndEditor();
+    StartEditor();
+    ::malloc_trim(0);
+    const ProcessFigures idle = ProcessFigures::Now();
+    std::printf("figures minute %.2f actions %ld rss_kib %lld fds %d threads %d idle_rss_kib %lld "
+                "history_kib %zu\n",
+                minutes, done_, busy.residentKiB, idle.openFiles, idle.threads, idle.residentKiB,
+                historyBytes / 1024);
     std::fflush(stdout);
 }
 

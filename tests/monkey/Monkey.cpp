@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPixmapCache>
 #include <QWindow>
 #include <cstdio>
 #include <fcntl.h>
@@ -242,9 +243,13 @@ void Monkey::ReportFigures(double minutes) {
     for (int i = 0; i < Document().StageCount(); ++i)
         historyBytes += Document().History(Document().StageAt(i)).Bytes();
     // The same state at every report, so that what stays is what leaked: a fresh editor, its
-    // project empty, the memory the allocator holds free given back.
+    // project empty, the files the monkey remembers forgotten but its first, Qt's pictures
+    // cache emptied and the memory the allocator holds free given back.
     EndEditor();
     StartEditor();
+    for (auto it = files_.begin(); it != files_.end();)
+        it = it->first == starter_ ? std::next(it) : files_.erase(it);
+    QPixmapCache::clear();
     ::malloc_trim(0);
     const ProcessFigures idle = ProcessFigures::Now();
     std::printf("figures minute %.2f actions %ld rss_kib %lld fds %d threads %d idle_rss_kib %lld "
@@ -308,11 +313,11 @@ void Monkey::MakeFiles() {
     for (int i = 1; i <= 3; ++i)
         three.StagePicture(i, Fixtures::MakeJpeg(96, 72, QColor(60 * i, 100, 200)));
     const QByteArray threeBytes = three.End().Bytes();
-    const QString starter = project(QStringLiteral("three.zmk"), threeBytes);
+    starter_ = project(QStringLiteral("three.zmk"), threeBytes);
     Project read;
-    if (!ProjectFiles::Open(starter, read))
+    if (!ProjectFiles::Open(starter_, read))
         Fail(QStringLiteral("the fixture three.zmk does not read"));
-    files_[starter] = std::move(read);
+    files_[starter_] = std::move(read);
     brokenProjects_ << project(QStringLiteral("broken.zmk"), "no project at all");
     brokenProjects_ << project(QStringLiteral("empty.zmk"), {});
     brokenProjects_ << project(QStringLiteral("cut.zmk"), threeBytes.left(threeBytes.size() / 2));

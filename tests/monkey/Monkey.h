@@ -157,6 +157,7 @@ private:
     QStringList badPictures_;
     QStringList projectNames_;
     QStringList brokenProjects_;
+    QString starter_; // a project file made at the start
     // What each file written or read holds, as read back.
     std::map<QString, Project> files_;
     // The project as opened, when the histories began.

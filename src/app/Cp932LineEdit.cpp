@@ -6,6 +6,12 @@
 Cp932LineEdit::Cp932LineEdit(QWidget* parent, int maxBytes)
     : QLineEdit(parent), maxBytes_(maxBytes) {
     connect(this, &QLineEdit::textEdited, this, &Cp932LineEdit::OnTextEdited);
+    // The undo key in a masked field clears it without telling textEdited: it is the user's
+    // edit all the same.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (text() != accepted_)
+            OnTextEdited(text());
+    });
 }
 
 void Cp932LineEdit::SetBytes(const QByteArray& bytes) {

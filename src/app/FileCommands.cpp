@@ -56,7 +56,7 @@ void FileCommands::SaveAs() {
         QStringLiteral("zmk"));
     if (path.isEmpty())
         return;
-    document_.SetFilePath(path);
+    document_.Rename(path);
     SaveProject(path);
 }
 

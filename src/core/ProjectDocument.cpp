@@ -57,6 +57,16 @@ void ProjectDocument::SetFilePath(const QString& path) {
     emit fileChanged(filePath_);
 }
 
+void ProjectDocument::Rename(const QString& path) {
+    if (path == filePath_) {
+        SetFilePath(path);
+        return;
+    }
+    SetFilePath(path);
+    changedWithoutStep_ = true;
+    UpdateModified();
+}
+
 void ProjectDocument::UpdateModified() {
     const bool modified =
         changedWithoutStep_ || differingStages_ > 0 || !projectHistory_.IsClean();

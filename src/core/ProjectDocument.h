@@ -40,6 +40,9 @@ public:
     // The file the project was last opened from or saved to; empty while untitled.
     const QString& FilePath() const { return filePath_; }
     void SetFilePath(const QString& path);
+    // Names the project after another file before it is written there (Save As): until a save
+    // succeeds it differs from that file.
+    void Rename(const QString& path);
     // The name to propose when an untitled project is saved: the file a restored copy was made
     // from, or empty.
     const QString& ProposedPath() const { return proposedPath_; }

@@ -310,6 +310,35 @@ TEST_F(OpenSaveTest, ASaveFileThatCannotBeCreatedIsReportedAfterTheNameChanged) 
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// The project takes the new name before it is written; when the write fails it differs from the
+// file of that name (which may hold another project), and says so.
+TEST_F(OpenSaveTest, ASaveAsThatFailsLeavesTheRenamedProjectMarkedUnsaved) {
+    MainWindow mainWindow;
+    Open(mainWindow, TwoStageFile(QStringLiteral("saved.zmk")));
+    ASSERT_EQ(ShownCaption(mainWindow), QStringLiteral("saved.zmk"));
+    const QString other = WriteFile(QStringLiteral("other.zmk"), "another project");
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/dir/x.zmk"));
+    struct Case {
+        QString path;
+        QString caption;
+    };
+    for (const Case& c : {Case{nowhere, QStringLiteral("x.zmk*")},
+                          Case{other, QStringLiteral("other.zmk*")}}) {
+        SCOPED_TRACE(c.caption.toStdString());
+        // Files may not grow past 64 bytes: writing the other file fails part way.
+        const Fixtures::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.Valid());
+        SaveAs(mainWindow, c.path);
+        EXPECT_EQ(CurrentFile(mainWindow), c.path);
+        EXPECT_EQ(ShownCaption(mainWindow), c.caption);
+        EXPECT_TRUE(mainWindow.document().IsModified());
+    }
+    EXPECT_EQ(ReadAll(other), QByteArray("another project"));
+    // Saved after all, it is that file's project.
+    SaveMenuItem(mainWindow)->trigger();
+    EXPECT_EQ(ShownCaption(mainWindow), QStringLiteral("other.zmk"));
+}
+
 TEST_F(OpenSaveTest, AFailedWriteLeavesThePreviousFileAsItWas) {
     MainWindow mainWindow;
     AddStages(mainWindow, 2);

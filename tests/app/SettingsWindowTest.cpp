@@ -189,6 +189,24 @@ TEST_F(SettingsWindowTest, ThePasswordTakesEightCp932BytesAndIsMasked) {
     }
 }
 
+// The undo key in a masked field clears it (Qt keeps no history of a password); what the field
+// then shows is what the document holds, and what a save writes.
+TEST_F(SettingsWindowTest, TheUndoKeyThatClearsThePasswordClearsItsSetting) {
+    std::chrono::milliseconds now{0};
+    document.SetClock([&now] { return now; });
+    SettingsWindow w(document, nullptr);
+    const SettingsWindowParts parts(w);
+    Type(parts.passwordEdit, QStringLiteral("secret"));
+    ASSERT_EQ(settings.Password(), QByteArray("secret"));
+    now += ProjectDocument::kTypingPause * 2;
+    QTest::keyClick(parts.passwordEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(parts.passwordEdit->text(), QString());
+    EXPECT_EQ(settings.Password(), QByteArray());
+    document.UndoProject();
+    EXPECT_EQ(settings.Password(), QByteArray("secret"));
+    EXPECT_EQ(parts.passwordEdit->text(), QStringLiteral("secret"));
+}
+
 TEST_F(SettingsWindowTest, CharactersCp932CannotHoldAreRefusedWithAMessage) {
     SettingsWindow w(document, nullptr);
     const SettingsWindowParts parts(w);

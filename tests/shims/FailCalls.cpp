@@ -15,6 +15,8 @@
 //                            StagewrightFailArm() (found with dlsym), after its preparations
 //   STAGEWRIGHT_NO_TMPFILE   set: opening an unnamed file (O_TMPFILE) fails with EOPNOTSUPP, as
 //                            on a file system without them; such opens are not counted
+// A program linked with the shim may instead choose the folder once (StagewrightFailWatch) and
+// which call fails, with which errno, as it goes (StagewrightFailArmAt).
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -70,6 +72,16 @@ const Config& Settings() {
 std::atomic<long> counted{0};
 std::atomic<bool> armed{false};
 std::atomic<bool> initialised{false};
+// Set by the program itself; never freed, since another thread may be reading it.
+std::atomic<const std::string*> watched{nullptr};
+// -1: the environment's.
+std::atomic<long> failAtNow{-1};
+std::atomic<int> errorNow{0};
+
+const std::string& Folder() {
+    const std::string* folder = watched.load();
+    return folder ? *folder : Settings().folder;
+}
 
 bool Armed() {
     if (!initialised.exchange(true))
@@ -90,7 +102,7 @@ void Report(const std::string& line) {
 }
 
 bool Within(const std::string& path) {
-    const std::string& folder = Settings().folder;
+    const std::string& folder = Folder();
     return !folder.empty() && path.compare(0, folder.size(), folder) == 0 &&
            (path.size() == folder.size() || path[folder.size()] == '/');
 }
@@ -127,18 +139,20 @@ bool Fails(const char* kind, const std::string& path, bool onFolder = false) {
     if (!c.calls.empty() && c.calls.find(std::string(",") + kind + ",") == std::string::npos)
         return false;
     const long n = ++counted;
-    if (n != c.failAt)
+    const long failAt = failAtNow.load();
+    if (n != (failAt < 0 ? c.failAt : failAt))
         return false;
     Report("failed " + std::to_string(n) + " " + kind + " " + (onFolder ? "folder" : "file") +
            "\n");
     if (c.signal)
         ::raise(c.signal);
-    errno = c.error;
+    const int error = errorNow.load();
+    errno = error ? error : c.error;
     return true;
 }
 
 bool FailsOnFd(const char* kind, int fd) {
-    if (Settings().folder.empty() || !Armed())
+    if (Folder().empty() || !Armed())
         return false;
     struct stat st {};
     return Fails(kind, PathOf(fd), ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode));
@@ -176,6 +190,24 @@ extern "C" {
 
 void StagewrightFailArm() {
     initialised = true;
+    counted = 0;
+    armed = true;
+}
+
+// Watches folder from now on, in place of the environment's; called once, before any other
+// thread writes.
+void StagewrightFailWatch(const char* folder) {
+    std::string* chosen = new std::string(folder);
+    while (chosen->size() > 1 && chosen->back() == '/')
+        chosen->pop_back();
+    watched = chosen;
+}
+
+// Counts the watched calls from now on and fails the n-th (none for 0) with error.
+void StagewrightFailArmAt(long n, int error) {
+    initialised = true;
+    failAtNow = n;
+    errorNow = error;
     counted = 0;
     armed = true;
 }

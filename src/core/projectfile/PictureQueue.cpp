@@ -219,17 +219,21 @@ void PictureQueue::Work() {
             job = waiting_.front();
             waiting_.pop_front();
         }
-        // Nothing after a picture that failed is used.
-        if (job->offset < firstFailure_)
-            job->Run();
-        if (!job->outcome.Ok())
-            NoteFailure(job->offset);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            job->finished = true;
-        }
-        done_.notify_all();
+        RunAndFinish(*job);
     }
+}
+
+void PictureQueue::RunAndFinish(Job& job) {
+    // Nothing after a picture that failed is used.
+    if (job.offset < firstFailure_)
+        job.Run();
+    if (!job.outcome.Ok())
+        NoteFailure(job.offset);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job.finished = true;
+    }
+    done_.notify_all();
 }
 
 bool PictureQueue::BringPagesInWhileWaiting() {
@@ -258,15 +262,7 @@ bool PictureQueue::BringPagesInWhileWaiting() {
         waiting_.push_back(job);
     } catch (const std::bad_alloc&) {
         // No room to give it back: decoded here, rather than waited for in vain.
-        if (job->offset < firstFailure_)
-            job->Run();
-        if (!job->outcome.Ok())
-            NoteFailure(job->offset);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            job->finished = true;
-        }
-        done_.notify_all();
+        RunAndFinish(*job);
         return true;
     }
     wake_.notify_one();

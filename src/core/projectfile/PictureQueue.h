@@ -75,6 +75,9 @@ private:
     // finished (and not waited for) or failed; it then stays queued.
     bool HandOverOldest(bool wait);
     void Work();
+    // Decodes a job taken from the workers' queue (unless an earlier picture failed) and tells
+    // whoever waits for it.
+    void RunAndFinish(Job& job);
     void NoteFailure(qint64 offset);
 
     Project& project_;

@@ -3,31 +3,17 @@
 #include "JpegFixtures.h"
 #include "ProjectDocument.h"
 #include "ScriptedDialogs.h"
+#include "StageWindowParts.h"
+#include "TypeText.h"
 #include "app/stage/StageImage.h"
 #include "app/stage/StageWindow.h"
 #include "stage/Stage.h"
-#include "StageWindowParts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Types each character as a key press carrying it, as a keyboard layout or input method would
-// (QTest::keyClicks knows only ASCII).
-inline void TypeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n')) {
-            QTest::keyClick(widget, Qt::Key_Return);
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
 
 // A shown stage window over a freshly loaded picture in a document of its own, with scripted
 // dialogs.
@@ -48,8 +34,8 @@ protected:
 
     StageWindow& Open(int width, int height, QColor colour = Qt::white) {
         auto loaded = std::make_unique<Stage>();
-        const QByteArray jpeg = Fixtures::MakeJpeg(width, height, colour,
-                                                   Fixtures::JpegKind::Baseline, 100);
+        const QByteArray jpeg =
+            Fixtures::MakeJpeg(width, height, colour, Fixtures::JpegKind::Baseline, 100);
         EXPECT_TRUE(loaded->LoadPicture(jpeg.constData(), jpeg.size()));
         return Show(std::move(loaded));
     }

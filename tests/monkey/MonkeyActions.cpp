@@ -4,6 +4,7 @@
 #include "MainWindowParts.h"
 #include "SettingsWindowParts.h"
 #include "StageWindowParts.h"
+#include "TypeText.h"
 #include "app/MainWindow.h"
 #include "app/stage/ActionTextDialog.h"
 
@@ -18,21 +19,6 @@
 using namespace MainWindowParts;
 
 namespace {
-
-// Types each character as a key press carrying it, as a keyboard layout or an input method
-// would; a line end as Return.
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n')) {
-            QTest::keyClick(widget, Qt::Key_Return);
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
 
 // Files dragged from a file manager onto widget at point and dropped.
 void Drop(QWidget* widget, QPoint point, const QStringList& paths) {
@@ -67,7 +53,7 @@ int Monkey::FillModal(QDialog& dialog) {
     if (Chance(50))
         QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     const QString typed = RandomText(true);
-    Type(text, typed);
+    TypeText(text, typed);
     const bool accepted = !Chance(15);
     Log(QStringLiteral("    text dialog typed \"%1\", %2")
             .arg(typed, accepted ? QStringLiteral("OK") : QStringLiteral("cancelled")));
@@ -332,7 +318,7 @@ void Monkey::StageText() {
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     const QString typed = RandomText(true);
     Log(QStringLiteral("    typed \"%1\"").arg(typed));
-    Type(edit, typed);
+    TypeText(edit, typed);
 }
 
 void Monkey::StageTextKeys() {
@@ -431,7 +417,7 @@ void Monkey::SettingsText() {
     }
     const QString typed = RandomText(field == parts.aboutTextEdit);
     Log(QStringLiteral("    typed \"%1\" in %2").arg(typed, field->objectName()));
-    Type(field, typed);
+    TypeText(field, typed);
 }
 
 void Monkey::AboutPicture() {

@@ -52,24 +52,6 @@ QByteArray RepeatedPicture(int times, int side) {
     return file.End().Pad().Bytes();
 }
 
-QByteArray CmykScansOverAHugePicture(int scans, int side) {
-    jpeg_scan_info dc{};
-    dc.comps_in_scan = 4;
-    for (int c = 0; c < 4; ++c)
-        dc.component_index[c] = c;
-    const std::vector<unsigned char> row(16 * 4, 100);
-    const QByteArray jpeg = EncodeRows(
-        16, 16, 4, JCS_CMYK,
-        [&](jpeg_compress_struct& cinfo) {
-            cinfo.arith_code = TRUE;
-            cinfo.scan_info = &dc;
-            cinfo.num_scans = 1;
-        },
-        [&](int) { return row.data(); });
-    const QByteArray huge = WithAnnouncedSize(WithRepeatedLastScan(jpeg, scans - 1), side, side);
-    return ZmkBuilder().Headers(1).StagePicture(1, huge).End().Pad().Bytes();
-}
-
 QByteArray FourComponentJpeg(Inks inks, Progression progression, int width, int height,
                              int dcScans) {
     jpeg_scan_info dc{};
@@ -110,6 +92,10 @@ QByteArray GreyRefinementsJpeg(int extra, int width, int height) {
 
 QByteArray OneStage(const QByteArray& jpeg) {
     return ZmkBuilder().Headers(1).StagePicture(1, jpeg).End().Pad().Bytes();
+}
+
+QByteArray CmykScansOverAHugePicture(int scans, int side) {
+    return OneStage(FourComponentJpeg(Inks::Cmyk, Progression::DcScans, side, side, scans));
 }
 
 QByteArray WorstWithinBudget(const QByteArray& jpeg, int width, int height, int mosaics,

@@ -61,6 +61,13 @@ TEST(JpegLayout, CountsScansAndTheSamplesEachWalks) {
     EXPECT_EQ(repeated.samples, 16 * 16 + 2 * 8 * 8);
     EXPECT_EQ(repeated.scanWork, LayoutOf(arithmetic).scanWork + 90 * 4 * 63);
 
+    // After a sequential scan of every component libjpeg decodes nothing more: scans that
+    // follow it cost nothing.
+    const JpegLayout trailing =
+        LayoutOf(Fixtures::WithRepeatedLastScan(Fixtures::MakeJpeg(64, 32), 90));
+    EXPECT_EQ(trailing.scans, 1);
+    EXPECT_EQ(trailing.scanWork, baseline.scanWork);
+
     // A sequential picture whose first scan lacks components is kept whole too.
     EXPECT_TRUE(LayoutOf(Fixtures::MakeJpeg(16, 16, Qt::red, JpegKind::NonInterleaved)).buffered);
 

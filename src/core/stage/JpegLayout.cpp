@@ -164,6 +164,10 @@ bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
         // libjpeg decides at the first scan whether it must keep every coefficient.
         if (layout.scans == 1)
             layout.buffered = layout.progressive || !known || named < layout.components;
+        // A sequential first scan of every component is the whole picture: libjpeg decodes no
+        // other scan of it (a second one is an error), so its bytes need no walk.
+        if (!layout.buffered)
+            break;
         // Entropy-coded data ends at a marker other than a stuffed zero or a restart.
         i = FindEntropyEnd(p, i, size);
         const bool ended = i < size;

@@ -39,7 +39,7 @@ struct JpegLayout {
     int64_t Work() const;
 
     // Walks the markers as libjpeg does, skipping entropy-coded data, to the end of image or of
-    // the bytes. False when there is no frame header before the first scan; a scan that names a
+    // the bytes, or to the first scan when that is all libjpeg decodes. False when there is no frame header before the first scan; a scan that names a
     // component the frame lacks counts as one over all of them.
     static bool Read(const uint8_t* data, size_t size, JpegLayout& out);
 };

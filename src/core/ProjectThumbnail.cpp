@@ -36,23 +36,16 @@ Outcome Make(QIODevice& device, int side, QImage& out, const ReadLimits& limits)
         if (const Outcome read = ReadStageOnePicture(device, picture, limits); !read)
             return read;
         const QSize fit = FitSize(picture.size.width, picture.size.height, side);
-        QImage decoded;
-        const Outcome done = JpegPicture::DecodeScaled(
+        QImage fitted;
+        const Outcome done = JpegPicture::DecodeReduced(
             reinterpret_cast<const uint8_t*>(picture.jpeg.constData()), size_t(picture.jpeg.size()),
-            fit.width(), fit.height(), decoded);
+            fit.width(), fit.height(), fitted);
         // Named as the reader names a picture that fails, at its chunk; the decoder's own words
         // stay the cause.
         if (!done)
             return Outcome::Failed(done.failure,
                                    QStringLiteral("ChunkStagePicture: stage 1: ") + done.reason,
                                    picture.offset, done.reason);
-        QImage fitted = decoded.size() == fit
-                            ? std::move(decoded)
-                            : decoded.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        // QImage reports no memory by being null, never by throwing.
-        if (fitted.isNull())
-            return Outcome::Failed(Outcome::Failure::OutOfMemory,
-                                   QStringLiteral("no memory for the thumbnail"));
         out = std::move(fitted);
         return Outcome();
     });

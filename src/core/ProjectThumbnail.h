@@ -20,8 +20,8 @@ namespace ProjectThumbnail {
 QSize FitSize(int width, int height, int side);
 
 // Stage 1's picture of the file at path (a regular file only), fitted to side x side: decoded by
-// libjpeg at the smallest of its reduced sizes that is not below the thumbnail, then smoothly
-// reduced the rest of the way. Failures as ReadProject's, with the offset of the header or
+// libjpeg at the smallest of its reduced sizes that is not below the thumbnail, then averaged
+// down the rest of the way as it is decoded. Failures as ReadProject's, with the offset of the header or
 // chunk; CannotOpen for a file that cannot be opened or is not a regular one.
 Outcome Make(const QString& path, int side, QImage& out, const ReadLimits& limits = {});
 // The same from a device open for reading at the start of the file.

@@ -1,10 +1,13 @@
 #include "stage/JpegPicture.h"
 
+#include "stage/AreaReduction.h"
 #include "stage/PictureRaster.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -226,7 +229,65 @@ int ScaleFor(const JpegSize2D& dims, int minWidth, int minHeight) {
     return 1;
 }
 
-Outcome DecodeAt(const uint8_t* data, size_t size, int denominator, QImage& out, QImage raster) {
+// Where decoded rows go: four bytes a pixel, in RGB32's order once Finished is called for them.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // Made ready for a picture of this size; false when memory runs short.
+    virtual bool Start(int width, int height) = 0;
+    virtual uchar* Row(int y) = 0;
+    virtual void Finished(int y) = 0;
+};
+
+// The whole picture in a raster.
+class RasterSink : public RowSink {
+public:
+    explicit RasterSink(QImage raster) : image_(std::move(raster)) {}
+    bool Start(int width, int height) override {
+        const bool fits = image_.width() == width && image_.height() == height &&
+                          image_.format() == QImage::Format_RGB32 && image_.isDetached();
+        if (!fits)
+            image_ = NewPictureRaster(width, height);
+        // QImage reports no memory by being null, never by throwing.
+        if (image_.isNull())
+            return false;
+        base_ = image_.bits();
+        bytesPerLine_ = image_.bytesPerLine();
+        return true;
+    }
+    uchar* Row(int y) override { return base_ + qsizetype(y) * bytesPerLine_; }
+    void Finished(int) override {}
+    QImage Take() { return std::move(image_); }
+
+private:
+    QImage image_;
+    uchar* base_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+};
+
+// The picture reduced as its rows come, through one row of its own.
+class ReducingSink : public RowSink {
+public:
+    ReducingSink(int width, int height) : width_(width), height_(height) {}
+    bool Start(int width, int height) override {
+        try {
+            row_.resize(size_t(width));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return reduction_.Start(width, height, width_, height_);
+    }
+    uchar* Row(int) override { return reinterpret_cast<uchar*>(row_.data()); }
+    void Finished(int) override { reduction_.AddRow(row_.data()); }
+    QImage Take() { return reduction_.Take(); }
+
+private:
+    int width_, height_;
+    std::vector<QRgb> row_;
+    AreaReduction reduction_;
+};
+
+Outcome DecodeInto(const uint8_t* data, size_t size, int denominator, RowSink& sink) {
     JpegSize2D dims;
     if (!JpegPicture::ReadHeader(data, size, dims))
         return Outcome::Failed(Outcome::Failure::NotJpeg, QStringLiteral("not a JPEG picture"));
@@ -234,11 +295,7 @@ Outcome DecodeAt(const uint8_t* data, size_t size, int denominator, QImage& out,
         return TooLarge(dims);
 
     const JpegSize2D scaled = ScaledSize(dims, denominator);
-    // QImage reports no memory by being null, never by throwing.
-    const bool fits = raster.width() == scaled.width && raster.height() == scaled.height &&
-                      raster.format() == QImage::Format_RGB32 && raster.isDetached();
-    QImage image = fits ? std::move(raster) : NewPictureRaster(scaled.width, scaled.height);
-    if (image.isNull())
+    if (!sink.Start(scaled.width, scaled.height))
         return NoMemory();
 
     Decompressor d;
@@ -268,7 +325,7 @@ Outcome DecodeAt(const uint8_t* data, size_t size, int denominator, QImage& out,
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(denominator);
     jpeg_calc_output_dimensions(&cinfo);
-    if (int(cinfo.output_width) != image.width() || int(cinfo.output_height) != image.height()) {
+    if (int(cinfo.output_width) != scaled.width || int(cinfo.output_height) != scaled.height) {
         std::snprintf(d.err.message, sizeof d.err.message, "unexpected reduced size");
         longjmp(d.err.jump, 1);
     }
@@ -278,26 +335,28 @@ Outcome DecodeAt(const uint8_t* data, size_t size, int denominator, QImage& out,
     if (d.src.endSupplied && jpeg_has_multiple_scans(&cinfo) &&
         !ScansComplete(cinfo, d.progress.componentsSeen))
         WARNMS(&cinfo, JWRN_JPEG_EOF);
-    uchar* base = image.bits();
-    const qsizetype bpl = image.bytesPerLine();
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = base + qsizetype(cinfo.output_scanline) * bpl;
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW row = sink.Row(y);
         jpeg_read_scanlines(&cinfo, &row, 1);
+        if (cmyk)
+            CmykRowToRgb(row, scaled.width, adobeInverted);
+        sink.Finished(y);
     }
     jpeg_finish_decompress(&cinfo);
     // Arithmetic coding takes a marker inside its data as a run of zeros without a word, so a cut
     // there cannot be told from a whole scan: such a picture needs its own end marker.
     if (d.src.endSupplied && cinfo.arith_code)
         WARNMS(&cinfo, JWRN_JPEG_EOF);
-
-    if (cmyk) {
-        uchar* bits = image.bits();
-        const qsizetype bytesPerLine = image.bytesPerLine();
-        for (int y = 0; y < image.height(); ++y)
-            CmykRowToRgb(bits + y * bytesPerLine, image.width(), adobeInverted);
-    }
-    out = std::move(image);
     return {};
+}
+
+Outcome DecodeAt(const uint8_t* data, size_t size, int denominator, QImage& out, QImage raster) {
+    RasterSink sink(std::move(raster));
+    const Outcome done = DecodeInto(data, size, denominator, sink);
+    if (done)
+        out = sink.Take();
+    return done;
 }
 
 } // namespace
@@ -334,6 +393,21 @@ Outcome DecodeScaled(const uint8_t* data, size_t size, int minWidth, int minHeig
     if (!ReadHeader(data, size, dims))
         return Outcome::Failed(Outcome::Failure::NotJpeg, QStringLiteral("not a JPEG picture"));
     return DecodeAt(data, size, ScaleFor(dims, minWidth, minHeight), out, {});
+}
+
+Outcome DecodeReduced(const uint8_t* data, size_t size, int width, int height, QImage& out) {
+    JpegSize2D dims;
+    if (!ReadHeader(data, size, dims))
+        return Outcome::Failed(Outcome::Failure::NotJpeg, QStringLiteral("not a JPEG picture"));
+    ReducingSink sink(width, height);
+    const Outcome done = DecodeInto(data, size, ScaleFor(dims, width, height), sink);
+    if (!done)
+        return done;
+    QImage reduced = sink.Take();
+    if (reduced.isNull())
+        return NoMemory();
+    out = std::move(reduced);
+    return {};
 }
 
 } // namespace JpegPicture

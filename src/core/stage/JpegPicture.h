@@ -40,4 +40,10 @@ Outcome Decode(const uint8_t* data, size_t size, QImage& out, QImage raster = {}
 // is), each side rounded up. The limits are those of the full picture.
 Outcome DecodeScaled(const uint8_t* data, size_t size, int minWidth, int minHeight, QImage& out);
 
+// The picture reduced to width x height (neither larger than the picture's), for a thumbnail:
+// decoded as DecodeScaled decodes it for that size and averaged down the rest of the way as its
+// rows come, so that the picture is never held whole. Fails as Decode does, and with
+// OutOfMemory when a side asked for is larger than the picture's.
+Outcome DecodeReduced(const uint8_t* data, size_t size, int width, int height, QImage& out);
+
 } // namespace JpegPicture

@@ -1,5 +1,7 @@
 #include "NewStage.h"
 
+#include "projectfile/ReadBudget.h"
+
 namespace NewStage {
 
 Outcome FromJpeg(QByteArray jpeg, const Project& project, std::unique_ptr<Stage>& stage) {
@@ -9,6 +11,9 @@ Outcome FromJpeg(QByteArray jpeg, const Project& project, std::unique_ptr<Stage>
 
 Outcome FromJpeg(QByteArray jpeg, const Stage* sizeFrom, std::unique_ptr<Stage>& stage) {
     using Failure = Outcome::Failure;
+    // Refused before it is decoded, as the reader would refuse the file it makes.
+    if (const QString over = PictureTooCostlyToRead(jpeg); !over.isEmpty())
+        return Outcome::Failed(Failure::Refused, over);
     auto made = std::make_unique<Stage>();
     if (Outcome loaded = made->LoadPicture(std::move(jpeg)); !loaded)
         return loaded;

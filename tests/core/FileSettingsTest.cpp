@@ -1,5 +1,6 @@
 #include "settings/FileSettings.h"
 
+#include "HostileFiles.h"
 #include "JpegEdits.h"
 #include "JpegFixtures.h"
 
@@ -151,6 +152,9 @@ TEST(FileSettings, AFailedAboutPictureLoadChangesNothing) {
         {"truncated in the scan data", good.left(scan + 40), Outcome::Failure::CorruptPicture},
         {"too large", Fixtures::WithAnnouncedSize(good, 60000, 60000),
          Outcome::Failure::CorruptPicture},
+        // It would decode, slowly, but no file holding it could be opened again.
+        {"costlier than a file may read", Fixtures::ManyScansJpeg(499, 8192),
+         Outcome::Failure::Refused},
     };
     for (const auto& c : cases) {
         FileSettings s;

@@ -1,5 +1,6 @@
 #include "NewStage.h"
 
+#include "HostileFiles.h"
 #include "JpegFixtures.h"
 #include "StageFixtures.h"
 
@@ -31,6 +32,9 @@ TEST(NewStage, FromJpegMakesAStageOfStageOnesSizeWithoutInsertingIt) {
         {"no bytes", 0, QByteArray(), Failure::NotJpeg, "not a JPEG picture"},
         {"pixels cut short", 0, whole.left(whole.size() * 2 / 3), Failure::CorruptPicture,
          "JPEG data error"},
+        // libjpeg would decode it, for seconds; the file it went into could not be opened.
+        {"costlier than a file may read", 0, Fixtures::ManyScansJpeg(499, 8192),
+         Failure::Refused, "a project file holding it could not be read: its picture's 499 scans"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

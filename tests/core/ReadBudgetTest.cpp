@@ -7,6 +7,7 @@
 #include "ZmkBuilder.h"
 #include "projectfile/ProjectFile.h"
 #include "stage/JpegLayout.h"
+#include "stage/JpegPicture.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -67,6 +68,26 @@ TEST(JpegLayout, CountsScansAndTheSamplesEachWalks) {
         LayoutOf(Fixtures::WithRepeatedLastScan(Fixtures::MakeJpeg(64, 32), 90));
     EXPECT_EQ(trailing.scans, 1);
     EXPECT_EQ(trailing.scanWork, baseline.scanWork);
+
+    // Application data, a comment or a line count whose length is below two: libjpeg passes
+    // over the length alone and reads on, and so does the walk.
+    QByteArray shortSegments = Fixtures::MakeJpeg(64, 32);
+    shortSegments.insert(
+        2, QByteArray("\xFF\xE0\x00\x01\xFF\xFE\x00\x00\x12\xFF\xE5\x00\x01", 13));
+    const JpegLayout followed = LayoutOf(shortSegments);
+    EXPECT_EQ(followed.width, 64);
+    EXPECT_EQ(followed.scanWork, baseline.scanWork);
+    QImage decoded;
+    EXPECT_TRUE(JpegPicture::Decode(reinterpret_cast<const uint8_t*>(shortSegments.constData()),
+                                    size_t(shortSegments.size()), decoded));
+    // Any other segment so short is an error to libjpeg, and the walk stops there.
+    QByteArray shortTable = Fixtures::MakeJpeg(64, 32);
+    shortTable.insert(2, QByteArray("\xFF\xDB\x00\x01", 4));
+    JpegLayout stopped;
+    EXPECT_FALSE(JpegLayout::Read(reinterpret_cast<const uint8_t*>(shortTable.constData()),
+                                  size_t(shortTable.size()), stopped));
+    EXPECT_FALSE(JpegPicture::Decode(reinterpret_cast<const uint8_t*>(shortTable.constData()),
+                                     size_t(shortTable.size()), decoded));
 
     // A sequential picture whose first scan lacks components is kept whole too.
     EXPECT_TRUE(LayoutOf(Fixtures::MakeJpeg(16, 16, Qt::red, JpegKind::NonInterleaved)).buffered);

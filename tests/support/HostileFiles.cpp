@@ -26,13 +26,15 @@ QByteArray TinyPicturesAnnouncingHugeSizes(int stages, int side) {
     return file.End().Pad().Bytes();
 }
 
-QByteArray ManyScansOverAHugePicture(int scans, int side) {
+QByteArray ManyScansJpeg(int scans, int side) {
     const QByteArray progressive =
         MakeJpeg(16, 16, QColor(40, 90, 160), JpegKind::ArithmeticProgressive);
     // The simple progression has ten scans; the rest repeat the last, a full refinement pass.
-    const QByteArray jpeg =
-        WithAnnouncedSize(WithRepeatedLastScan(progressive, scans - 10), side, side);
-    return ZmkBuilder().Headers(1).StagePicture(1, jpeg).End().Pad().Bytes();
+    return WithAnnouncedSize(WithRepeatedLastScan(progressive, scans - 10), side, side);
+}
+
+QByteArray ManyScansOverAHugePicture(int scans, int side) {
+    return ZmkBuilder().Headers(1).StagePicture(1, ManyScansJpeg(scans, side)).End().Pad().Bytes();
 }
 
 QByteArray EmptyMosaicsOverAHugePicture(int chunks, int side) {

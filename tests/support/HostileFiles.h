@@ -14,6 +14,8 @@ namespace Fixtures {
 QByteArray TinyPicturesAnnouncingHugeSizes(int stages, int side);
 // One stage whose progressive picture holds scans scans.
 QByteArray ManyScansOverAHugePicture(int scans, int side);
+// That picture alone.
+QByteArray ManyScansJpeg(int scans, int side);
 // One stage with such a picture and then chunks mosaic chunks without bytes, each over the
 // whole picture.
 QByteArray EmptyMosaicsOverAHugePicture(int chunks, int side);

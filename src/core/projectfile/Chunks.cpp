@@ -93,20 +93,7 @@ bool TakePictureCost(ChunkInput& in, uint32_t type, const QString& whose, const 
     if (dims.width > kMaxPictureSide || dims.height > kMaxPictureSide ||
         int64_t(dims.width) * dims.height > kMaxPicturePixels)
         return true;
-    JpegLayout layout;
-    if (!JpegLayout::Read(data, size, layout) || layout.width != dims.width ||
-        layout.height != dims.height) {
-        // libjpeg read a header that our walk cannot follow: count the costliest picture of its
-        // size, four full components over the most scans, every coefficient kept and smoothed.
-        layout = JpegLayout();
-        layout.width = dims.width;
-        layout.height = dims.height;
-        layout.components = 4;
-        layout.samples = layout.Pixels() * 4;
-        layout.scans = kMaxJpegScans;
-        layout.scanWork = layout.samples * kMaxJpegScans;
-        layout.buffered = layout.smoothed = true;
-    }
+    const JpegLayout layout = JpegLayout::ReadOrCostliest(data, size, dims.width, dims.height);
     const QString over = in.budget.TakePicture(layout);
     return over.isEmpty() || Refuse(in, type, whose + over);
 }

@@ -1,5 +1,7 @@
 #include "projectfile/ReadBudget.h"
 
+#include "stage/JpegPicture.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -86,4 +88,18 @@ QString ReadBudget::TakeView(int width, int height) {
                  : scanWork_ + work)
         .arg(scanWorkAllowance_)
         .arg(fileSize_);
+}
+
+QString PictureTooCostlyToRead(const QByteArray& jpeg, const ReadLimits& limits) {
+    const auto* data = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    JpegSize2D dims;
+    if (!JpegPicture::ReadHeader(data, size_t(jpeg.size()), dims) ||
+        dims.width > kMaxPictureSide || dims.height > kMaxPictureSide ||
+        int64_t(dims.width) * dims.height > kMaxPicturePixels)
+        return {};
+    ReadBudget budget(jpeg.size(), limits);
+    const QString over = budget.TakePicture(
+        JpegLayout::ReadOrCostliest(data, size_t(jpeg.size()), dims.width, dims.height));
+    return over.isEmpty() ? over
+                          : QStringLiteral("a project file holding it could not be read: ") + over;
 }

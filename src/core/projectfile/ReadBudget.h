@@ -65,3 +65,9 @@ private:
     int64_t pixelAllowance_, scanWorkAllowance_, mosaicAllowance_;
     int64_t pixels_ = 0, scanWork_ = 0, mosaic_ = 0;
 };
+
+// Why no project file holding this picture could be read, its decoding costing more than the
+// budget of a file of its bytes alone; empty when it fits. For a picture an author brings in, so
+// that the editor and zmk build never make a file they cannot open again. A header that is
+// unreadable, or beyond the size limits, passes: decoding the picture says what is wrong.
+QString PictureTooCostlyToRead(const QByteArray& jpeg, const ReadLimits& limits = {});

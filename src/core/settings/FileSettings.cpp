@@ -1,5 +1,6 @@
 #include "settings/FileSettings.h"
 
+#include "projectfile/ReadBudget.h"
 #include "stage/JpegPicture.h"
 
 
@@ -54,6 +55,9 @@ Outcome FileSettings::LoadAboutPicture(QByteArray jpeg, uint32_t flags) {
     QImage picture;
     if (jpeg.isEmpty())
         return Outcome::Failed(Outcome::Failure::NotJpeg, QStringLiteral("not a JPEG picture"));
+    // Refused before it is decoded, as the reader would refuse the file it goes into.
+    if (const QString over = PictureTooCostlyToRead(jpeg); !over.isEmpty())
+        return Outcome::Failed(Outcome::Failure::Refused, over);
     if (Outcome decoded = JpegPicture::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
                                               size_t(jpeg.size()), picture);
         !decoded)

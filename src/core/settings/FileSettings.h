@@ -44,7 +44,9 @@ public:
     uint32_t AppearFlags() const;
     void SetAppearFlags(uint32_t flags);
 
-    // As Stage::LoadPicture: NotJpeg, OutOfMemory or CorruptPicture, and nothing changes then.
+    // As Stage::LoadPicture: NotJpeg, OutOfMemory or CorruptPicture, and nothing changes then;
+    // Refused, before decoding, for a picture no file holding it could be read with (see
+    // PictureTooCostlyToRead).
     Outcome LoadAboutPicture(const char* bytes, int64_t count, uint32_t flags);
     // The same with bytes the settings take over instead of copying.
     Outcome LoadAboutPicture(QByteArray jpeg, uint32_t flags);

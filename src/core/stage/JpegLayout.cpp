@@ -1,6 +1,7 @@
 #include "stage/JpegLayout.h"
 
 #include "stage/EntropyEnd.h"
+#include "stage/JpegPicture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,6 +65,22 @@ int64_t JpegLayout::Work() const {
     return work;
 }
 
+JpegLayout JpegLayout::ReadOrCostliest(const uint8_t* data, size_t size, int width, int height) {
+    JpegLayout layout;
+    if (Read(data, size, layout) && layout.width == width && layout.height == height)
+        return layout;
+    // Four full components over the most scans, every coefficient kept and smoothed.
+    layout = JpegLayout();
+    layout.width = width;
+    layout.height = height;
+    layout.components = kMaxComponents;
+    layout.samples = layout.Pixels() * kMaxComponents;
+    layout.scans = kMaxJpegScans;
+    layout.scanWork = layout.samples * kMaxJpegScans;
+    layout.buffered = layout.smoothed = true;
+    return layout;
+}
+
 bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
     if (!p || size < 4 || p[0] != 0xFF || p[1] != 0xD8)
         return false;
@@ -87,7 +104,16 @@ bool JpegLayout::Read(const uint8_t* p, size_t size, JpegLayout& out) {
         if (i + 2 > size)
             break;
         const size_t length = size_t(p[i]) << 8 | p[i + 1];
-        if (length < 2 || i + length > size)
+        if (length < 2) {
+            // libjpeg passes over a segment it skips (application data, a comment, a line
+            // count) by its length less two, and so over nothing when that is below two; any
+            // other segment so short is an error.
+            if (!((code >= 0xE0 && code <= 0xEF) || code == 0xFE || code == 0xDC))
+                break;
+            i += 2;
+            continue;
+        }
+        if (i + length > size)
             break; // libjpeg runs out of data here
         const uint8_t* seg = p + i + 2;
         const size_t segSize = length - 2;

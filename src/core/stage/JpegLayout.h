@@ -42,4 +42,9 @@ struct JpegLayout {
     // the bytes, or to the first scan when that is all libjpeg decodes. False when there is no frame header before the first scan; a scan that names a
     // component the frame lacks counts as one over all of them.
     static bool Read(const uint8_t* data, size_t size, JpegLayout& out);
+
+    // What to count for a picture whose header libjpeg reads as width x height: the walk's
+    // layout, or, where the walk cannot follow that header, the costliest picture of its size
+    // (four full components over the most scans, every coefficient kept and smoothed).
+    static JpegLayout ReadOrCostliest(const uint8_t* data, size_t size, int width, int height);
 };

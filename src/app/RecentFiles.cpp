@@ -56,6 +56,10 @@ QStringList RecentFiles::Paths() {
 void RecentFiles::Add(const QString& path) {
     const QString absolute = NativePath::Absolute(path);
     QStringList paths = Paths();
+    // Saving the same file again and again is the usual case: the list stays as it is, and
+    // writing the settings file (locked, synced, renamed) costs more than the menu.
+    if (!paths.isEmpty() && paths.first() == absolute)
+        return;
     paths.removeAll(absolute);
     paths.prepend(absolute);
     Keep(paths.mid(0, kMost));

@@ -43,9 +43,12 @@ TEST_F(RecentFilesTest, OpenedAndSavedFilesComeFirstOnceAndStayForTheNextRun) {
         // Opened again, it goes back to the top, once.
         Open(mainWindow, first);
         EXPECT_EQ(RecentFiles::Paths(), (QStringList{first, second}));
-        // A Save to the file opened keeps it where it is.
+        // A Save to the file opened keeps it where it is, without writing the settings again.
+        const QDateTime written = QFileInfo(EditorSettings::FilePath()).lastModified();
+        usleep(20000);
         SaveMenuItem(mainWindow)->trigger();
         EXPECT_EQ(RecentFiles::Paths(), (QStringList{first, second}));
+        EXPECT_EQ(QFileInfo(EditorSettings::FilePath()).lastModified(), written);
     }
     // The next run lists them by name, the folder in the tool tip.
     MainWindow mainWindow;

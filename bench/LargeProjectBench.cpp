@@ -7,7 +7,7 @@
 //   the editor's resident memory above the empty editor, after Open and after viewing every
 //     stage once (each window closed) / the decoded pictures plus the file's size    <= 1.10
 //   Save (the menu item, through SafeSave, into /dev/shm where there is one) / a save of the
-//     file's bytes in one write, CPU time                                              <= 1.10
+//     file's bytes in one write, each replacing a file as large, CPU time              <= 1.10
 //   scrolling the stage list from the first stage to the last a page at a time, every page
 //     painted / the number of pages x painting the first page, CPU time                <= 1.2
 //   the editor's thread's share of a recovery copy / a plain Save, as RecoveryBench   <= 1/20
@@ -201,7 +201,7 @@ int MeasureMemory(const QString& dir) {
     return 0;
 }
 
-// Save through the menu, and a save of the same bytes in one write, in the given order: the
+// Save through the menu, and a save of the same bytes in one write, the given one first: the
 // process's CPU time of each. The project is opened from a copy in the folder the saves go to.
 int MeasureSave(const QString& dir, const QString& saveDir, bool menuFirst) {
     const QString path = saveDir + QStringLiteral("/saved.zmk");
@@ -218,25 +218,35 @@ int MeasureSave(const QString& dir, const QString& saveDir, bool menuFirst) {
         return 1;
     Settle();
     auto* save = editor.window.findChild<QAction*>(QStringLiteral("saveMenuItem"));
+    // Like the menu's save, the one write replaces a file of the same bytes: freeing the old
+    // file's pages is part of what either costs.
     const QString other = saveDir + QStringLiteral("/one-write.zmk");
+    QFile::remove(other);
+    if (!QFile::copy(path, other))
+        return 1;
     double menu = 0, oneWrite = 0;
-    for (int turn = 0; turn < 2; ++turn) {
+    // In turns, after one untimed turn of each: whichever save comes first after the Open pays
+    // for the system's fresh pages, and each replaces the file it wrote two saves before. A
+    // single save of 75 MB into memory varies by a tenth from one to the next.
+    for (int turn = -2; turn < 12; ++turn) {
         const double start = ProcessCpuSeconds();
-        if ((turn == 0) == menuFirst) {
+        if ((turn % 2 == 0) == menuFirst) {
             save->trigger();
-            menu = ProcessCpuSeconds() - start;
+            if (turn >= 0)
+                menu += ProcessCpuSeconds() - start;
         } else {
             if (!SafeSave::Write(other, [&](QIODevice& device) {
                     return device.write(bytes.constData(), bytes.size()) == bytes.size();
                 }))
                 return 1;
-            oneWrite = ProcessCpuSeconds() - start;
+            if (turn >= 0)
+                oneWrite += ProcessCpuSeconds() - start;
         }
     }
     // The menu's save tells a failure in a box, which nothing here would see.
     if (QFileInfo(path).size() < bytes.size() / 2)
         return 1;
-    std::printf("%.6f %.6f\n", menu, oneWrite);
+    std::printf("%.6f %.6f\n", menu / 6, oneWrite / 6);
     return 0;
 }
 

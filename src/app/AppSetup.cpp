@@ -4,6 +4,7 @@
 #include "app/InterfaceLanguage.h"
 #include "app/MainWindow.h"
 #include "app/Messages.h"
+#include "app/ScrollBarCache.h"
 #include "app/StandardError.h"
 #include "app/WindowClass.h"
 #include "view/UiFont.h"
@@ -41,6 +42,7 @@ void SetUpApplication(QApplication& app) {
     UseWindowClass(app);
     QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setFont(UiFont());
+    QApplication::setStyle(new ScrollBarCache);
 }
 
 namespace {

@@ -1,12 +1,14 @@
 #include "SafeSave.h"
 
 #include "files/NativePath.h"
+#include "files/PartsWriter.h"
 #include "files/SystemReason.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,8 +16,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,13 +28,26 @@ namespace {
 // what is held back, never copied on the way. A write that the system accepts only in part (a file-size limit, a disk filling
 // up) is tried again for the rest, so that the second attempt fails outright and the save learns
 // the system's reason.
-class SaveDevice : public QIODevice {
+class SaveDevice : public QIODevice, public PartsWriter {
 public:
     explicit SaveDevice(int fd) : fd_(fd) {}
 
     // Writes what is still held back; false when the file would not take all of it.
     bool Flush() {
         const bool ok = WriteFully(buffer_.constData(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+
+    bool WriteParts(const std::vector<Part>& parts) override {
+        std::vector<iovec> all;
+        all.reserve(parts.size() + 1);
+        all.push_back({buffer_.data(), size_t(buffer_.size())});
+        for (const auto& [data, size] : parts)
+            all.push_back({const_cast<char*>(data), size_t(size)});
+        bool ok = true;
+        for (size_t at = 0; ok && at < all.size(); at += kMostParts)
+            ok = WriteAll(all.data() + at, int(std::min(kMostParts, all.size() - at)));
         buffer_.clear();
         return ok;
     }
@@ -52,10 +69,18 @@ protected:
     qint64 readData(char*, qint64) override { return -1; }
 
     qint64 writeData(const char* data, qint64 len) override {
-        if ((len >= kStraight || buffer_.size() + len > kHoldBack) && !Flush())
+        if (len >= kStraight) {
+            // What is held back goes in the same call: a project file is a small chunk head
+            // before each picture's bytes, and here a call into the system costs more than
+            // copying a few thousand bytes.
+            iovec parts[2] = {{buffer_.data(), size_t(buffer_.size())},
+                              {const_cast<char*>(data), size_t(len)}};
+            const bool ok = WriteAll(parts, 2);
+            buffer_.clear();
+            return ok ? len : -1;
+        }
+        if (buffer_.size() + len > kHoldBack && !Flush())
             return -1;
-        if (len >= kStraight)
-            return WriteFully(data, len) ? len : -1;
         buffer_.append(data, qsizetype(len));
         return len;
     }
@@ -63,10 +88,24 @@ protected:
 private:
     static constexpr qint64 kHoldBack = 64 * 1024;
     static constexpr qint64 kStraight = 4 * 1024;
+    // What one call takes at most (the system's IOV_MAX).
+    static constexpr size_t kMostParts = 1024;
 
     bool WriteFully(const char* data, qint64 len) {
-        while (len > 0) {
-            const ssize_t n = ::write(fd_, data, size_t(len));
+        iovec part = {const_cast<char*>(data), size_t(len)};
+        return WriteAll(&part, 1);
+    }
+
+    // Writes every part in order, as many calls as the system needs.
+    bool WriteAll(iovec* parts, int count) {
+        for (;;) {
+            while (count > 0 && parts->iov_len == 0) {
+                ++parts;
+                --count;
+            }
+            if (count == 0)
+                return true;
+            const ssize_t n = ::writev(fd_, parts, count);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -78,10 +117,17 @@ private:
                 error_ = ENOSPC;
                 return false;
             }
-            data += n;
-            len -= n;
+            for (size_t left = size_t(n); left > 0;) {
+                const size_t taken = std::min(left, parts->iov_len);
+                parts->iov_base = static_cast<char*>(parts->iov_base) + taken;
+                parts->iov_len -= taken;
+                left -= taken;
+                if (parts->iov_len == 0) {
+                    ++parts;
+                    --count;
+                }
+            }
         }
-        return true;
     }
 
     int fd_;

@@ -3,6 +3,7 @@
 #include "FreshPages.h"
 #include "projectfile/ByteOrder.h"
 #include "projectfile/LineEnds.h"
+#include "projectfile/PartsCollector.h"
 #include "stage/JpegLayout.h"
 #include "stage/JpegPicture.h"
 
@@ -131,6 +132,12 @@ bool Read(QIODevice& device, void* dst, qint64 size) {
 
 bool Write(QIODevice& device, const void* src, qint64 size) {
     return size == 0 || device.write(static_cast<const char*>(src), size) == size;
+}
+
+bool WriteKept(QIODevice& device, const void* src, qint64 size) {
+    if (auto* collector = dynamic_cast<PartsCollector*>(&device))
+        return collector->Keep(static_cast<const char*>(src), size);
+    return Write(device, src, size);
 }
 
 Stage* StageNumbered(Project& project, int64_t number) {
@@ -329,7 +336,8 @@ bool WriteStagePictureChunk(const Stage& stage, QIODevice& device, int position)
     PutHead(fixed, ChunkType::StagePicture, length);
     std::memcpy(fixed + 8, kJpegTag, 4);
     PutBE32(fixed + 12, uint32_t(position + 1));
-    return ChunkIo::Write(device, fixed, 16) && ChunkIo::Write(device, jpeg.constData(), jpeg.size());
+    return ChunkIo::Write(device, fixed, 16) &&
+           ChunkIo::WriteKept(device, jpeg.constData(), jpeg.size());
 }
 
 bool WriteStageTextChunk(const Stage& stage, QIODevice& device, int position) {

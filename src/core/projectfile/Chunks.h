@@ -68,7 +68,8 @@ struct MosaicBlock {
 };
 // False when there is no memory for the block.
 bool EncodeMosaicBlock(const Stage& stage, MosaicBlock& block);
-// The chunk of an encoded block; nothing for an empty one.
+// The chunk of an encoded block; nothing for an empty one. The block's bytes must stay as they
+// are until the write ends (see WriteKept).
 bool WriteMosaicChunk(const MosaicBlock& block, QIODevice& device, int position);
 bool WriteAboutPictureChunk(const FileSettings& settings, QIODevice& device);
 bool WriteAboutTextChunk(const FileSettings& settings, QIODevice& device);
@@ -83,6 +84,9 @@ namespace ChunkIo {
 // Whole reads and writes only; a device that delivers or takes less has failed.
 bool Read(QIODevice& device, void* dst, qint64 size);
 bool Write(QIODevice& device, const void* src, qint64 size);
+// The same for bytes that stay as they are until the write ends (a PartsCollector only points to
+// them).
+bool WriteKept(QIODevice& device, const void* src, qint64 size);
 // The stage a 1-based stage number names, or null.
 Stage* StageNumbered(Project& project, int64_t number);
 } // namespace ChunkIo

@@ -62,7 +62,10 @@ bool EncodeMosaicBlock(const Stage& stage, MosaicBlock& block) {
     return true;
 }
 
-bool WriteMosaicChunk(const MosaicBlock& block, QIODevice& device, int position) {
+namespace {
+
+// keep: whether the block's bytes stay as they are until the write ends (see WriteKept).
+bool WriteBlock(const MosaicBlock& block, QIODevice& device, int position, bool keep) {
     const Rect& bounds = block.bounds;
     if (bounds.IsEmpty())
         return true;
@@ -74,11 +77,18 @@ bool WriteMosaicChunk(const MosaicBlock& block, QIODevice& device, int position)
     PutBE16(head + 16, uint32_t(bounds.top));
     PutBE16(head + 18, uint32_t(bounds.left));
     PutBE16(head + 22, uint32_t(position + 1));
+    const auto write = keep ? ChunkIo::WriteKept : ChunkIo::Write;
     return ChunkIo::Write(device, head, 24) &&
-           ChunkIo::Write(device, block.bytes.constData(), block.bytes.size());
+           write(device, block.bytes.constData(), block.bytes.size());
+}
+
+} // namespace
+
+bool WriteMosaicChunk(const MosaicBlock& block, QIODevice& device, int position) {
+    return WriteBlock(block, device, position, true);
 }
 
 bool WriteMosaicChunk(const Stage& stage, QIODevice& device, int position) {
     MosaicBlock block;
-    return EncodeMosaicBlock(stage, block) && WriteMosaicChunk(block, device, position);
+    return EncodeMosaicBlock(stage, block) && WriteBlock(block, device, position, false);
 }

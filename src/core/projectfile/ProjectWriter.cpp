@@ -1,5 +1,6 @@
 #include "projectfile/ByteOrder.h"
 #include "projectfile/Chunks.h"
+#include "projectfile/PartsCollector.h"
 #include "projectfile/ProjectFile.h"
 
 #include <QBuffer>
@@ -112,26 +113,33 @@ Outcome WriteProject(QIODevice& device, const Project& project, const QDateTime&
     // The key is the milliseconds of the moment of saving.
     std::array<uint8_t, 2> key;
     PutBE16(key.data(), uint32_t(now.time().msec()));
-    if (!WriteHeaders(device, project, key, now))
-        return writeFailed();
 
-    const FileSettings& settings = project.Settings;
-    if (!WritePasswordChunk(settings, device, key) || !WriteAboutPictureChunk(settings, device) ||
-        !WriteAboutTextChunk(settings, device) || !WriteUrlChunk(settings, device))
-        return writeFailed();
-
-    for (size_t i = 0; i < project.Stages.size(); ++i) {
-        const Stage& stage = *project.Stages[i];
-        const int position = int(i);
-        if (!WriteStagePictureChunk(stage, device, position) ||
-            !WriteStageTextChunk(stage, device, position) ||
-            !WriteMosaicChunk(blocks[i], device, position) ||
-            !WriteActionTextChunks(stage, device, position))
+    // The small chunks are collected and the pictures' bytes only pointed to where the stages
+    // keep them, so that the file is written in a few calls instead of a few for every stage.
+    PartsCollector file(device);
+    try {
+        if (!WriteHeaders(file, project, key, now))
             return writeFailed();
+        const FileSettings& settings = project.Settings;
+        if (!WritePasswordChunk(settings, file, key) || !WriteAboutPictureChunk(settings, file) ||
+            !WriteAboutTextChunk(settings, file) || !WriteUrlChunk(settings, file))
+            return writeFailed();
+        for (size_t i = 0; i < project.Stages.size(); ++i) {
+            const Stage& stage = *project.Stages[i];
+            const int position = int(i);
+            if (!WriteStagePictureChunk(stage, file, position) ||
+                !WriteStageTextChunk(stage, file, position) ||
+                !WriteMosaicChunk(blocks[i], file, position) ||
+                !WriteActionTextChunks(stage, file, position))
+                return writeFailed();
+        }
+        const uint8_t endMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        if (!ChunkIo::Write(file, endMarker, 4))
+            return writeFailed();
+    } catch (const std::bad_alloc&) {
+        return Outcome::Failed(Failure::OutOfMemory, QStringLiteral("no memory for the file"));
     }
-
-    const uint8_t endMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    if (!ChunkIo::Write(device, endMarker, 4))
+    if (!file.Finish())
         return writeFailed();
     if (writtenKey)
         *writtenKey = key;

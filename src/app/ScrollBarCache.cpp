@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -61,22 +61,29 @@ void ScrollBarCache::drawComplexControl(ComplexControl control, const QStyleOpti
     }
     const qreal ratio = painter->device()->devicePixelRatio();
     const QString key = LookKey(*bar, ratio);
-    QPixmap look;
-    if (!QPixmapCache::find(key, &look)) {
-        look = QPixmap(bar->rect.size() * ratio);
-        look.setDevicePixelRatio(ratio);
-        look.fill(Qt::transparent);
-        QStyleOptionSlider moved = *bar;
-        moved.rect.moveTo(0, 0);
-        QPainter onLook(&look);
-        QProxyStyle::drawComplexControl(control, &moved, &onLook, widget);
-        onLook.end();
-        // A look that covers its whole rectangle is copied, not blended, on every paint after.
-        if (const QImage painted = look.toImage(); Opaque(painted)) {
-            look = QPixmap::fromImage(painted.convertToFormat(QImage::Format_RGB32));
-            look.setDevicePixelRatio(ratio);
-        }
-        QPixmapCache::insert(key, look);
+    const auto kept = std::find_if(looks_.begin(), looks_.end(),
+                                   [&](const Look& look) { return look.key == key; });
+    if (kept != looks_.end()) {
+        // The most recent first, so that the oldest goes when room is needed.
+        std::rotate(looks_.begin(), kept, kept + 1);
+        painter->drawPixmap(bar->rect.topLeft(), looks_.front().pixmap);
+        return;
     }
+    QPixmap look(bar->rect.size() * ratio);
+    look.setDevicePixelRatio(ratio);
+    look.fill(Qt::transparent);
+    QStyleOptionSlider moved = *bar;
+    moved.rect.moveTo(0, 0);
+    QPainter onLook(&look);
+    QProxyStyle::drawComplexControl(control, &moved, &onLook, widget);
+    onLook.end();
+    // A look that covers its whole rectangle is copied, not blended, on every paint after.
+    if (const QImage painted = look.toImage(); Opaque(painted)) {
+        look = QPixmap::fromImage(painted.convertToFormat(QImage::Format_RGB32));
+        look.setDevicePixelRatio(ratio);
+    }
+    if (looks_.size() == kMostLooks)
+        looks_.pop_back();
+    looks_.insert(looks_.begin(), {key, look});
     painter->drawPixmap(bar->rect.topLeft(), look);
 }

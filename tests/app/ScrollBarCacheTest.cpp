@@ -1,6 +1,5 @@
 #include "app/ScrollBarCache.h"
 
-#include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyleFactory>
 
@@ -17,7 +16,6 @@ QImage Shown(QScrollBar& bar) {
 // A scroll bar looks exactly as its style draws it, at every size, position and state, whether
 // its look was kept from before or is drawn the first time.
 TEST(ScrollBarCache, AScrollBarLooksAsItsStyleDrawsIt) {
-    QPixmapCache::clear();
     std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
     ScrollBarCache cached(QStyleFactory::create(QStringLiteral("Fusion")));
     const struct {
@@ -48,6 +46,20 @@ TEST(ScrollBarCache, AScrollBarLooksAsItsStyleDrawsIt) {
             b.setStyle(&cached);
             EXPECT_EQ(Shown(b), Shown(a));
         }
+    }
+    // More looks than are kept: the oldest go, and each is drawn again when it is shown.
+    QScrollBar a(Qt::Horizontal), b(Qt::Horizontal);
+    for (QScrollBar* bar : {&a, &b}) {
+        bar->setRange(0, 100);
+        bar->resize(300, 16);
+    }
+    a.setStyle(plain.get());
+    b.setStyle(&cached);
+    for (int value : {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 5, 15, 25, 35, 45, 55, 65, 75,
+                      85, 95, 1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 16, 0, 100, 50}) {
+        a.setValue(value);
+        b.setValue(value);
+        EXPECT_EQ(Shown(b), Shown(a)) << value;
     }
 }
 

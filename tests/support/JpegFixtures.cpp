@@ -59,9 +59,15 @@ void DecodeRows(const QByteArray& jpeg, const std::function<void(jpeg_decompress
 }
 
 QByteArray EncodeJpeg(const QImage& source, JpegKind kind, int quality) {
-    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    // Rows are converted here rather than by QImage, which hands a large picture to Qt's own
+    // thread pool: ThreadSanitizer cannot see that pool's locking, and its reports of it would
+    // bury any of ours.
+    const bool direct =
+        source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
+    const QImage image = direct ? source : source.convertToFormat(QImage::Format_ARGB32);
     const bool grey = kind == JpegKind::Greyscale;
     jpeg_scan_info scans[3] = {};
+    std::vector<unsigned char> rgbRow(size_t(image.width()) * 3);
     std::vector<unsigned char> greyRow(size_t(image.width()));
     return EncodeRows(
         image.width(), image.height(), grey ? 1 : 3, grey ? JCS_GRAYSCALE : JCS_RGB,
@@ -82,7 +88,13 @@ QByteArray EncodeJpeg(const QImage& source, JpegKind kind, int quality) {
             }
         },
         [&](int y) -> const unsigned char* {
-            const uchar* line = image.constScanLine(y);
+            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            unsigned char* line = rgbRow.data();
+            for (int x = 0; x < image.width(); ++x) {
+                line[3 * x] = uchar(qRed(pixels[x]));
+                line[3 * x + 1] = uchar(qGreen(pixels[x]));
+                line[3 * x + 2] = uchar(qBlue(pixels[x]));
+            }
             if (!grey)
                 return line;
             for (int x = 0; x < image.width(); ++x)

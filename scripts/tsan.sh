@@ -29,7 +29,22 @@ export QT_QPA_PLATFORM=offscreen
 
 status=0
 echo "== core tests"
-if ! "$build/tests/core_tests" --gtest_brief=1 >"$logs/core_tests.out" 2>&1; then
+# Each test in a process of its own: a test that starts programs through QProcess (which on
+# Linux clones the process sharing its memory, as vfork does) leaves ThreadSanitizer's own
+# records wrong, and every test after it in that process then reports races that are not there.
+# Tests that limit a child's memory leave ThreadSanitizer's runtime no room and are left out.
+mapfile -t tests < <("$build/tests/core_tests" --gtest_list_tests |
+  awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' |
+  grep -v -e DISABLED_ -e NoMemoryLeftIsFalseNeverACrash -e RunningOutOfMemoryIsARefusalWithAReason)
+: >"$logs/core_tests.out"
+failed=0
+for test in "${tests[@]}"; do
+  if ! "$build/tests/core_tests" --gtest_brief=1 --gtest_filter="$test" >>"$logs/core_tests.out" 2>&1; then
+    failed=1
+  fi
+done
+echo "core tests run: ${#tests[@]}"
+if [ "$failed" -ne 0 ]; then
   echo "core tests: some FAILED under ThreadSanitizer (see $logs/core_tests.out):"
   grep -E '^\[  FAILED  \]' "$logs/core_tests.out" | sort -u
   status=1
